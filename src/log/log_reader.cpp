@@ -1,0 +1,432 @@
+#include "log/log_reader.h"
+
+#include <QFile>
+
+#include <simdjson.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace cvtlog {
+namespace {
+
+using namespace simdjson;
+
+enum Member { TIME, VSS, RPM, RR, TPS, ALPHA, VBAT, MemberCount };
+constexpr std::array<std::string_view, MemberCount> memberNames = {
+    "TIME", "VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT"};
+
+int memberIndex(std::string_view key)
+{
+    for (int i = 0; i < MemberCount; ++i) {
+        if (memberNames[i] == key)
+            return i;
+    }
+    return -1;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// For a decimal literal too large or too small for a double: whether its magnitude is
+// at least 1 (so it overflows to an infinity rather than underflowing to zero).
+bool magnitudeAtLeastOne(std::string_view digits)
+{
+    long long position = 0; // decimal exponent of the first significant digit, plus one
+    bool seenSignificant = false;
+    bool afterPoint = false;
+    std::size_t i = 0;
+    for (; i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            if (c != '0')
+                seenSignificant = true;
+            if (!afterPoint && seenSignificant)
+                ++position;
+            else if (afterPoint && !seenSignificant)
+                --position;
+        } else {
+            break;
+        }
+    }
+    long long exponent = 0;
+    if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
+            negative = digits[i++] == '-';
+        for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (digits[i] - '0'), 1LL << 40);
+        if (negative)
+            exponent = -exponent;
+    }
+    return position + exponent > 0;
+}
+
+// Reads the whole of text as a decimal number or a nan/inf word; false if it is none.
+bool parseDecimal(std::string_view text, double *out)
+{
+    if (text.empty())
+        return false;
+    bool negative = false;
+    std::string_view body = text;
+    if (body.front() == '+' || body.front() == '-') {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    if (body.empty() || body.front() == '+' || body.front() == '-')
+        return false;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (end != body.data() + body.size())
+        return false;
+    if (ec == std::errc::result_out_of_range) {
+        value = magnitudeAtLeastOne(body) ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    *out = negative ? -value : value;
+    return true;
+}
+
+// A JSON number token that the fast parser refused (out of range), or a bare word.
+bool parseBareToken(std::string_view token, double *out)
+{
+    if (token == "NaN") {
+        *out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (token == "Infinity" || token == "-Infinity") {
+        *out = token.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    // Only JSON's number grammar here: the words from_chars would also take (inf, nan)
+    // are not JSON.
+    std::size_t i = token.empty() || token.front() != '-' ? 0 : 1;
+    if (i >= token.size() || token[i] < '0' || token[i] > '9')
+        return false;
+    return parseDecimal(token, out);
+}
+
+QString quotedToken(std::string_view token)
+{
+    constexpr std::size_t shown = 40;
+    QString text = QString::fromUtf8(token.data(), qsizetype(std::min(token.size(), shown)));
+    if (token.size() > shown)
+        text += QStringLiteral("…");
+    return text;
+}
+
+class Reader
+{
+public:
+    explicit Reader(padded_string_view json) : m_json(json) {}
+
+    LogReadResult run();
+
+private:
+    QString jsonError(error_code code, ondemand::document &doc) const;
+    bool readRecord(ondemand::value record, std::size_t number, std::array<double, MemberCount> *values);
+    bool readValue(ondemand::value value, std::size_t number, int member, double *out);
+
+    padded_string_view m_json;
+    QString m_error;           // what is wrong with a record's content
+    error_code m_jsonError = SUCCESS; // or why the document is not JSON
+};
+
+QString Reader::jsonError(error_code code, ondemand::document &doc) const
+{
+    std::size_t offset = m_json.length();
+    const char *location = nullptr;
+    if (!doc.current_location().get(location) && location >= m_json.data())
+        offset = std::min<std::size_t>(location - m_json.data(), m_json.length());
+    return QStringLiteral("not JSON: %1 at byte %2")
+        .arg(QString::fromUtf8(error_message(code)))
+        .arg(offset);
+}
+
+bool Reader::readValue(ondemand::value value, std::size_t number, int member, double *out)
+{
+    const auto notANumber = [&](const QString &shown) {
+        m_error = QStringLiteral("record %1: \"%2\" is not a number (%3)")
+                      .arg(number)
+                      .arg(QLatin1String(memberNames[member].data(), qsizetype(memberNames[member].size())))
+                      .arg(shown);
+        return false;
+    };
+
+    const std::string_view token = trimmed(value.raw_json_token());
+
+    ondemand::json_type type;
+    if (value.type().get(type))
+        return parseBareToken(token, out) || notANumber(quotedToken(token));
+
+    switch (type) {
+    case ondemand::json_type::number:
+        if (!value.get_double().get(*out))
+            return true;
+        return parseBareToken(token, out) || notANumber(quotedToken(token));
+    case ondemand::json_type::string: {
+        std::string_view text;
+        if (value.get_string().get(text))
+            return notANumber(quotedToken(token));
+        return parseDecimal(trimmed(text), out) || notANumber(quotedToken(token));
+    }
+    case ondemand::json_type::object:
+        return notANumber(QStringLiteral("an object"));
+    case ondemand::json_type::array:
+        return notANumber(QStringLiteral("a list"));
+    default:
+        return notANumber(quotedToken(token));
+    }
+}
+
+bool Reader::readRecord(ondemand::value record, std::size_t number, std::array<double, MemberCount> *values)
+{
+    ondemand::object object;
+    if (const auto code = record.get_object().get(object)) {
+        if (code == INCORRECT_TYPE)
+            m_error = QStringLiteral("record %1 is not an object").arg(number);
+        else
+            m_jsonError = code;
+        return false;
+    }
+    unsigned seen = 0;
+    for (auto result : object) {
+        ondemand::field field;
+        if ((m_jsonError = std::move(result).get(field)))
+            return false;
+        // Plain keys are compared in place; only a key with an escape is unescaped.
+        const char *raw = field.key().raw();
+        std::size_t length = 0;
+        while (raw[length] != '"' && raw[length] != '\\')
+            ++length;
+        std::string_view key(raw, length);
+        if (raw[length] == '\\' && (m_jsonError = field.unescaped_key().get(key)))
+            return false;
+        const int member = memberIndex(key);
+        if (member < 0)
+            continue;
+        if (!readValue(field.value(), number, member, &(*values)[member]))
+            return false;
+        seen |= 1u << member;
+    }
+    if (seen != (1u << MemberCount) - 1) {
+        for (int member = 0; member < MemberCount; ++member) {
+            if (!(seen & (1u << member))) {
+                m_error = QStringLiteral("record %1 has no \"%2\"")
+                              .arg(number)
+                              .arg(QLatin1String(memberNames[member].data(), qsizetype(memberNames[member].size())));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+LogReadResult Reader::run()
+{
+    ondemand::parser parser;
+    ondemand::document doc;
+    if (const auto code = parser.iterate(m_json).get(doc)) {
+        if (code == EMPTY)
+            return {nullptr, QStringLiteral("the file is empty")};
+        return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)))};
+    }
+
+    ondemand::json_type type;
+    if (const auto code = doc.type().get(type))
+        return {nullptr, jsonError(code, doc)};
+    if (type != ondemand::json_type::array)
+        return {nullptr, QStringLiteral("not a list of records")};
+    ondemand::array records;
+    if (const auto code = doc.get_array().get(records))
+        return {nullptr, jsonError(code, doc)};
+
+    std::size_t count = 0;
+    if (const auto code = records.count_elements().get(count))
+        return {nullptr, jsonError(code, doc)};
+    if (count == 0)
+        return {nullptr, QStringLiteral("no records")};
+
+    auto series = std::make_shared<LogSeries>();
+    std::vector<double> *channels[] = {nullptr, &series->data_VSS, &series->data_RPM, &series->data_RR,
+                                       &series->data_TPS, &series->data_ALPHA, &series->data_VBAT};
+    for (auto *s : {&series->x, &series->data_VSS, &series->data_RPM, &series->data_RR, &series->data_TPS,
+                    &series->data_ALPHA, &series->data_VBAT, &series->data_ms2, &series->data_revs2,
+                    &series->data_irr, &series->WHITEforLabel})
+        s->reserve(count + 1);
+
+    std::array<double, MemberCount> current {};
+    std::array<double, MemberCount> previous {};
+    std::size_t number = 0;
+    for (auto element : records) {
+        ondemand::value record;
+        if (const auto code = element.get(record))
+            return {nullptr, jsonError(code, doc)};
+        ++number;
+        if (!readRecord(record, number, &current))
+            return {nullptr, m_jsonError ? jsonError(m_jsonError, doc) : m_error};
+
+        if (number == 1) {
+            for (int member = VSS; member <= VBAT; ++member)
+                channels[member]->push_back(current[member]);
+            series->WHITEforLabel.push_back(0.0);
+            series->data_revs2.push_back(0.0);
+            series->data_ms2.push_back(0.0);
+            series->data_irr.push_back(0.0);
+
+            series->data_irr.push_back(0.0);
+            series->data_revs2.push_back(0.0);
+            series->data_ms2.push_back(0.0);
+        } else {
+            // The arithmetic order is fixed so that rates match other tools bit for bit.
+            const double seconds = (current[TIME] - previous[TIME]) / 10;
+            if (seconds == 0.0) {
+                series->data_irr.push_back(0.0);
+                series->data_revs2.push_back(0.0);
+                series->data_ms2.push_back(0.0);
+            } else {
+                series->data_irr.push_back((current[RR] - previous[RR]) / seconds);
+                series->data_revs2.push_back(((current[RPM] - previous[RPM]) / 60) / seconds);
+                series->data_ms2.push_back(((current[VSS] - previous[VSS]) / 3.6) / seconds);
+            }
+        }
+        previous = current;
+        for (int member = VSS; member <= VBAT; ++member)
+            channels[member]->push_back(current[member]);
+        series->WHITEforLabel.push_back(0.0);
+    }
+    // Past the end of the document there is no location; anything else is trailing content.
+    const char *location = nullptr;
+    if (!doc.current_location().get(location)) {
+        const std::size_t offset = std::min<std::size_t>(location - m_json.data(), m_json.length());
+        return {nullptr, QStringLiteral("not JSON: unexpected content after the list of records at byte %1")
+                             .arg(offset)};
+    }
+    if (number != count)
+        return {nullptr, QStringLiteral("not JSON: the list of records is malformed")};
+
+    for (std::size_t k = 0; k <= count; ++k)
+        series->x.push_back(double(k) * 0.1);
+    return {std::move(series), QString()};
+}
+
+// The bytes of a file plus the parser's padding. Large buffers ask for transparent huge
+// pages: on virtual machines, faulting in a big log 4 KiB at a time costs more than
+// parsing it.
+class FileBuffer
+{
+public:
+    explicit FileBuffer(std::size_t size)
+    {
+#ifdef __linux__
+        constexpr std::size_t hugePage = std::size_t(2) << 20;
+        if (size >= 4 * hugePage) {
+            m_size = (size + hugePage - 1) / hugePage * hugePage;
+            m_data = static_cast<char *>(std::aligned_alloc(hugePage, m_size));
+            if (m_data)
+                madvise(m_data, m_size, MADV_HUGEPAGE);
+            return;
+        }
+#endif
+        m_size = size;
+        m_data = static_cast<char *>(std::malloc(size));
+    }
+    ~FileBuffer() { std::free(m_data); }
+    FileBuffer(const FileBuffer &) = delete;
+    FileBuffer &operator=(const FileBuffer &) = delete;
+
+    char *data() const { return m_data; }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+LogReadResult readPadded(padded_string_view json)
+{
+    // A UTF-8 byte-order mark is not part of the document.
+    if (json.length() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF")
+        json = padded_string_view(json.data() + 3, json.length() - 3, json.capacity() - 3);
+    try {
+        return Reader(json).run();
+    } catch (const std::bad_alloc &) {
+        return {nullptr, QStringLiteral("the log is too large for the memory available")};
+    }
+}
+
+} // namespace
+
+LogReadResult read_log_json(std::string_view json)
+{
+    try {
+        padded_string padded(json.data(), json.size());
+        if (json.size() && !padded.data())
+            return {nullptr, QStringLiteral("the log is too large for the memory available")};
+        return readPadded(padded);
+    } catch (const std::bad_alloc &) {
+        return {nullptr, QStringLiteral("the log is too large for the memory available")};
+    }
+}
+
+LogReadResult read_log_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {nullptr, QStringLiteral("cannot open: %1").arg(file.errorString())};
+    if (file.isSequential())
+        return {nullptr, QStringLiteral("cannot open: not a regular file")};
+
+    const qint64 size = file.size();
+    if (size <= 0)
+        return {nullptr, QStringLiteral("the file is empty")};
+    if (quint64(size) > SIMDJSON_MAXSIZE_BYTES)
+        return {nullptr, QStringLiteral("the log is too large: %1 bytes, at most %2 can be read")
+                             .arg(size)
+                             .arg(quint64(SIMDJSON_MAXSIZE_BYTES))};
+    try {
+        FileBuffer buffer(std::size_t(size) + SIMDJSON_PADDING);
+        if (!buffer.data())
+            return {nullptr, QStringLiteral("the log is too large for the memory available")};
+        // The file may shrink while it is read; what was read is what gets parsed.
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 got = file.read(buffer.data() + done, size - done);
+            if (got < 0)
+                return {nullptr, QStringLiteral("cannot read: %1").arg(file.errorString())};
+            if (got == 0)
+                break;
+            done += got;
+        }
+        std::fill(buffer.data() + done, buffer.data() + size + SIMDJSON_PADDING, '\0');
+        return readPadded(padded_string_view(buffer.data(), std::size_t(done), std::size_t(size) + SIMDJSON_PADDING));
+    } catch (const std::bad_alloc &) {
+        return {nullptr, QStringLiteral("the log is too large for the memory available")};
+    }
+}
+
+} // namespace cvtlog

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "log/series.h"
+
+#include <QString>
+
+#include <memory>
+#include <string_view>
+
+namespace cvtlog {
+
+// The outcome of reading a log: the series, or an error that says what is wrong and
+// where (record numbers count from 1, byte offsets from 0).
+struct LogReadResult
+{
+    std::shared_ptr<const LogSeries> series;
+    QString error;
+
+    explicit operator bool() const { return series != nullptr; }
+};
+
+// Reads a log file and derives its series in one pass over the file's bytes.
+//
+// The file is a JSON list of records; each record is an object with at least the
+// members "TIME", "VSS", "RPM", "RR", "TPS", "ALPHA" and "VBAT" (names matched exactly,
+// other members of any type skipped; for a repeated member the last one counts). A value
+// is a JSON number, one of the bare words NaN, Infinity and -Infinity, or a string
+// holding a decimal number (blanks around it allowed, nan and inf words accepted).
+// A number too large for a double reads as an infinity of its sign.
+//
+// Never throws: bad input of any kind, and a file too large for memory, give an error.
+LogReadResult read_log_file(const QString &path);
+
+// The same for a document already in memory (copied into a padded buffer first).
+LogReadResult read_log_json(std::string_view json);
+
+} // namespace cvtlog

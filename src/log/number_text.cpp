@@ -1,0 +1,63 @@
+#include "log/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace cvtlog {
+
+double roundToDecimals(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    // to_chars with a precision rounds the exact binary value and breaks exact ties
+    // to even; reading the digits back gives the nearest double to the rounded decimal.
+    // 309 integer digits, the point, the sign and up to a few hundred decimals fit.
+    std::array<char, 720> buffer;
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return value;
+    double rounded = 0.0;
+    std::from_chars(buffer.data(), end, rounded);
+    // "-0.00" reads back as -0.0, which is what rounding a small negative value gives.
+    return rounded;
+}
+
+QString shortestText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    std::array<char, 32> buffer;
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    Q_ASSERT(ec == std::errc());
+    return QString::fromLatin1(buffer.data(), end - buffer.data());
+}
+
+} // namespace cvtlog
+
+QString number_text(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+
+    const double rounded = cvtlog::roundToDecimals(value, decimals);
+    std::array<char, 400> buffer;
+    if (std::fabs(rounded) >= 1e16) {
+        // Shortest digits in exponent form: 1e+16, 1.2345678901234568e+17.
+        const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded,
+                                             std::chars_format::scientific);
+        Q_ASSERT(ec == std::errc());
+        return QString::fromLatin1(buffer.data(), end - buffer.data());
+    }
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded,
+                                         std::chars_format::fixed);
+    Q_ASSERT(ec == std::errc());
+    QString text = QString::fromLatin1(buffer.data(), end - buffer.data());
+    if (!text.contains(QLatin1Char('.')))
+        text += QLatin1String(".0");
+    return text;
+}

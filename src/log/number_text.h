@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// value rounded to `decimals` places (correctly, from the exact value of the double,
+// exact ties to the even digit), printed as the shortest decimal that reads back as the
+// rounded double: fixed notation with at least one digit after the point below 1e16,
+// exponent form (1e+16) from there on; -0.0, inf, -inf and nan as such.
+QString number_text(double value, int decimals);
+
+namespace cvtlog {
+
+// The rounding half of number_text(): the double nearest to value rounded to
+// `decimals` places. Non-finite values come back unchanged.
+double roundToDecimals(double value, int decimals);
+
+// The shortest text that reads back as value (std::to_chars), with nan for every NaN.
+// Used where values leave the program as data (CSV).
+QString shortestText(double value);
+
+} // namespace cvtlog

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace cvtlog {
+
+// The series of one log of N records, each of length N + 1: element k belongs to the
+// time k * 0.1 s. Element 0 of every channel repeats the first record; the rates
+// (ms2, revs2, irr) start with two zeros.
+struct LogSeries
+{
+    std::vector<double> x;              // time axis: element k is k * 0.1
+    std::vector<double> data_VSS;
+    std::vector<double> data_RPM;
+    std::vector<double> data_RR;
+    std::vector<double> data_TPS;
+    std::vector<double> data_ALPHA;
+    std::vector<double> data_VBAT;
+    std::vector<double> data_ms2;
+    std::vector<double> data_revs2;
+    std::vector<double> data_irr;
+    std::vector<double> WHITEforLabel;  // all zero: the invisible label trace
+
+    std::size_t size() const { return x.size(); }
+};
+
+// The element that belongs to time t on the chart: t rounded to two decimals, times 10,
+// truncated toward zero (t on the grid k * 0.1 gives exactly k). The result may lie
+// outside the series; nullopt where t is not finite or too large for an index.
+std::optional<long long> sample_index(double t);
+
+// sample_index(t) when it is a valid element of a series of `size` elements.
+std::optional<std::size_t> sample_index_in(double t, std::size_t size);
+
+} // namespace cvtlog

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QGraphicsWidget>
+
+namespace plot {
+
+class ViewBox;
+
+// An axis beside a view: an axis line, tick marks on nice steps (1, 2, 5 x 10^k) with
+// labels that never overlap or get clipped, and an optional coloured label. A left axis
+// takes the view's y range, a bottom axis its x range, following every change.
+class AxisItem : public QGraphicsWidget
+{
+    Q_OBJECT
+public:
+    explicit AxisItem(Qt::Edge edge, QGraphicsItem *parent = nullptr); // Qt::LeftEdge or Qt::BottomEdge
+    ~AxisItem() override;
+
+    Qt::Edge edge() const;
+    void linkToView(ViewBox *view);
+    ViewBox *linkedView() const;
+
+    void setLabel(const QString &text, const QColor &color);
+    QString label() const;
+    void setPen(const QPen &pen);
+
+    // The tick values drawn for the current range (for tests and tools).
+    QList<double> tickValues() const;
+
+private:
+    class Private;
+    Private *d;
+};
+
+} // namespace plot

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QPen>
+
+namespace plot {
+
+// A movable infinite vertical line in a ViewBox. Its position is a point in view
+// coordinates: x is where the line stands, y is the line's own anchor height (kept
+// while the line is dragged). The line is a few pixels wide to the mouse whatever
+// the zoom; hovering shows the hover pen.
+class InfiniteLine : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    InfiniteLine(const QPointF &position, const QPen &pen, QGraphicsItem *parent = nullptr);
+
+    double value() const;          // x
+    QPointF position() const;      // x and the anchor height
+    void setValue(double x);
+    void setPen(const QPen &pen);
+    QPen pen() const;
+    void setHoverPen(const QPen &pen);
+    // Drags stop at these x bounds.
+    void setBounds(double min, double max);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+signals:
+    void dragged(plot::InfiniteLine *line);   // every step of a left drag, after the move
+    void dragFinished(plot::InfiniteLine *line);
+    void clicked(plot::InfiniteLine *line);   // left press and release without a drag
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+
+private:
+    class Private;
+    Private *d;
+};
+
+} // namespace plot

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QPen>
+
+#include <memory>
+#include <vector>
+
+namespace plot {
+
+struct Range;
+
+// A curve of y against x, drawn with a cosmetic pen.
+//
+// The series are shared, never copied: the curve keeps them alive. x must be sorted
+// ascending (a time axis). Drawing costs follow the pixels, not the samples: only the
+// visible x span is drawn, and where several samples fall on one pixel column that
+// column's minimum and maximum are drawn, so no spike is lost. A non-finite y (or x)
+// breaks the line; it is never drawn and never counts towards the data bounds.
+class PlotCurve : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    using Series = std::shared_ptr<const std::vector<double>>;
+
+    PlotCurve(Series x, Series y, const QPen &pen, QGraphicsItem *parent = nullptr);
+    ~PlotCurve() override;
+
+    const Series &xData() const;
+    const Series &yData() const;
+    QPen pen() const;
+
+    // Bounds of the finite data; false when there is none.
+    bool dataBounds(Range *x, Range *y) const;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace plot

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "plot/view_range.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace plot {
+
+// A tick step of mantissa x 10^exponent with mantissa 1, 2 or 5.
+struct TickStep
+{
+    int mantissa = 1;
+    int exponent = 0;
+
+    double value() const;
+    // index x step, computed so that multiples of decimal steps come out as the nearest
+    // doubles to the decimal values (3 x 0.1 gives 0.3, not 0.30000000000000004).
+    double multiple(double index) const;
+    // Digits after the decimal point that tell apart the multiples of this step.
+    int decimals() const;
+    TickStep next() const;
+
+    // The smallest step not below minimum (which must be positive and finite).
+    static TickStep atLeast(double minimum);
+};
+
+struct Ticks
+{
+    TickStep step;
+    std::vector<double> values;
+    std::vector<QString> labels;
+};
+
+// Label text of a tick value, with the decimals of the step and never a "-0".
+QString tickLabel(double value, int decimals);
+
+// The multiples of step within range (ends included, with a tolerance for rounding).
+std::vector<double> tickValues(const Range &range, const TickStep &step);
+
+// The finest step whose labels do not overlap: ticks are at least each label's extent
+// along the axis plus gap apart, for an axis of pixelLength pixels showing range.
+// extent measures a label along the axis in pixels. No ticks for an unusable range, an
+// empty axis, or a range too narrow for doubles to tell ticks apart.
+Ticks chooseTicks(const Range &range, double pixelLength, const std::function<double(const QString &)> &extent,
+                  double gap);
+
+// Places labels along an axis running from low to high (in pixels): each label is centred
+// on its anchor, a label that would stick out is moved inside, and a label that would
+// then overlap the last label kept (with gap between them) is left out. Anchors must be
+// ascending. Returns each label's start, or NaN for a label left out.
+std::vector<double> placeLabels(const std::vector<double> &anchors, const std::vector<double> &extents,
+                                double low, double high, double gap);
+
+} // namespace plot

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "plot/view_range.h"
+
+#include <QGraphicsWidget>
+
+namespace plot {
+
+// A plotting rectangle with a horizontal (x) and a vertical (y) data range.
+//
+// Items added with addItem() take view (data) coordinates. Each direction either
+// fits the data of the view's curves automatically (non-finite values ignored, a small
+// margin added) or keeps the range last set. Setting a range by hand, by the mouse or
+// through a link switches automatic fitting off in that direction.
+class ViewBox : public QGraphicsWidget
+{
+    Q_OBJECT
+public:
+    enum Axis { XAxis = 0x1, YAxis = 0x2, XYAxes = XAxis | YAxis };
+
+    explicit ViewBox(QGraphicsItem *parent = nullptr);
+    ~ViewBox() override;
+
+    Range xRange() const;
+    Range yRange() const;
+    // padding is the fraction of the span added on each side.
+    void setXRange(double min, double max, double padding = 0.0);
+    void setYRange(double min, double max, double padding = 0.0);
+
+    void enableAutoRange(Axis axis, bool enable = true);
+    bool autoRangeEnabled(Axis axis) const;
+
+    // Which directions the mouse may pan and zoom (both by default).
+    void setMouseEnabled(bool x, bool y);
+    bool mouseEnabled(Axis axis) const;
+
+    // This view follows the x range of view; a change made on either one (or on any
+    // view further along a chain of links) reaches every linked view. nullptr unlinks.
+    void setXLink(ViewBox *view);
+    ViewBox *xLink() const;
+
+    // The item becomes a child of the view's content and takes view coordinates.
+    void addItem(QGraphicsItem *item);
+    // Takes the item out of the view and the scene; the caller owns it afterwards.
+    void removeItem(QGraphicsItem *item);
+
+    QPointF mapSceneToView(const QPointF &scenePos) const;
+    QPointF mapViewToScene(const QPointF &viewPos) const;
+
+    // Mouse actions, in scene coordinates: used by the PlotWidget, and by tests.
+    // factor scales the x span about the anchor (below 1 zooms in). Both do nothing on a
+    // hidden view or in a direction the mouse may not move.
+    void zoomX(double factor, const QPointF &sceneAnchor);
+    void panByPixels(const QPointF &sceneDelta);
+
+    // The item that holds the added items; its transform maps view to local coordinates.
+    QGraphicsItem *contentItem() const;
+    // The view whose content holds item (directly or deeper), or nullptr.
+    static ViewBox *forItem(const QGraphicsItem *item);
+
+signals:
+    // Once per view for each change of either range, after the view has taken it.
+    void rangeChanged(plot::Range x, plot::Range y);
+    // The geometry changed, in size or in its place in the scene (also when only an
+    // ancestor moved).
+    void resized();
+    // The mapping from view to scene coordinates changed (range or size); emitted before
+    // rangeChanged and resized.
+    void viewTransformChanged();
+
+protected:
+    void resizeEvent(QGraphicsSceneResizeEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    class Private;
+    Private *d;
+};
+
+} // namespace plot
