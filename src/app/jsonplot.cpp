@@ -38,7 +38,9 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     cursor_pix = QPixmap(QStringLiteral("./image/mouse.png"));
     if (!cursor_pix.isNull())
         cursor_scaled_pix = cursor_pix.scaled(20, 20, Qt::KeepAspectRatio);
-    current_cursor = QCursor(cursor_scaled_pix, -1, -1);
+    // Without its image the cursor-mode pointer falls back to a crosshair rather than
+    // an invisible one.
+    current_cursor = cursor_scaled_pix.isNull() ? QCursor(Qt::CrossCursor) : QCursor(cursor_scaled_pix, -1, -1);
     current_cursor_flag = 0;
 
     QToolBar *toolBar = addToolBar(QStringLiteral("Tool Box"));

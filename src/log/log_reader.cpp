@@ -1,5 +1,7 @@
 #include "log/log_reader.h"
 
+#include "log/json_syntax.h"
+
 #include <QFile>
 
 #include <simdjson.h>
@@ -111,6 +113,37 @@ bool parseDecimal(std::string_view text, double *out)
     return true;
 }
 
+// Whether token follows JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view token)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < token.size() && token[i] == '-')
+        ++i;
+    if (i < token.size() && token[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == token.size();
+}
+
 // A JSON number token that the fast parser refused (out of range), or a bare word.
 bool parseBareToken(std::string_view token, double *out)
 {
@@ -123,12 +156,7 @@ bool parseBareToken(std::string_view token, double *out)
                                     : std::numeric_limits<double>::infinity();
         return true;
     }
-    // Only JSON's number grammar here: the words from_chars would also take (inf, nan)
-    // are not JSON.
-    std::size_t i = token.empty() || token.front() != '-' ? 0 : 1;
-    if (i >= token.size() || token[i] < '0' || token[i] > '9')
-        return false;
-    return parseDecimal(token, out);
+    return isJsonNumber(token) && parseDecimal(token, out);
 }
 
 QString quotedToken(std::string_view token)
@@ -143,29 +171,41 @@ QString quotedToken(std::string_view token)
 class Reader
 {
 public:
-    explicit Reader(padded_string_view json) : m_json(json) {}
+    // skipped: bytes before json in the file (a byte-order mark), for the offsets shown.
+    Reader(padded_string_view json, std::size_t skipped) : m_json(json), m_skipped(skipped) {}
 
     LogReadResult run();
 
 private:
-    QString jsonError(error_code code, ondemand::document &doc) const;
+    QString jsonError(error_code code, ondemand::document *doc) const;
     bool readRecord(ondemand::value record, std::size_t number, std::array<double, MemberCount> *values);
     bool readValue(ondemand::value value, std::size_t number, int member, double *out);
 
     padded_string_view m_json;
+    std::size_t m_skipped = 0;
     QString m_error;           // what is wrong with a record's content
     error_code m_jsonError = SUCCESS; // or why the document is not JSON
 };
 
-QString Reader::jsonError(error_code code, ondemand::document &doc) const
+QString Reader::jsonError(error_code code, ondemand::document *doc) const
 {
-    std::size_t offset = m_json.length();
+    // The parser's own reports say little about where; a careful second look at the
+    // bytes finds the first fault, its offset, line and column.
+    const JsonSyntaxError fault = find_json_syntax_error(std::string_view(m_json.data(), m_json.length()));
+    if (fault.found) {
+        return QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
+            .arg(QString::fromStdString(fault.reason))
+            .arg(fault.offset + m_skipped)
+            .arg(fault.line)
+            .arg(fault.column);
+    }
     const char *location = nullptr;
-    if (!doc.current_location().get(location) && location >= m_json.data())
-        offset = std::min<std::size_t>(location - m_json.data(), m_json.length());
-    return QStringLiteral("not JSON: %1 at byte %2")
-        .arg(QString::fromUtf8(error_message(code)))
-        .arg(offset);
+    if (doc && !doc->current_location().get(location) && location >= m_json.data()) {
+        return QStringLiteral("not JSON: %1 at byte %2")
+            .arg(QString::fromUtf8(error_message(code)))
+            .arg(std::min<std::size_t>(location - m_json.data(), m_json.length()) + m_skipped);
+    }
+    return QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)));
 }
 
 bool Reader::readValue(ondemand::value value, std::size_t number, int member, double *out)
@@ -254,21 +294,21 @@ LogReadResult Reader::run()
     if (const auto code = parser.iterate(m_json).get(doc)) {
         if (code == EMPTY)
             return {nullptr, QStringLiteral("the file is empty")};
-        return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)))};
+        return {nullptr, jsonError(code, nullptr)};
     }
 
     ondemand::json_type type;
     if (const auto code = doc.type().get(type))
-        return {nullptr, jsonError(code, doc)};
+        return {nullptr, jsonError(code, &doc)};
     if (type != ondemand::json_type::array)
         return {nullptr, QStringLiteral("not a list of records")};
     ondemand::array records;
     if (const auto code = doc.get_array().get(records))
-        return {nullptr, jsonError(code, doc)};
+        return {nullptr, jsonError(code, &doc)};
 
     std::size_t count = 0;
     if (const auto code = records.count_elements().get(count))
-        return {nullptr, jsonError(code, doc)};
+        return {nullptr, jsonError(code, &doc)};
     if (count == 0)
         return {nullptr, QStringLiteral("no records")};
 
@@ -286,10 +326,10 @@ LogReadResult Reader::run()
     for (auto element : records) {
         ondemand::value record;
         if (const auto code = element.get(record))
-            return {nullptr, jsonError(code, doc)};
+            return {nullptr, jsonError(code, &doc)};
         ++number;
         if (!readRecord(record, number, &current))
-            return {nullptr, m_jsonError ? jsonError(m_jsonError, doc) : m_error};
+            return {nullptr, m_jsonError ? jsonError(m_jsonError, &doc) : m_error};
 
         if (number == 1) {
             for (int member = VSS; member <= VBAT; ++member)
@@ -322,13 +362,8 @@ LogReadResult Reader::run()
     }
     // Past the end of the document there is no location; anything else is trailing content.
     const char *location = nullptr;
-    if (!doc.current_location().get(location)) {
-        const std::size_t offset = std::min<std::size_t>(location - m_json.data(), m_json.length());
-        return {nullptr, QStringLiteral("not JSON: unexpected content after the list of records at byte %1")
-                             .arg(offset)};
-    }
-    if (number != count)
-        return {nullptr, QStringLiteral("not JSON: the list of records is malformed")};
+    if (!doc.current_location().get(location) || number != count)
+        return {nullptr, jsonError(TAPE_ERROR, &doc)};
 
     for (std::size_t k = 0; k <= count; ++k)
         series->x.push_back(double(k) * 0.1);
@@ -370,10 +405,13 @@ private:
 LogReadResult readPadded(padded_string_view json)
 {
     // A UTF-8 byte-order mark is not part of the document.
-    if (json.length() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF")
+    std::size_t skipped = 0;
+    if (json.length() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF") {
+        skipped = 3;
         json = padded_string_view(json.data() + 3, json.length() - 3, json.capacity() - 3);
+    }
     try {
-        return Reader(json).run();
+        return Reader(json, skipped).run();
     } catch (const std::bad_alloc &) {
         return {nullptr, QStringLiteral("the log is too large for the memory available")};
     }

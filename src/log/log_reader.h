@@ -23,7 +23,8 @@ struct LogReadResult
 //
 // The file is a JSON list of records; each record is an object with at least the
 // members "TIME", "VSS", "RPM", "RR", "TPS", "ALPHA" and "VBAT" (names matched exactly,
-// other members of any type skipped; for a repeated member the last one counts). A value
+// other members of any type skipped; for a repeated member the last one counts, and
+// every one must hold a number). A value
 // is a JSON number, one of the bare words NaN, Infinity and -Infinity, or a string
 // holding a decimal number (blanks around it allowed, nan and inf words accepted).
 // A number too large for a double reads as an infinity of its sign.

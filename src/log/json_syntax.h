@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cvtlog {
+
+struct JsonSyntaxError
+{
+    bool found = false;
+    std::size_t offset = 0;   // byte offset of the first fault
+    std::size_t line = 1;     // and its line and column, counted from 1
+    std::size_t column = 1;
+    std::string reason;
+};
+
+// Finds the first syntax fault in a JSON document (the bare words NaN, Infinity and
+// -Infinity count as numbers). Slow and thorough: meant for the error path, to tell the
+// user where a document that failed to parse goes wrong. Needs no padding, no recursion.
+JsonSyntaxError find_json_syntax_error(std::string_view json);
+
+} // namespace cvtlog

@@ -1,0 +1,636 @@
+#include "test_support.h"
+
+#include "log/log_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using cvtlog::LogReadResult;
+using cvtlog::LogSeries;
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
+
+using Values = QList<double>;
+
+bool sameDouble(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+
+std::string exact(double v)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
+// A JSON token that reads back as exactly v.
+std::string token(double v)
+{
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "Infinity" : "-Infinity";
+    return exact(v);
+}
+
+struct Record
+{
+    double time, vss, rpm, rr, tps, alpha, vbat;
+};
+
+std::string recordJson(const Record &r)
+{
+    return "{\"TIME\":" + token(r.time) + ",\"VSS\":" + token(r.vss) + ",\"RPM\":" + token(r.rpm)
+        + ",\"RR\":" + token(r.rr) + ",\"TPS\":" + token(r.tps) + ",\"ALPHA\":" + token(r.alpha)
+        + ",\"VBAT\":" + token(r.vbat) + "}";
+}
+
+std::string logJson(const std::vector<Record> &records)
+{
+    std::string json = "[";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        json += (i ? ",\n" : "") + recordJson(records[i]);
+    return json + "]";
+}
+
+// A record whose members all have distinct values, so that a mixed-up member shows.
+const char plainRecord[] = R"({"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})";
+
+// `count` copies of the plain record, record `number` replaced by `special`.
+QByteArray logWith(int count, int number, const QByteArray &special)
+{
+    QByteArray json = "[";
+    for (int i = 1; i <= count; ++i)
+        json += (i > 1 ? "," : "") + (i == number ? special : QByteArray(plainRecord));
+    return json + "]";
+}
+
+// The plain record with VSS written as `vss`.
+QByteArray withVss(const QByteArray &vss)
+{
+    return R"({"TIME":0,"VSS":)" + vss + R"(,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})";
+}
+
+LogReadResult readJson(const QByteArray &json)
+{
+    return cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())));
+}
+
+// Fails the calling test unless actual equals expected element for element, bit for bit.
+bool sameSeries(const char *name, const std::vector<double> &actual, const std::vector<double> &expected)
+{
+    if (actual.size() != expected.size()) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 has %2 elements, expected %3")
+                                    .arg(QLatin1String(name))
+                                    .arg(actual.size())
+                                    .arg(expected.size())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    for (std::size_t k = 0; k < actual.size(); ++k) {
+        if (!sameDouble(actual[k], expected[k])) {
+            QTest::qFail(qPrintable(QStringLiteral("%1[%2] is %3, expected %4")
+                                        .arg(QLatin1String(name))
+                                        .arg(k)
+                                        .arg(QString::fromStdString(exact(actual[k])))
+                                        .arg(QString::fromStdString(exact(expected[k])))),
+                         __FILE__, __LINE__);
+            return false;
+        }
+    }
+    return true;
+}
+
+#define COMPARE_SERIES(name, actual, expected)         \
+    do {                                               \
+        if (!sameSeries(name, actual, expected))       \
+            return;                                    \
+    } while (false)
+
+std::vector<double> vec(const Values &values)
+{
+    return std::vector<double>(values.begin(), values.end());
+}
+
+// The series a log of these records must give, computed here with the documented formula.
+LogSeries reference(const std::vector<Record> &records)
+{
+    LogSeries s;
+    const std::size_t n = records.size();
+    for (std::size_t k = 0; k <= n; ++k) {
+        const Record &cur = records[k == 0 ? 0 : k - 1];
+        s.x.push_back(double(k) * 0.1);
+        s.data_VSS.push_back(cur.vss);
+        s.data_RPM.push_back(cur.rpm);
+        s.data_RR.push_back(cur.rr);
+        s.data_TPS.push_back(cur.tps);
+        s.data_ALPHA.push_back(cur.alpha);
+        s.data_VBAT.push_back(cur.vbat);
+        s.WHITEforLabel.push_back(0.0);
+        if (k < 2) {
+            s.data_irr.push_back(0.0);
+            s.data_revs2.push_back(0.0);
+            s.data_ms2.push_back(0.0);
+            continue;
+        }
+        const Record &prev = records[k - 2];
+        const double dt = cur.time - prev.time;
+        const double tenths = dt / 10;
+        if (tenths == 0.0) {
+            s.data_irr.push_back(0.0);
+            s.data_revs2.push_back(0.0);
+            s.data_ms2.push_back(0.0);
+        } else {
+            s.data_irr.push_back((cur.rr - prev.rr) / tenths);
+            s.data_revs2.push_back(((cur.rpm - prev.rpm) / 60) / tenths);
+            s.data_ms2.push_back(((cur.vss - prev.vss) / 3.6) / tenths);
+        }
+    }
+    return s;
+}
+
+#define COMPARE_ALL_SERIES(actual, expected)                                    \
+    do {                                                                        \
+        COMPARE_SERIES("x", (actual).x, (expected).x);                          \
+        COMPARE_SERIES("data_VSS", (actual).data_VSS, (expected).data_VSS);     \
+        COMPARE_SERIES("data_RPM", (actual).data_RPM, (expected).data_RPM);     \
+        COMPARE_SERIES("data_RR", (actual).data_RR, (expected).data_RR);        \
+        COMPARE_SERIES("data_TPS", (actual).data_TPS, (expected).data_TPS);     \
+        COMPARE_SERIES("data_ALPHA", (actual).data_ALPHA, (expected).data_ALPHA); \
+        COMPARE_SERIES("data_VBAT", (actual).data_VBAT, (expected).data_VBAT);  \
+        COMPARE_SERIES("data_ms2", (actual).data_ms2, (expected).data_ms2);     \
+        COMPARE_SERIES("data_revs2", (actual).data_revs2, (expected).data_revs2); \
+        COMPARE_SERIES("data_irr", (actual).data_irr, (expected).data_irr);     \
+        COMPARE_SERIES("WHITEforLabel", (actual).WHITEforLabel, (expected).WHITEforLabel); \
+    } while (false)
+
+} // namespace
+
+class TestLogReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void channels_data();
+    void channels();
+    void rates_data();
+    void rates();
+    void matchesReferenceBitExact();
+    void values_data();
+    void values();
+    void members_data();
+    void members();
+    void hugeSkippedString();
+    void badValue_data();
+    void badValue();
+    void badDocument_data();
+    void badDocument();
+    void deepNestingInSkippedMember();
+    void fileReadsLikeText();
+    void fileErrors_data();
+    void fileErrors();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestLogReader::initTestCase()
+{
+    failOnAnyWarning();
+    QVERIFY(m_dir.isValid());
+}
+
+void TestLogReader::channels_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<Values>("vss");
+    QTest::addColumn<Values>("rpm");
+    QTest::addColumn<Values>("rr");
+    QTest::addColumn<Values>("tps");
+    QTest::addColumn<Values>("alpha");
+    QTest::addColumn<Values>("vbat");
+
+    QTest::newRow("one record, repeated")
+        << QByteArray(R"([{"TIME":5,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])")
+        << Values{1, 1} << Values{2, 2} << Values{3, 3} << Values{4, 4} << Values{5, 5} << Values{6, 6};
+    QTest::newRow("three records, first repeated")
+        << QByteArray(R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6},
+                          {"TIME":1,"VSS":11,"RPM":12,"RR":13,"TPS":14,"ALPHA":15,"VBAT":16},
+                          {"TIME":2,"VSS":21,"RPM":22,"RR":23,"TPS":24,"ALPHA":25,"VBAT":26}])")
+        << Values{1, 1, 11, 21} << Values{2, 2, 12, 22} << Values{3, 3, 13, 23} << Values{4, 4, 14, 24}
+        << Values{5, 5, 15, 25} << Values{6, 6, 16, 26};
+}
+
+// Guards against swapped members, a missing repeat of the first record, a time axis
+// built from TIME or a running sum, and a non-zero label trace.
+void TestLogReader::channels()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(Values, vss);
+    QFETCH(Values, rpm);
+    QFETCH(Values, rr);
+    QFETCH(Values, tps);
+    QFETCH(Values, alpha);
+    QFETCH(Values, vbat);
+
+    const LogReadResult result = readJson(json);
+    QVERIFY2(result, qPrintable(result.error));
+    QVERIFY(result.error.isEmpty());
+    const LogSeries &s = *result.series;
+    COMPARE_SERIES("data_VSS", s.data_VSS, vec(vss));
+    COMPARE_SERIES("data_RPM", s.data_RPM, vec(rpm));
+    COMPARE_SERIES("data_RR", s.data_RR, vec(rr));
+    COMPARE_SERIES("data_TPS", s.data_TPS, vec(tps));
+    COMPARE_SERIES("data_ALPHA", s.data_ALPHA, vec(alpha));
+    COMPARE_SERIES("data_VBAT", s.data_VBAT, vec(vbat));
+    COMPARE_SERIES("WHITEforLabel", s.WHITEforLabel, std::vector<double>(vss.size(), 0.0));
+    std::vector<double> x;
+    for (qsizetype k = 0; k < vss.size(); ++k)
+        x.push_back(double(k) * 0.1);
+    COMPARE_SERIES("x", s.x, x);
+    QCOMPARE(s.size(), std::size_t(vss.size()));
+}
+
+void TestLogReader::rates_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<Values>("ms2");
+    QTest::addColumn<Values>("revs2");
+    QTest::addColumn<Values>("irr");
+
+    const auto log = [](std::vector<Record> records) {
+        return QByteArray::fromStdString(logJson(records));
+    };
+    QTest::newRow("one record: two zeros")
+        << log({{0, 5, 600, 1, 0, 0, 12}}) << Values{0, 0} << Values{0, 0} << Values{0, 0};
+    QTest::newRow("steady acceleration, one second apart")
+        << log({{0, 0, 0, 0, 0, 0, 0}, {1, 3.6, 600, 0.5, 0, 0, 0}, {2, 7.2, 1200, 1.5, 0, 0, 0}})
+        << Values{0, 0, 10, 10} << Values{0, 0, 100, 100} << Values{0, 0, 5, 10};
+    QTest::newRow("TIME going backwards: rates change sign")
+        << log({{2, 0, 0, 0, 0, 0, 0}, {1, 3.6, 600, 0.5, 0, 0, 0}, {0, 7.2, 1200, 1.5, 0, 0, 0}})
+        << Values{0, 0, -10, -10} << Values{0, 0, -100, -100} << Values{0, 0, -5, -10};
+    QTest::newRow("equal TIME: positive zero rates")
+        << log({{3, 0, 0, 0, 0, 0, 0}, {3, 3.6, 600, 0.5, 0, 0, 0}, {3, -7.2, -1200, -1.5, 0, 0, 0}})
+        << Values{0, 0, 0, 0} << Values{0, 0, 0, 0} << Values{0, 0, 0, 0};
+    QTest::newRow("TIME step whose tenth underflows: zero rates")
+        << log({{0, 0, 0, 0, 0, 0, 0}, {5e-324, 3.6, 600, 0.5, 0, 0, 0}})
+        << Values{0, 0, 0} << Values{0, 0, 0} << Values{0, 0, 0};
+    QTest::newRow("negative zero TIME step: zero rates")
+        << log({{0, 0, 0, 0, 0, 0, 0}, {-0.0, 3.6, 600, 0.5, 0, 0, 0}})
+        << Values{0, 0, 0} << Values{0, 0, 0} << Values{0, 0, 0};
+    QTest::newRow("rates use the previous record, not the first")
+        << log({{0, 0, 0, 0, 0, 0, 0}, {10, 36, 6000, 10, 0, 0, 0}, {20, 36, 6000, 10, 0, 0, 0}})
+        << Values{0, 0, 10, 0} << Values{0, 0, 100, 0} << Values{0, 0, 10, 0};
+}
+
+// Guards against rates that skip the two leading zeros, use the wrong record pair,
+// divide by zero (inf/nan) for equal or nearly equal TIME, or swap the operands.
+void TestLogReader::rates()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(Values, ms2);
+    QFETCH(Values, revs2);
+    QFETCH(Values, irr);
+
+    const LogReadResult result = readJson(json);
+    QVERIFY2(result, qPrintable(result.error));
+    COMPARE_SERIES("data_ms2", result.series->data_ms2, vec(ms2));
+    COMPARE_SERIES("data_revs2", result.series->data_revs2, vec(revs2));
+    COMPARE_SERIES("data_irr", result.series->data_irr, vec(irr));
+}
+
+// Guards against any change in the order of the rate arithmetic (different last bits),
+// inexact number parsing, and a time axis that drifts (x[3] must be 0.30000000000000004).
+void TestLogReader::matchesReferenceBitExact()
+{
+    QRandomGenerator random(4711);
+    const auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.generateDouble(); };
+    std::vector<Record> records;
+    double time = 0.0;
+    for (int i = 0; i < 600; ++i) {
+        const int kind = random.bounded(20);
+        if (kind == 0)
+            ; // same TIME as before
+        else if (kind == 1)
+            time -= uniform(0, 0.5);
+        else
+            time += uniform(0.01, 0.2);
+        records.push_back({time, uniform(0, 250), uniform(600, 6500), uniform(0.4, 2.6), uniform(0, 100),
+                           uniform(-5, 5), uniform(11, 14.8)});
+        if (i == 300)
+            records.back().vss = qnan;
+        if (i == 301)
+            records.back().rpm = inf;
+    }
+    const LogSeries expected = reference(records);
+    const LogReadResult result = readJson(QByteArray::fromStdString(logJson(records)));
+    QVERIFY2(result, qPrintable(result.error));
+    COMPARE_ALL_SERIES(*result.series, expected);
+    QCOMPARE(std::bit_cast<quint64>(result.series->x[3]), std::bit_cast<quint64>(0.30000000000000004));
+}
+
+void TestLogReader::values_data()
+{
+    QTest::addColumn<QByteArray>("vss");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("number 12.5") << QByteArray("12.5") << 12.5;
+    QTest::newRow("string 12.5") << QByteArray(R"("12.5")") << 12.5;
+    QTest::newRow("string with blanks around") << QByteArray(R"(" 12.5 ")") << 12.5;
+    QTest::newRow("string with tab and newline around") << QByteArray(R"("\t12.5\n")") << 12.5;
+    QTest::newRow("string written with escapes") << QByteArray(R"("\u0031\u0032.5")") << 12.5;
+    QTest::newRow("string with exponent") << QByteArray(R"("1e3")") << 1000.0;
+    QTest::newRow("string with plus sign") << QByteArray(R"("+5")") << 5.0;
+    QTest::newRow("string nan") << QByteArray(R"("nan")") << qnan;
+    QTest::newRow("string inf") << QByteArray(R"("inf")") << inf;
+    QTest::newRow("string -inf") << QByteArray(R"("-inf")") << -inf;
+    QTest::newRow("string 1e400") << QByteArray(R"("1e400")") << inf;
+    QTest::newRow("string -1e400") << QByteArray(R"("-1e400")") << -inf;
+    QTest::newRow("string 1e-400") << QByteArray(R"("1e-400")") << 0.0;
+    QTest::newRow("string subnormal") << QByteArray(R"("4e-320")") << 4e-320;
+    QTest::newRow("string 0.1 exact") << QByteArray(R"("0.1")") << 0.1;
+    QTest::newRow("bare NaN") << QByteArray("NaN") << qnan;
+    QTest::newRow("bare Infinity") << QByteArray("Infinity") << inf;
+    QTest::newRow("bare -Infinity") << QByteArray("-Infinity") << -inf;
+    QTest::newRow("number 1e400") << QByteArray("1e400") << inf;
+    QTest::newRow("number -1e400") << QByteArray("-1e400") << -inf;
+    QTest::newRow("number 1e-400") << QByteArray("1e-400") << 0.0;
+    QTest::newRow("number 0.0001e400") << QByteArray("0.0001e400") << inf;
+    QTest::newRow("number with 400 digits") << QByteArray("1" + QByteArray(400, '0')) << inf;
+    QTest::newRow("number -0") << QByteArray("-0") << -0.0;
+    QTest::newRow("number subnormal") << QByteArray("4e-320") << 4e-320;
+    QTest::newRow("number 0.1 exact") << QByteArray("0.1") << 0.1;
+    QTest::newRow("number 0.30000000000000004 exact") << QByteArray("0.30000000000000004")
+                                                      << 0.30000000000000004;
+    QTest::newRow("integer beyond 64 bits") << QByteArray("18446744073709551617") << 18446744073709551616.0;
+    QTest::newRow("number with capital exponent") << QByteArray("-2.5E-3") << -0.0025;
+}
+
+// Guards against values read inexactly, string values or bare words refused, and
+// out-of-range numbers refused or given the wrong sign.
+void TestLogReader::values()
+{
+    QFETCH(QByteArray, vss);
+    QFETCH(double, expected);
+
+    const LogReadResult result = readJson(logWith(2, 2, withVss(vss)));
+    QVERIFY2(result, qPrintable(result.error));
+    const double actual = result.series->data_VSS[2];
+    QVERIFY2(sameDouble(actual, expected),
+             qPrintable(QStringLiteral("read %1").arg(QString::fromStdString(exact(actual)))));
+}
+
+void TestLogReader::members_data()
+{
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("extra members of every type, in any order")
+        << QByteArray(R"([{"note":"x","VBAT":6,"ALPHA":5,"nested":{"VSS":99,"a":[1,{"RPM":7}]},
+                          "TPS":4,"list":[[],{},null,true,false,"s",1e400],"RR":3,"RPM":2,
+                          "flag":null,"VSS":1,"TIME":0,"more":-Infinity}])");
+    QTest::newRow("names that differ only in case or blanks are other members")
+        << QByteArray(R"([{"vss":99,"VSS ":98," VSS":97,"VSSX":96,"VS":95,
+                          "TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])");
+    QTest::newRow("name written with an escape")
+        << QByteArray(R"([{"TIME":0,"V\u0053S":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])");
+    QTest::newRow("escaped name that is another member")
+        << QByteArray(R"([{"TIME":0,"VSS":1,"VSS\"":99,"V\\SS":98,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])");
+    QTest::newRow("last of repeated members counts")
+        << QByteArray(R"([{"VSS":99,"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,"RPM":2}])");
+    QTest::newRow("skipped member ten levels deep")
+        << QByteArray(R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,)"
+                      R"("deep":[[[[[{"a":[[[[{"b":"]}"}]]]]}]]]]]}])");
+    QTest::newRow("leading byte-order mark")
+        << QByteArray("\xEF\xBB\xBF" + QByteArray(R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])"));
+    QTest::newRow("blanks and CRLF line ends")
+        << QByteArray("\r\n [ \r\n\t{ \"TIME\" : 0 , \"VSS\" : 1 ,\r\n \"RPM\":2,\"RR\":3,\"TPS\":4,"
+                      "\"ALPHA\":5,\"VBAT\":6 } \r\n ] \r\n");
+}
+
+// Guards against members matched loosely (prefix, case, nested objects), escaped names
+// missed, the first of repeated members kept, and a byte-order mark refused.
+void TestLogReader::members()
+{
+    QFETCH(QByteArray, json);
+
+    const LogReadResult expected = readJson(logWith(1, 0, {}));
+    QVERIFY2(expected, qPrintable(expected.error));
+    const LogReadResult result = readJson(json);
+    QVERIFY2(result, qPrintable(result.error));
+    COMPARE_ALL_SERIES(*result.series, *expected.series);
+}
+
+// Guards against skipped members limited in size (a long note in a record).
+void TestLogReader::hugeSkippedString()
+{
+    const QByteArray note = "\"note\":\"" + QByteArray(24 << 20, 'a') + "\",";
+    QByteArray record = plainRecord;
+    record.insert(1, note);
+    const LogReadResult result = readJson(logWith(3, 2, record));
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.series->size(), std::size_t(4));
+}
+
+void TestLogReader::badValue_data()
+{
+    QTest::addColumn<QByteArray>("vss");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("string abc") << QByteArray(R"("abc")") << R"(("abc"))";
+    QTest::newRow("true") << QByteArray("true") << "";
+    QTest::newRow("false") << QByteArray("false") << "";
+    QTest::newRow("null") << QByteArray("null") << "";
+    QTest::newRow("empty list") << QByteArray("[]") << "";
+    QTest::newRow("list of a number") << QByteArray("[1]") << "";
+    QTest::newRow("empty object") << QByteArray("{}") << "";
+    QTest::newRow("empty string") << QByteArray(R"("")") << "";
+    QTest::newRow("blank string") << QByteArray(R"("  ")") << "";
+    QTest::newRow("string with two numbers") << QByteArray(R"("1 2")") << "";
+    QTest::newRow("string with two signs") << QByteArray(R"("+-5")") << "";
+    QTest::newRow("string with hex number") << QByteArray(R"("0x10")") << "";
+    QTest::newRow("string with unit") << QByteArray(R"("12.5 km/h")") << "";
+}
+
+// Guards against non-numbers read as 0 or nan instead of refused, and messages that do
+// not name the record and member.
+void TestLogReader::badValue()
+{
+    QFETCH(QByteArray, vss);
+    QFETCH(QString, shown);
+
+    const LogReadResult result = readJson(logWith(3, 2, withVss(vss)));
+    QVERIFY2(!result, "read without error");
+    QVERIFY(!result.series);
+    QVERIFY2(result.error.startsWith(QStringLiteral(R"(record 2: "VSS" is not a number)")),
+             qPrintable(result.error));
+    QVERIFY2(result.error.contains(shown), qPrintable(result.error));
+}
+
+void TestLogReader::badDocument_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("fragment");
+
+    const QByteArray rec = plainRecord;
+    QTest::newRow("empty") << QByteArray() << "" << "";
+    QTest::newRow("blanks only") << QByteArray(" \r\n\t") << "" << "";
+    QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF") << "" << "";
+    QTest::newRow("plain text") << QByteArray("TIME,VSS\n0,1\n") << "not JSON:" << "";
+    QTest::newRow("content after the list") << "[" + rec + "] x" << "not JSON:" << "";
+    QTest::newRow("second list after the list") << "[" + rec + "][" + rec + "]" << "not JSON:" << "";
+    QTest::newRow("extra closing bracket") << "[" + rec + "]]" << "not JSON:" << "";
+    QTest::newRow("empty list") << QByteArray("[]") << "no records" << "";
+    QTest::newRow("empty object") << QByteArray("{}") << "not a list of records" << "";
+    QTest::newRow("single record not in a list") << rec << "not a list of records" << "";
+    QTest::newRow("number") << QByteArray("5") << "not a list of records" << "";
+    QTest::newRow("string") << QByteArray(R"("log")") << "not a list of records" << "";
+    QTest::newRow("number in the list") << QByteArray("[1]") << "record 1 is not an object" << "";
+    QTest::newRow("list as record 2") << "[" + rec + ",[" + rec + "]]" << "record 2 is not an object" << "";
+    QTest::newRow("null as record 3") << logWith(3, 3, "null") << "record 3 is not an object" << "";
+    QTest::newRow("record 8 without RPM")
+        << logWith(9, 8, R"({"TIME":0,"VSS":1,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})") << R"(record 8 has no "RPM")" << "";
+    QTest::newRow("record 1 without TIME")
+        << logWith(2, 1, R"({"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})") << R"(record 1 has no "TIME")" << "";
+    QTest::newRow("record 2 empty") << logWith(2, 2, "{}") << "record 2 has no " << "";
+    QTest::newRow("record 2 with the member only nested")
+        << logWith(2, 2, R"({"TIME":0,"x":{"VSS":1},"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})")
+        << R"(record 2 has no "VSS")" << "";
+    QTest::newRow("cut off inside a record") << logWith(2, 0, {}).left(90) << "not JSON:" << "";
+    QTest::newRow("cut off after a record") << "[" + rec + "," << "not JSON:" << "";
+    QTest::newRow("cut off before the closing bracket") << "[" + rec << "not JSON:" << "";
+    QTest::newRow("comma before the closing bracket") << "[" + rec + ",]" << "not JSON:" << "";
+    QTest::newRow("missing comma between records") << "[" + rec + rec + "]" << "not JSON:" << "";
+    QTest::newRow("unterminated string in a skipped member")
+        << logWith(2, 2, R"({"note":"abc})") << "not JSON:" << "";
+    QTest::newRow("invalid UTF-8 in a skipped member")
+        << logWith(2, 2, "{\"note\":\"a\xFF\",\"TIME\":0,\"VSS\":1,\"RPM\":2,\"RR\":3,\"TPS\":4,\"ALPHA\":5,\"VBAT\":6}")
+        << "not JSON:" << "";
+    QTest::newRow("cut-off UTF-8 sequence in a skipped member")
+        << logWith(2, 2, "{\"note\":\"a\xC3\",\"TIME\":0,\"VSS\":1,\"RPM\":2,\"RR\":3,\"TPS\":4,\"ALPHA\":5,\"VBAT\":6}")
+        << "not JSON:" << "";
+    QTest::newRow("NUL byte in a skipped string")
+        << logWith(2, 2, QByteArray("{\"note\":\"a\0b\",", 14) + rec.mid(1)) << "not JSON:" << "";
+    QTest::newRow("NUL byte between records") << "[" + rec + QByteArray(1, '\0') + "," + rec + "]" << "not JSON:" << "";
+    QTest::newRow("lower-case bare nan") << logWith(2, 2, withVss("nan")) << "" << "";
+    QTest::newRow("number with a leading zero") << logWith(2, 2, withVss("01")) << "" << "";
+    QTest::newRow("number ending in a point") << logWith(2, 2, withVss("1.")) << "" << "";
+    QTest::newRow("number with a plus sign") << logWith(2, 2, withVss("+1")) << "" << "";
+    QTest::newRow("number without an exponent") << logWith(2, 2, withVss("1e")) << "" << "";
+    QTest::newRow("bare word run on") << logWith(2, 2, withVss("Infinityx")) << "" << "";
+}
+
+// Guards against documents that are not a list of complete records being read anyway
+// (partly, or with defaults), and against messages without the record number or member.
+void TestLogReader::badDocument()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, prefix);
+    QFETCH(QString, fragment);
+
+    const LogReadResult result = readJson(json);
+    QVERIFY2(!result, "read without error");
+    QVERIFY(!result.series);
+    QVERIFY(!result.error.isEmpty());
+    QVERIFY2(result.error.startsWith(prefix), qPrintable(result.error));
+    QVERIFY2(result.error.contains(fragment), qPrintable(result.error));
+}
+
+// Guards against unbounded recursion (a crash) on deep nesting in a member that is skipped.
+void TestLogReader::deepNestingInSkippedMember()
+{
+    const int depth = 100000;
+    QByteArray record = plainRecord;
+    record.insert(1, "\"deep\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + ",");
+    // Well-formed nesting in a member nobody reads is skipped without recursion.
+    const LogReadResult result = readJson(logWith(2, 2, record));
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.series->size(), std::size_t(3));
+
+    // Unbalanced: never closed.
+    QByteArray open = plainRecord;
+    open.insert(1, "\"deep\":" + QByteArray(depth, '[') + ",");
+    const LogReadResult unbalanced = readJson(logWith(2, 2, open));
+    QVERIFY(!unbalanced);
+    QVERIFY2(unbalanced.error.startsWith(QStringLiteral("not JSON:")), qPrintable(unbalanced.error));
+}
+
+// Guards against the file path reading differently from text (BOM, line ends, buffer
+// padding at the end of the file).
+void TestLogReader::fileReadsLikeText()
+{
+    std::vector<Record> records;
+    for (int i = 0; i < 50; ++i)
+        records.push_back({i * 0.1, i * 1.5, 800.0 + i * 31, 0.5 + i * 0.01, double(i % 7), -0.25 * i, 13.1});
+    const QByteArray json = "\xEF\xBB\xBF" + QByteArray::fromStdString(logJson(records)).replace("\n", "\r\n");
+    const QString path = m_dir.filePath(QStringLiteral("fifty.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(json), json.size());
+    file.close();
+
+    const LogReadResult result = cvtlog::read_log_file(path);
+    QVERIFY2(result, qPrintable(result.error));
+    COMPARE_ALL_SERIES(*result.series, reference(records));
+}
+
+void TestLogReader::fileErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("missing file") << "missing.json" << false << QByteArray() << "cannot open:"
+                                  << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("directory") << "." << false << QByteArray() << "" << "";
+    QTest::newRow("empty file") << "empty.json" << true << QByteArray() << "" << "";
+    QTest::newRow("not JSON") << "text.json" << true << QByteArray("TIME;VSS\n") << "not JSON:" << "";
+    QTest::newRow("record error") << "record.json" << true << logWith(3, 3, "7") << "record 3 is not an object" << "";
+}
+
+// Guards against crashes or empty messages for paths that cannot be read, and a lost
+// system reason when a file cannot be opened.
+void TestLogReader::fileErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, create);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, prefix);
+    QFETCH(QString, fragment);
+
+    const QString path = m_dir.filePath(name);
+    if (create) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    const LogReadResult result = cvtlog::read_log_file(path);
+    QVERIFY2(!result, "read without error");
+    QVERIFY(!result.error.isEmpty());
+    QVERIFY2(result.error.startsWith(prefix), qPrintable(result.error));
+    QVERIFY2(result.error.contains(fragment), qPrintable(result.error));
+}
+
+QTEST_GUILESS_MAIN(TestLogReader)
+#include "tst_log_reader.moc"
