@@ -42,6 +42,7 @@ class TestExportTool : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void csv_data();
     void csv();
@@ -65,6 +66,11 @@ void TestExportTool::initTestCase()
     m_program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cvt-log-export"));
     QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program + QStringLiteral(" is not built")));
     QVERIFY(m_dir.isValid());
+}
+
+void TestExportTool::init()
+{
+    failOnAnyWarning();
 }
 
 QString TestExportTool::write(const QString &name, const QByteArray &content)

@@ -189,6 +189,7 @@ class TestLogReader : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void channels_data();
     void channels();
@@ -217,6 +218,11 @@ void TestLogReader::initTestCase()
 {
     failOnAnyWarning();
     QVERIFY(m_dir.isValid());
+}
+
+void TestLogReader::init()
+{
+    failOnAnyWarning();
 }
 
 void TestLogReader::channels_data()

@@ -38,6 +38,7 @@ class TestNumberText : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void numberText_data();
     void numberText();
@@ -55,6 +56,11 @@ private slots:
 };
 
 void TestNumberText::initTestCase()
+{
+    failOnAnyWarning();
+}
+
+void TestNumberText::init()
 {
     failOnAnyWarning();
 }

@@ -35,6 +35,8 @@ void LogTab::build_toggles()
     for (const auto &trace : traceTable) {
         r[trace.row] = new QRadioButton(QString::fromLatin1(trace.toggleCaption), this);
         r[trace.row]->setObjectName(QString::fromLatin1(trace.toggleName));
+        // Radio buttons of one parent would otherwise uncheck each other.
+        r[trace.row]->setAutoExclusive(false);
         r[trace.row]->setChecked(true);
     }
     for (const auto &trace : traceTable)

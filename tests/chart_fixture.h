@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/closable_tab_widget.h"
+#include "app/jsonplot.h"
+#include "chart/log_tab.h"
+#include "plot/plot_widget.h"
+#include "plot/view_box.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+
+// Logs written to a temporary folder and opened through the real window, and the mouse
+// driven through the plot widget's viewport as a user would.
+namespace chart_fixture {
+
+// A log of `records` records; value(member, i) gives each member's value.
+inline QString writeLog(const QTemporaryDir &dir, const QString &name, int records,
+                        const std::function<double(const char *, int)> &value = {})
+{
+    static const char *members[] = {"TIME", "VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT"};
+    QByteArray json = "[";
+    for (int i = 0; i < records; ++i) {
+        json += i ? ",{" : "{";
+        for (int m = 0; m < 7; ++m) {
+            const double v = value ? value(members[m], i) : (m == 0 ? i : (m * 10 + i % 7));
+            json += (m ? ",\"" : "\"") + QByteArray(members[m]) + "\":" + QByteArray::number(v, 'g', 17);
+        }
+        json += "}";
+    }
+    json += "]";
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Viewport position of a point given in a view's coordinates.
+inline QPoint viewportPos(const LogTab *page, const plot::ViewBox *view, QPointF viewPos)
+{
+    return page->lineplot->mapFromScene(view->mapViewToScene(viewPos));
+}
+
+inline void click(LogTab *page, QPoint pos)
+{
+    QWidget *viewport = page->lineplot->viewport();
+    QTest::mouseMove(viewport, pos);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+inline void drag(LogTab *page, QPoint from, QPoint to, int steps = 5)
+{
+    QWidget *viewport = page->lineplot->viewport();
+    QTest::mouseMove(viewport, from);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(viewport, from + (to - from) * i / steps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+inline void wheel(LogTab *page, QPoint pos, int delta)
+{
+    QWidget *viewport = page->lineplot->viewport();
+    QWheelEvent event(QPointF(pos), QPointF(viewport->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+} // namespace chart_fixture

@@ -1,0 +1,330 @@
+#include "test_support.h"
+#include "chart_fixture.h"
+
+#include "cursor/readout.h"
+#include "log/log_reader.h"
+#include "log/number_text.h"
+#include "plot/infinite_line.h"
+#include "plot/text_label.h"
+
+#include <QAction>
+
+using namespace chart_fixture;
+
+namespace {
+
+// The readout exactly as users and other tools expect it, placeholders in braces.
+const char *const readoutTemplate =
+    "<table bgcolor='black' cellpadding='7' border='0'>   <tr>       <td bgcolor= 'white'>           "
+    "<span style='color:#000000;'>{time} sec</span>       </td>   </tr>   <tr>       <td bgcolor= 'white'>"
+    "           <span style='color:#FF0000;'> {VSS} km/h <br /></span>"
+    "           <span style='color:#000000;'> {RPM} RPM <br /></span>"
+    "           <span style='color:#800080;'> {RR} RR <br /></span>"
+    "           <span style='color:#00FF00;'> {TPS} % <br /></span>"
+    "           <span style='color:#1E90FF;'> {ALPHA} ALPHA <br /></span>"
+    "           <span style='color:#FF7F50;'> {VBAT} V <br /></span>"
+    "           <span style='color:#FFD700;'> {ms2} m/s2 <br /></span>"
+    "           <span style='color:#00008B;'> {revs2} rev/s2 <br /></span>"
+    "           <span style='color:#F3A7BD;'> {irr} irr/s2 </span>       </td>   </tr></table>";
+
+QString expectedReadout(const QStringList &values)
+{
+    static const char *keys[] = {"{time}", "{VSS}", "{RPM}", "{RR}", "{TPS}", "{ALPHA}", "{VBAT}", "{ms2}", "{revs2}", "{irr}"};
+    QString text = QString::fromLatin1(readoutTemplate);
+    for (int i = 0; i < 10; ++i)
+        text.replace(QLatin1String(keys[i]), values.at(i));
+    return text;
+}
+
+std::shared_ptr<const cvtlog::LogSeries> seriesOf(const char *json)
+{
+    const cvtlog::LogReadResult result = cvtlog::read_log_json(json);
+    if (!result)
+        qFatal("fixture does not read: %s", qPrintable(result.error));
+    return result.series;
+}
+
+QList<plot::InfiniteLine *> linesOf(const LogTab *page)
+{
+    return page->readouts.keys();
+}
+
+} // namespace
+
+class TestCursor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readoutText_data();
+    void readoutText();
+
+    void clickPlacesLineAtSample_data();
+    void clickPlacesLineAtSample();
+    void dragMovesOnlyItsOwnReadout();
+    void clickOnLineRemovesItAndPlacesNothing();
+    void cursorModeOffPlacesNothing();
+    void clickOutsideLogPlacesNothing_data();
+    void clickOutsideLogPlacesNothing();
+    void dragStopsAtEndsOfLog();
+    void linesStayOnTheirPage();
+
+private:
+    LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"));
+    void setCursorMode(bool on);
+
+    QTemporaryDir m_dir;
+    JSONPLOT *m_window = nullptr;
+};
+
+void TestCursor::initTestCase()
+{
+    failOnAnyWarning();
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCursor::init()
+{
+    failOnAnyWarning();
+    m_window = new JSONPLOT;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestCursor::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+LogTab *TestCursor::openPage(int records, const QString &name)
+{
+    // VSS of record i is i + 0.25, so a readout tells which element it shows.
+    LogTab *page = m_window->open_log(writeLog(m_dir, name, records, [](const char *member, int i) {
+        const QByteArray m(member);
+        if (m == "TIME")
+            return double(i);
+        if (m == "VSS")
+            return i + 0.25;
+        return 1.0;
+    }));
+    if (page) {
+        m_window->tabs->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+    }
+    return page;
+}
+
+void TestCursor::setCursorMode(bool on)
+{
+    if ((m_window->current_cursor_flag == 1) != on)
+        m_window->mouseClickAction->trigger();
+    QCOMPARE(m_window->current_cursor_flag, on ? 1 : 0);
+}
+
+void TestCursor::readoutText_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("values");
+
+    const QByteArray rates = R"([{"TIME":0,"VSS":0,"RPM":0,"RR":0,"TPS":12,"ALPHA":-1.005,"VBAT":12.345},
+                                {"TIME":10,"VSS":0.045,"RPM":-0.024,"RR":0.0125,"TPS":12,"ALPHA":-1.005,"VBAT":12.345}])";
+    // Element 2, over one second: ms2 = 0.045 / 3.6 = 0.012499999999999999, revs2 = -0.0004, irr = 0.0125.
+    QTest::newRow("rates rounded from the exact double, -0.0 kept")
+        << rates << 0.2 << 2
+        << QStringList {"0.2", "0.04", "-0.02", "0.01", "12.0", "-1.0", "12.35", "0.012", "-0.0", "0.013"};
+    QTest::newRow("time rounded to two decimals, element 0")
+        << rates << -0.05 << 0
+        << QStringList {"-0.05", "0.0", "0.0", "0.0", "12.0", "-1.0", "12.35", "0.0", "0.0", "0.0"};
+    QTest::newRow("non-finite values")
+        << QByteArray(R"([{"TIME":0,"VSS":NaN,"RPM":Infinity,"RR":-Infinity,"TPS":1e16,"ALPHA":0.0115,"VBAT":2.675}])")
+        << 1.234 << 1 << QStringList {"1.23", "nan", "inf", "-inf", "1e+16", "0.01", "2.67", "0.0", "0.0", "0.0"};
+}
+
+// Guards the readout text character for character: template, blanks, colours, units and rounding.
+void TestCursor::readoutText()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(double, time);
+    QFETCH(int, index);
+    QFETCH(QStringList, values);
+    const auto series = seriesOf(json.constData());
+    QCOMPARE(cvtlog::readout_text(time, std::size_t(index), *series), expectedReadout(values));
+}
+
+void TestCursor::clickPlacesLineAtSample_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<int>("element");
+    QTest::newRow("1.234 s reads element 12") << 1.234 << 12;
+    QTest::newRow("0.29 s reads element 2") << 0.29 << 2;
+    QTest::newRow("0.3 s reads element 3") << 0.3 << 3;
+    QTest::newRow("last sample") << 4.0 << 40;
+}
+
+// Guards a click placing its line at the wrong time or reading the wrong sample.
+void TestCursor::clickPlacesLineAtSample()
+{
+    QFETCH(double, time);
+    QFETCH(int, element);
+    LogTab *page = openPage(40);
+    QVERIFY(page);
+    setCursorMode(true);
+    const QPoint pos = viewportPos(page, page->v1, QPointF(time, 1.0));
+    click(page, pos);
+
+    QCOMPARE(page->readouts.size(), 1);
+    plot::InfiniteLine *line = linesOf(page).first();
+    QCOMPARE(page->iniline, line);
+    const double placed = page->v1->mapSceneToView(page->lineplot->mapToScene(pos)).x();
+    QCOMPARE(line->value(), placed);
+    const auto index = cvtlog::sample_index_in(placed, page->data().size());
+    QVERIFY(index);
+    QCOMPARE(int(*index), element);
+    QCOMPARE(page->readouts.value(line)->toHtml().contains(QStringLiteral("km/h")), true);
+    QCOMPARE(page->readouts.value(line)->anchor(), QPointF(placed, page->v1->mapSceneToView(page->lineplot->mapToScene(pos)).y()));
+    QVERIFY(page->readouts.value(line)->toPlainText().contains(
+        number_text(page->data().data_VSS[*index], 2) + QStringLiteral(" km/h")));
+}
+
+// Guards a drag changing another line's readout, or a readout not following its line.
+void TestCursor::dragMovesOnlyItsOwnReadout()
+{
+    LogTab *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(true);
+    click(page, viewportPos(page, page->v1, QPointF(1.0, 2.0)));
+    click(page, viewportPos(page, page->v1, QPointF(4.0, -1.0)));
+    QCOMPARE(page->readouts.size(), 2);
+    plot::InfiniteLine *first = nullptr;
+    plot::InfiniteLine *second = nullptr;
+    for (plot::InfiniteLine *line : linesOf(page))
+        (line->value() < 2.5 ? first : second) = line;
+    QVERIFY(first && second);
+    const QString secondText = page->readouts.value(second)->toHtml();
+    const QPointF secondAnchor = page->readouts.value(second)->anchor();
+    const double anchorY = first->position().y();
+
+    const QPoint from = viewportPos(page, page->v1, QPointF(first->value(), 0.0));
+    const QPoint to = viewportPos(page, page->v1, QPointF(2.0, 0.0));
+    drag(page, from, to);
+
+    QVERIFY2(qAbs(first->value() - 2.0) < 0.05, qPrintable(QString::number(first->value())));
+    QCOMPARE(page->iniline, first);
+    plot::TextLabel *readout = page->readouts.value(first);
+    QCOMPARE(readout->anchor(), QPointF(first->value(), anchorY));
+    const auto index = cvtlog::sample_index_in(first->value(), page->data().size());
+    QVERIFY(index);
+    QVERIFY(readout->toPlainText().contains(number_text(page->data().data_VSS[*index], 2) + QStringLiteral(" km/h")));
+    QVERIFY(readout->toPlainText().contains(number_text(first->value(), 2) + QStringLiteral(" sec")));
+    QCOMPARE(page->readouts.value(second)->toHtml(), secondText);
+    QCOMPARE(page->readouts.value(second)->anchor(), secondAnchor);
+}
+
+// Guards the order of the two click notifications: a click on a line removes it and places nothing; the next click places.
+void TestCursor::clickOnLineRemovesItAndPlacesNothing()
+{
+    LogTab *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(true);
+    click(page, viewportPos(page, page->v1, QPointF(3.0, 0.5)));
+    QCOMPARE(page->readouts.size(), 1);
+    plot::InfiniteLine *line = linesOf(page).first();
+
+    click(page, viewportPos(page, page->v1, QPointF(line->value(), -2.0)));
+    QCOMPARE(page->readouts.size(), 0);
+    QVERIFY(page->current_item);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.5)));
+    QCOMPARE(page->readouts.size(), 1);
+}
+
+// Guards clicks placing lines with cursor mode off, and the re-arming after a line was removed then.
+void TestCursor::cursorModeOffPlacesNothing()
+{
+    LogTab *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(true);
+    click(page, viewportPos(page, page->v1, QPointF(3.0, 0.5)));
+    QCOMPARE(page->readouts.size(), 1);
+    plot::InfiniteLine *line = linesOf(page).first();
+
+    setCursorMode(false);
+    click(page, viewportPos(page, page->v1, QPointF(1.0, 0.5)));
+    QCOMPARE(page->readouts.size(), 1);
+    click(page, viewportPos(page, page->v1, QPointF(line->value(), 0.5)));
+    QCOMPARE(page->readouts.size(), 0);
+    QVERIFY(!page->current_item);
+
+    setCursorMode(true);
+    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.5)));
+    QCOMPARE(page->readouts.size(), 0);
+    QVERIFY(page->current_item);
+    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.5)));
+    QCOMPARE(page->readouts.size(), 1);
+}
+
+void TestCursor::clickOutsideLogPlacesNothing_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::newRow("before the first sample") << -0.2;
+    QTest::newRow("after the last sample") << 6.2;
+}
+
+// Guards a click beyond the log's ends reading outside a series.
+void TestCursor::clickOutsideLogPlacesNothing()
+{
+    QFETCH(double, time);
+    LogTab *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(true);
+    page->v1->setXRange(-1.0, 7.0);
+    click(page, viewportPos(page, page->v1, QPointF(time, 0.0)));
+    QCOMPARE(page->readouts.size(), 0);
+    QVERIFY(page->current_item);
+}
+
+// Guards a dragged line leaving the log, where its readout would read outside a series.
+void TestCursor::dragStopsAtEndsOfLog()
+{
+    LogTab *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(true);
+    page->v1->setXRange(-2.0, 8.0);
+    click(page, viewportPos(page, page->v1, QPointF(5.0, 0.0)));
+    plot::InfiniteLine *line = linesOf(page).first();
+    drag(page, viewportPos(page, page->v1, QPointF(line->value(), 0.0)), viewportPos(page, page->v1, QPointF(7.5, 0.0)));
+    QCOMPARE(line->value(), 6.0);
+    QVERIFY(page->readouts.value(line)->toPlainText().contains(QStringLiteral("6.0 sec")));
+    drag(page, viewportPos(page, page->v1, QPointF(line->value(), 0.0)), viewportPos(page, page->v1, QPointF(-1.5, 0.0)));
+    QCOMPARE(line->value(), 0.0);
+}
+
+// Guards lines of one page showing up on another, or clicks reaching a page not on display.
+void TestCursor::linesStayOnTheirPage()
+{
+    LogTab *first = openPage(60, QStringLiteral("first.json"));
+    LogTab *second = openPage(60, QStringLiteral("second.json"));
+    QVERIFY(first && second);
+    setCursorMode(true);
+    click(second, viewportPos(second, second->v1, QPointF(2.0, 0.0)));
+    QCOMPARE(second->readouts.size(), 1);
+    QCOMPARE(first->readouts.size(), 0);
+
+    m_window->tabs->setCurrentWidget(first);
+    QCoreApplication::processEvents();
+    click(first, viewportPos(first, first->v1, QPointF(3.0, 0.0)));
+    QCOMPARE(first->readouts.size(), 1);
+    QCOMPARE(second->readouts.size(), 1);
+    QVERIFY(linesOf(first).first() != linesOf(second).first());
+}
+
+QTEST_MAIN(TestCursor)
+#include "tst_cursor.moc"
