@@ -65,8 +65,12 @@ void LogTab::build_chart()
     mainLeftAxis->hide();
     l->addItem(mainLeftAxis, 1, 10);
 
-    for (int n = 2; n <= 10; ++n)
+    // The overlays lie under the main plot's content, which is transparent but for the
+    // cursor lines and readouts: those stay readable over nine traces.
+    for (int n = 2; n <= 10; ++n) {
+        v[n]->setZValue(-1);
         lineplot->scene()->addItem(v[n]);
+    }
 
     for (int n = 2; n <= 10; ++n)
         a[n]->linkToView(v[n]);
