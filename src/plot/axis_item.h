@@ -27,7 +27,17 @@ public:
     // The tick values drawn for the current range (for tests and tools).
     QList<double> tickValues() const;
 
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    // Across the axis: room for the widest tick label and the label; along it: none needed.
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF &constraint = QSizeF()) const override;
+    void resizeEvent(QGraphicsSceneResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void refresh();
+
     class Private;
     Private *d;
 };

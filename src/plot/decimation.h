@@ -54,6 +54,9 @@ struct ColumnExtent
     // The column's first sample is finite and so is the sample just before it: the line
     // goes on from the previous point drawn instead of starting anew.
     bool connected = false;
+    // The column's samples: [begin, end).
+    std::size_t begin = 0;
+    std::size_t end = 0;
 
     bool operator==(const ColumnExtent &) const = default;
 };
@@ -62,8 +65,12 @@ struct ColumnExtent
 // left + c * columnWidth <= x < left + (c + 1) * columnWidth, for c in [0, columns).
 // Only columns with a finite y are reported, in column order; a non-finite y breaks the
 // line. out is cleared first (and reused to spare allocations). blocks may be empty.
+// previous, when given, is an earlier result for the same series: a column holding the
+// same samples as one of it takes that one's extent instead of scanning again, so a pan
+// by whole pixels costs only the columns that came into view.
 void decimateColumns(const double *x, const double *y, std::size_t count, const MinMaxBlocks &blocks,
-                     double left, double columnWidth, int columns, std::vector<ColumnExtent> &out);
+                     double left, double columnWidth, int columns, std::vector<ColumnExtent> &out,
+                     const std::vector<ColumnExtent> *previous = nullptr);
 
 // The first index in [from, count) with x[index] >= value (count when none), x ascending.
 std::size_t lowerIndex(const double *x, std::size_t count, double value, std::size_t from = 0);

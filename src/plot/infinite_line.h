@@ -14,6 +14,7 @@ class InfiniteLine : public QGraphicsObject
     Q_OBJECT
 public:
     InfiniteLine(const QPointF &position, const QPen &pen, QGraphicsItem *parent = nullptr);
+    ~InfiniteLine() override;
 
     double value() const;          // x
     QPointF position() const;      // x and the anchor height
@@ -23,6 +24,7 @@ public:
     void setHoverPen(const QPen &pen);
     // Drags stop at these x bounds.
     void setBounds(double min, double max);
+    bool isDragging() const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -39,8 +41,12 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    void trackView();
+    void updateExtent();
+
     class Private;
     Private *d;
 };

@@ -33,10 +33,18 @@ public:
     // Bounds of the finite data; false when there is none.
     bool dataBounds(Range *x, Range *y) const;
 
+    // The data bounds, widened by the pen's half width in pixels at the current zoom.
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
 private:
+    void trackView();
+    void updatePenMargin();
+    void buildPoints(const QTransform &t, double dpr, double visibleLeft, double visibleRight);
+
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -12,12 +12,14 @@ class ViewBox;
 // A plot element: one ViewBox with the standard axes around it. The left and bottom
 // axes are shown; an axis can be hidden or moved into another GraphicsLayout.
 // A small auto-range button in the lower left corner of the view brings the whole
-// data back into view after zooming or panning.
+// data back into view after zooming or panning: it switches automatic fitting of x back
+// on, which through x links reaches every linked view.
 class PlotItem : public QGraphicsWidget
 {
     Q_OBJECT
 public:
     explicit PlotItem(QGraphicsItem *parent = nullptr);
+    ~PlotItem() override;
 
     ViewBox *viewBox() const;
     AxisItem *axis(Qt::Edge edge) const; // Qt::LeftEdge or Qt::BottomEdge

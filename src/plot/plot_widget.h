@@ -3,6 +3,8 @@
 #include <QGraphicsView>
 #include <QPointF>
 
+#include <memory>
+
 class QGraphicsWidget;
 
 namespace plot {
@@ -21,15 +23,33 @@ class PlotWidget : public QGraphicsView
     Q_OBJECT
 public:
     explicit PlotWidget(QWidget *parent = nullptr);
+    ~PlotWidget() override;
 
     void setBackground(const QColor &color);
+    // The scene takes the item; a central item set before is deleted.
     void setCentralItem(QGraphicsWidget *item);
     QGraphicsWidget *centralItem() const;
+    PlotScene *plotScene() const;
 
 signals:
     // A left press and release without a drag in between. When the click lands on an
     // item with a click notification of its own, that item's notification comes first.
+    // A click on the auto-range button is the button's alone and sends none.
     void sceneClicked(const QPointF &scenePos);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void handlePress(QMouseEvent *event, bool doubleClick);
+
+    class Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace plot

@@ -1,0 +1,265 @@
+#include "plot/axis_item.h"
+
+#include "plot/ticks.h"
+#include "plot/view_box.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plot {
+
+namespace {
+
+constexpr double tickLength = 5.0;
+constexpr double tickLabelGap = 3.0;
+constexpr double margin = 2.0;
+
+} // namespace
+
+class AxisItem::Private
+{
+public:
+    // The data range shown and where its ends lie along the axis, in local pixels.
+    struct Scale
+    {
+        Range range;
+        double low = 0.0;  // position of range.min
+        double high = 0.0; // position of range.max
+
+        double map(double value) const { return low + (value - range.min) / range.span() * (high - low); }
+    };
+
+    bool isLeft() const { return edge == Qt::LeftEdge; }
+
+    Scale scale(const AxisItem *q) const
+    {
+        Scale s;
+        const QSizeF size = q->size();
+        if (!view) {
+            s.low = isLeft() ? size.height() : 0.0;
+            s.high = isLeft() ? 0.0 : size.width();
+            return s;
+        }
+        // Ticks line up with the view, wherever the layout put this axis beside it.
+        s.range = isLeft() ? view->yRange() : view->xRange();
+        const QPointF lowPoint = q->mapFromScene(
+            view->mapViewToScene(isLeft() ? QPointF(0.0, s.range.min) : QPointF(s.range.min, 0.0)));
+        const QPointF highPoint = q->mapFromScene(
+            view->mapViewToScene(isLeft() ? QPointF(0.0, s.range.max) : QPointF(s.range.max, 0.0)));
+        s.low = isLeft() ? lowPoint.y() : lowPoint.x();
+        s.high = isLeft() ? highPoint.y() : highPoint.x();
+        return s;
+    }
+
+    Ticks ticks(const AxisItem *q, const Scale &s) const
+    {
+        const QFontMetricsF fm(q->font());
+        if (isLeft()) {
+            // Well spaced rows: a label's height of room above and below each label.
+            const double height = fm.height();
+            return chooseTicks(s.range, std::abs(s.high - s.low), [height](const QString &) { return height; },
+                               2.0 * height);
+        }
+        return chooseTicks(s.range, std::abs(s.high - s.low),
+                           [&fm](const QString &text) { return fm.horizontalAdvance(text); },
+                           4.0 * fm.horizontalAdvance(QLatin1Char('0')));
+    }
+
+    double thickness(const AxisItem *q, const Ticks &ticks) const
+    {
+        const QFontMetricsF fm(q->font());
+        const double title = label.isEmpty() ? 0.0 : fm.height() + margin;
+        if (!isLeft())
+            return 1.0 + tickLength + tickLabelGap + fm.height() + title + margin;
+        double widest = fm.horizontalAdvance(QLatin1Char('0'));
+        for (const QString &text : ticks.labels)
+            widest = std::max(widest, fm.horizontalAdvance(text));
+        return std::ceil(margin + title + widest + tickLabelGap + tickLength + 1.0);
+    }
+
+    Qt::Edge edge;
+    QPointer<ViewBox> view;
+    QList<QMetaObject::Connection> connections;
+    QString label;
+    QColor labelColor;
+    QPen pen{QColor(80, 80, 80), 1.0};
+    double thicknessNow = 0.0;
+};
+
+AxisItem::AxisItem(Qt::Edge edge, QGraphicsItem *parent)
+    : QGraphicsWidget(parent)
+    , d(new Private)
+{
+    d->edge = edge == Qt::LeftEdge ? Qt::LeftEdge : Qt::BottomEdge;
+    d->pen.setCosmetic(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+    if (d->isLeft())
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    refresh();
+}
+
+AxisItem::~AxisItem()
+{
+    delete d;
+    d = nullptr;
+}
+
+Qt::Edge AxisItem::edge() const
+{
+    return d->edge;
+}
+
+void AxisItem::linkToView(ViewBox *view)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(d->connections))
+        disconnect(connection);
+    d->connections.clear();
+    d->view = view;
+    if (view) {
+        d->connections << connect(view, &ViewBox::rangeChanged, this, [this] { refresh(); })
+                       << connect(view, &ViewBox::resized, this, [this] { refresh(); });
+    }
+    refresh();
+}
+
+ViewBox *AxisItem::linkedView() const
+{
+    return d->view;
+}
+
+void AxisItem::setLabel(const QString &text, const QColor &color)
+{
+    d->label = text;
+    d->labelColor = color;
+    refresh();
+}
+
+QString AxisItem::label() const
+{
+    return d->label;
+}
+
+void AxisItem::setPen(const QPen &pen)
+{
+    d->pen = pen;
+    d->pen.setCosmetic(true);
+    update();
+}
+
+QList<double> AxisItem::tickValues() const
+{
+    const Ticks ticks = d->ticks(this, d->scale(this));
+    return QList<double>(ticks.values.begin(), ticks.values.end());
+}
+
+void AxisItem::refresh()
+{
+    const double thickness = d->thickness(this, d->ticks(this, d->scale(this)));
+    if (thickness != d->thicknessNow) {
+        d->thicknessNow = thickness;
+        updateGeometry();
+    }
+    update();
+}
+
+QSizeF AxisItem::sizeHint(Qt::SizeHint which, const QSizeF &constraint) const
+{
+    if (which != Qt::MinimumSize && which != Qt::PreferredSize)
+        return QGraphicsWidget::sizeHint(which, constraint);
+    return d->isLeft() ? QSizeF(d->thicknessNow, 0.0) : QSizeF(0.0, d->thicknessNow);
+}
+
+void AxisItem::resizeEvent(QGraphicsSceneResizeEvent *event)
+{
+    QGraphicsWidget::resizeEvent(event);
+    refresh();
+}
+
+void AxisItem::changeEvent(QEvent *event)
+{
+    QGraphicsWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refresh();
+}
+
+void AxisItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const Private::Scale scale = d->scale(this);
+    const Ticks ticks = d->ticks(this, scale);
+    const QFontMetricsF fm(font());
+    const QRectF area = rect();
+    const bool left = d->isLeft();
+    const double length = left ? area.height() : area.width();
+    const double alongLow = std::clamp(std::min(scale.low, scale.high), 0.0, length);
+    const double alongHigh = std::clamp(std::max(scale.low, scale.high), 0.0, length);
+
+    painter->save();
+    painter->setFont(font());
+    painter->setPen(d->pen);
+    // The axis line lies on the edge that faces the view.
+    const double line = left ? area.width() - 0.5 : 0.5;
+    if (left)
+        painter->drawLine(QPointF(line, alongLow), QPointF(line, alongHigh));
+    else
+        painter->drawLine(QPointF(alongLow, line), QPointF(alongHigh, line));
+
+    std::vector<double> anchors;
+    std::vector<double> extents;
+    std::vector<int> order;
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+        const double at = scale.map(ticks.values[i]);
+        if (at < -0.5 || at > length + 0.5)
+            continue;
+        if (left)
+            painter->drawLine(QPointF(line - tickLength, at), QPointF(line, at));
+        else
+            painter->drawLine(QPointF(at, line), QPointF(at, line + tickLength));
+        anchors.push_back(at);
+        extents.push_back(left ? fm.height() : fm.horizontalAdvance(ticks.labels[i]));
+        order.push_back(int(i));
+    }
+    // placeLabels wants ascending positions; a left axis has its largest value on top.
+    if (!anchors.empty() && anchors.front() > anchors.back()) {
+        std::reverse(anchors.begin(), anchors.end());
+        std::reverse(extents.begin(), extents.end());
+        std::reverse(order.begin(), order.end());
+    }
+    const std::vector<double> starts = placeLabels(anchors, extents, 0.0, length, 2.0);
+    painter->setPen(d->pen.color());
+    const double labelEdge = left ? line - tickLength - tickLabelGap : line + tickLength + tickLabelGap;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (std::isnan(starts[i]))
+            continue;
+        const QString &text = ticks.labels[std::size_t(order[i])];
+        if (left) {
+            const QRectF box(0.0, starts[i], labelEdge, fm.height());
+            painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+        } else {
+            const QRectF box(starts[i], labelEdge, extents[i], fm.height());
+            painter->drawText(box, Qt::AlignCenter, text);
+        }
+    }
+
+    if (!d->label.isEmpty()) {
+        painter->setPen(d->labelColor.isValid() ? d->labelColor : d->pen.color());
+        const double centre = (alongLow + alongHigh) / 2.0;
+        if (left) {
+            painter->translate(margin, centre);
+            painter->rotate(-90.0);
+            const double span = std::max(alongHigh - alongLow, 1.0);
+            painter->drawText(QRectF(-span / 2.0, 0.0, span, fm.height()), Qt::AlignCenter, d->label);
+        } else {
+            const double top = labelEdge + fm.height() + margin;
+            painter->drawText(QRectF(alongLow, top, alongHigh - alongLow, fm.height()), Qt::AlignCenter, d->label);
+        }
+    }
+    painter->restore();
+}
+
+} // namespace plot

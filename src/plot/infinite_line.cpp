@@ -1,0 +1,259 @@
+#include "plot/infinite_line.h"
+
+#include "plot/view_box.h"
+
+#include <QApplication>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plot {
+
+namespace {
+
+// Half the width the mouse can take the line by, in pixels.
+constexpr double hitHalfWidth = 4.0;
+
+// The event's item position can be computed from a stale scene transform while the item
+// moves, so the parent's mapping is used.
+double parentX(const QGraphicsItem *item, const QGraphicsSceneMouseEvent *event)
+{
+    const QGraphicsItem *parent = item->parentItem();
+    return parent ? parent->mapFromScene(event->scenePos()).x() : event->scenePos().x();
+}
+
+double penHalfWidth(const QPen &pen)
+{
+    return std::max(pen.widthF(), 1.0) / 2.0;
+}
+
+} // namespace
+
+class InfiniteLine::Private
+{
+public:
+    QPen pen;
+    QPen hoverPen;
+    double lowest = -std::numeric_limits<double>::infinity();
+    double highest = std::numeric_limits<double>::infinity();
+    bool hovering = false;
+    bool pressed = false;
+    bool dragging = false;
+    double pressValue = 0.0;
+    double pressParentX = 0.0;
+    // Both in local coordinates, sized in pixels across and to the view's y range along.
+    QRectF rect;
+    QRectF hitRect;
+    QPointer<ViewBox> view;
+    QMetaObject::Connection viewConnection;
+};
+
+InfiniteLine::InfiniteLine(const QPointF &position, const QPen &pen, QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+    , d(new Private)
+{
+    d->pen = pen;
+    d->pen.setCosmetic(true);
+    d->hoverPen = d->pen;
+    d->hoverPen.setColor(QColor(255, 0, 0));
+    setPos(position);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::SizeHorCursor);
+    trackView();
+}
+
+InfiniteLine::~InfiniteLine()
+{
+    delete d;
+    d = nullptr;
+}
+
+double InfiniteLine::value() const
+{
+    return pos().x();
+}
+
+QPointF InfiniteLine::position() const
+{
+    return pos();
+}
+
+void InfiniteLine::setValue(double x)
+{
+    if (std::isfinite(x) && x != pos().x())
+        setPos(x, pos().y());
+}
+
+void InfiniteLine::setPen(const QPen &pen)
+{
+    d->pen = pen;
+    d->pen.setCosmetic(true);
+    updateExtent();
+    update();
+}
+
+QPen InfiniteLine::pen() const
+{
+    return d->pen;
+}
+
+void InfiniteLine::setHoverPen(const QPen &pen)
+{
+    d->hoverPen = pen;
+    d->hoverPen.setCosmetic(true);
+    updateExtent();
+    update();
+}
+
+void InfiniteLine::setBounds(double min, double max)
+{
+    if (std::isnan(min) || std::isnan(max))
+        return;
+    d->lowest = std::min(min, max);
+    d->highest = std::max(min, max);
+}
+
+bool InfiniteLine::isDragging() const
+{
+    return d->dragging;
+}
+
+QRectF InfiniteLine::boundingRect() const
+{
+    return d->rect;
+}
+
+QPainterPath InfiniteLine::shape() const
+{
+    QPainterPath path;
+    path.addRect(d->hitRect);
+    return path;
+}
+
+void InfiniteLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    // Drawn in device pixels from end to end of the view's range, so the line stays
+    // crisp and whole at any zoom.
+    const QTransform t = painter->worldTransform();
+    const QPointF top = t.map(QPointF(0.0, d->rect.top()));
+    const QPointF bottom = t.map(QPointF(0.0, d->rect.bottom()));
+    painter->save();
+    painter->resetTransform();
+    painter->setPen(d->hovering || d->dragging ? d->hoverPen : d->pen);
+    painter->drawLine(top, bottom);
+    painter->restore();
+}
+
+void InfiniteLine::updateExtent()
+{
+    const QTransform t = sceneTransform();
+    const double sx = std::abs(t.m11());
+    const double sy = std::abs(t.m22());
+    const double unitsPerPixel = sx > 0.0 && std::isfinite(sx) ? 1.0 / sx : 0.0;
+
+    double low;
+    double high;
+    if (d->view) {
+        const Range y = d->view->yRange();
+        low = y.min - pos().y();
+        high = y.max - pos().y();
+    } else {
+        // Outside a view there is no range to span: a stretch of pixels stands in.
+        const double half = sy > 0.0 && std::isfinite(sy) ? 1000.0 / sy : 1000.0;
+        low = -half;
+        high = half;
+    }
+    const double drawHalf = std::max(penHalfWidth(d->pen), penHalfWidth(d->hoverPen)) + 1.0;
+    const double half = std::max(drawHalf, hitHalfWidth) * unitsPerPixel;
+    const QRectF rect(QPointF(-half, low), QPointF(half, high));
+    const double hit = hitHalfWidth * unitsPerPixel;
+    d->hitRect = QRectF(QPointF(-hit, low), QPointF(hit, high));
+    if (rect != d->rect) {
+        prepareGeometryChange();
+        d->rect = rect;
+    }
+}
+
+void InfiniteLine::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    d->pressed = true;
+    d->dragging = false;
+    d->pressValue = value();
+    d->pressParentX = parentX(this, event);
+    event->accept();
+}
+
+void InfiniteLine::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!d->pressed || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (!d->dragging) {
+        const QPoint moved = event->screenPos() - event->buttonDownScreenPos(Qt::LeftButton);
+        if (moved.manhattanLength() < QApplication::startDragDistance())
+            return;
+        d->dragging = true;
+        update();
+    }
+    const double x = d->pressValue + parentX(this, event) - d->pressParentX;
+    setValue(std::clamp(x, d->lowest, d->highest));
+    emit dragged(this);
+}
+
+void InfiniteLine::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !d->pressed) {
+        event->ignore();
+        return;
+    }
+    const bool wasDragging = d->dragging;
+    d->pressed = false;
+    d->dragging = false;
+    update();
+    // Last thing done: a handler may take the line out of the scene or delete it later.
+    if (wasDragging)
+        emit dragFinished(this);
+    else
+        emit clicked(this);
+}
+
+void InfiniteLine::hoverEnterEvent(QGraphicsSceneHoverEvent *)
+{
+    d->hovering = true;
+    update();
+}
+
+void InfiniteLine::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
+{
+    d->hovering = false;
+    update();
+}
+
+QVariant InfiniteLine::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if ((change == ItemParentHasChanged || change == ItemSceneHasChanged) && d)
+        trackView();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void InfiniteLine::trackView()
+{
+    ViewBox *view = ViewBox::forItem(this);
+    if (view != d->view) {
+        disconnect(d->viewConnection);
+        d->view = view;
+        if (view)
+            d->viewConnection = connect(view, &ViewBox::viewTransformChanged, this, [this] { updateExtent(); });
+    }
+    updateExtent();
+}
+
+} // namespace plot

@@ -1,0 +1,298 @@
+#include "plot/plot_curve.h"
+
+#include "plot/decimation.h"
+#include "plot/view_box.h"
+#include "plot/view_range.h"
+
+#include <QPainter>
+#include <QPaintDevice>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace plot {
+
+namespace {
+
+bool finitePoint(double x, double y)
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+} // namespace
+
+class PlotCurve::Private
+{
+public:
+    std::size_t count() const
+    {
+        if (!x || !y)
+            return 0;
+        return std::min(x->size(), y->size());
+    }
+
+    void computeBounds()
+    {
+        const std::size_t n = count();
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        double xLow = inf;
+        double xHigh = -inf;
+        double yLow = inf;
+        double yHigh = -inf;
+        // Only points drawn count: a sample needs both coordinates finite.
+        for (std::size_t i = 0; i < n; ++i) {
+            const double vx = (*x)[i];
+            const double vy = (*y)[i];
+            if (!finitePoint(vx, vy))
+                continue;
+            xLow = std::min(xLow, vx);
+            xHigh = std::max(xHigh, vx);
+            yLow = std::min(yLow, vy);
+            yHigh = std::max(yHigh, vy);
+        }
+        hasBounds = xLow <= xHigh;
+        if (hasBounds) {
+            xBounds = Range{xLow, xHigh};
+            yBounds = Range{yLow, yHigh};
+        }
+    }
+
+    // A wide pen makes the raster engine fill one big self-overlapping outline per
+    // polyline, tens of times slower than its 1 px line drawing: a solid pen up to a few
+    // pixels wide is drawn as that many 1 px lines, each a pixel further down and right.
+    void preparePasses()
+    {
+        passes = 1;
+        strokePen = pen;
+        const int width = int(std::lround(pen.widthF()));
+        if (pen.style() == Qt::SolidLine && width > 1 && width <= 4) {
+            passes = width;
+            strokePen.setWidthF(1.0);
+        }
+    }
+
+    // Ends the current run of connected points.
+    void breakLine()
+    {
+        if (runEnds.empty() ? !points.isEmpty() : runEnds.back() != points.size())
+            runEnds.push_back(points.size());
+    }
+
+    void draw(QPainter *painter) const
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            if (pass > 0)
+                painter->translate(1.0, 1.0);
+            qsizetype start = 0;
+            for (const qsizetype end : runEnds) {
+                if (end - start >= 2)
+                    painter->drawPolyline(points.constData() + start, int(end - start));
+                else if (end - start == 1)
+                    painter->drawPoint(points.at(start));
+                start = end;
+            }
+        }
+    }
+
+    // What the points were built for: the same key gives the same picture.
+    struct Key
+    {
+        QTransform transform;
+        double dpr = 0.0;
+        double left = 0.0;
+        double right = 0.0;
+        bool operator==(const Key &) const = default;
+    };
+
+    Series x;
+    Series y;
+    QPen pen;
+    QPen strokePen;
+    int passes = 1;
+    bool hasBounds = false;
+    Range xBounds;
+    Range yBounds;
+    QRectF rect;
+    QPointer<ViewBox> view;
+    QMetaObject::Connection viewConnection;
+    // Built on the first paint that needs it: a curve never drawn decimated never pays.
+    MinMaxBlocks blocks;
+    // The columns of the last decimated paint, which the next one reuses where it can.
+    std::vector<ColumnExtent> columns;
+    std::vector<ColumnExtent> nextColumns;
+    // The polyline of the last paint in device pixels, split into runs at the gaps:
+    // repainting an unchanged view (a cursor moving over it) reuses it.
+    QList<QPointF> points;
+    std::vector<qsizetype> runEnds;
+    std::optional<Key> pointsKey;
+};
+
+PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->x = std::move(x);
+    d->y = std::move(y);
+    d->pen = pen;
+    d->pen.setCosmetic(true);
+    d->preparePasses();
+    d->computeBounds();
+    setAcceptedMouseButtons(Qt::NoButton);
+    trackView();
+}
+
+PlotCurve::~PlotCurve() = default;
+
+const PlotCurve::Series &PlotCurve::xData() const
+{
+    return d->x;
+}
+
+const PlotCurve::Series &PlotCurve::yData() const
+{
+    return d->y;
+}
+
+QPen PlotCurve::pen() const
+{
+    return d->pen;
+}
+
+bool PlotCurve::dataBounds(Range *x, Range *y) const
+{
+    if (!d->hasBounds)
+        return false;
+    if (x)
+        *x = d->xBounds;
+    if (y)
+        *y = d->yBounds;
+    return true;
+}
+
+QRectF PlotCurve::boundingRect() const
+{
+    return d->rect;
+}
+
+void PlotCurve::updatePenMargin()
+{
+    QRectF rect;
+    if (d->hasBounds) {
+        rect = QRectF(QPointF(d->xBounds.min, d->yBounds.min), QPointF(d->xBounds.max, d->yBounds.max));
+        // The margin is in pixels, so in data units it follows the zoom.
+        const double margin = std::max(d->pen.widthF(), 1.0) / 2.0 + 1.0;
+        const QTransform t = sceneTransform();
+        const double sx = std::abs(t.m11());
+        const double sy = std::abs(t.m22());
+        const double mx = sx > 0.0 && std::isfinite(sx) ? margin / sx : 0.0;
+        const double my = sy > 0.0 && std::isfinite(sy) ? margin / sy : 0.0;
+        rect.adjust(-mx, -my, mx, my);
+    }
+    if (rect != d->rect) {
+        prepareGeometryChange();
+        d->rect = rect;
+    }
+}
+
+void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (d->count() == 0 || !d->hasBounds)
+        return;
+    const QTransform t = painter->worldTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0.0))
+        return;
+    const QRectF visible = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const Private::Key key{t, dpr, std::max(visible.left(), d->xBounds.min), std::min(visible.right(), d->xBounds.max)};
+    if (!(key.left <= key.right))
+        return;
+    if (d->pointsKey != key) {
+        buildPoints(t, dpr, key.left, key.right);
+        d->pointsKey = key;
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setPen(d->strokePen);
+    painter->setBrush(Qt::NoBrush);
+    d->draw(painter);
+    painter->restore();
+}
+
+void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft, double visibleRight)
+{
+    d->points.clear();
+    d->runEnds.clear();
+    const std::size_t n = d->count();
+    const double *x = d->x->data();
+    const double *y = d->y->data();
+
+    // Columns are whole device pixels, so a pan keeps every sample in a column with the
+    // same neighbours and the decimated line does not shimmer.
+    const double firstColumn = std::floor((visibleLeft * t.m11() + t.dx()) * dpr);
+    const double endColumn = std::ceil((visibleRight * t.m11() + t.dx()) * dpr);
+    constexpr double maxColumns = 1 << 16;
+    const int columns = int(std::clamp(endColumn - firstColumn, 1.0, maxColumns));
+    const double columnWidth = 1.0 / (dpr * t.m11());
+    const double left = (firstColumn / dpr - t.dx()) / t.m11();
+    const std::size_t begin = lowerIndex(x, n, left);
+    const std::size_t end = lowerIndex(x, n, left + columns * columnWidth, begin);
+
+    auto addSample = [&](std::size_t i) {
+        if (finitePoint(x[i], y[i]))
+            d->points.append(t.map(QPointF(x[i], y[i])));
+        else
+            d->breakLine();
+    };
+
+    if (end - begin <= 2 * std::size_t(columns)) {
+        // One sample either side, so the line runs on to the view's edges.
+        const std::size_t from = begin > 0 ? begin - 1 : 0;
+        const std::size_t to = std::min(n, end + 1);
+        for (std::size_t i = from; i < to; ++i)
+            addSample(i);
+    } else {
+        if (!d->blocks.isBuilt())
+            d->blocks = MinMaxBlocks(y, n);
+        if (begin > 0)
+            addSample(begin - 1);
+        decimateColumns(x, y, n, d->blocks, left, columnWidth, columns, d->nextColumns, &d->columns);
+        std::swap(d->columns, d->nextColumns);
+        for (const ColumnExtent &column : d->columns) {
+            if (!column.connected)
+                d->breakLine();
+            const double px = (firstColumn + column.column + 0.5) / dpr;
+            const double first = column.minFirst ? column.min : column.max;
+            const double second = column.minFirst ? column.max : column.min;
+            d->points.append(QPointF(px, first * t.m22() + t.dy()));
+            if (second != first)
+                d->points.append(QPointF(px, second * t.m22() + t.dy()));
+        }
+        if (end < n && end > 0 && std::isfinite(y[end - 1]))
+            addSample(end);
+    }
+    d->breakLine();
+}
+
+QVariant PlotCurve::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if ((change == ItemParentHasChanged || change == ItemSceneHasChanged) && d)
+        trackView();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void PlotCurve::trackView()
+{
+    ViewBox *view = ViewBox::forItem(this);
+    if (view != d->view) {
+        disconnect(d->viewConnection);
+        d->view = view;
+        if (view)
+            d->viewConnection = connect(view, &ViewBox::viewTransformChanged, this, [this] { updatePenMargin(); });
+    }
+    updatePenMargin();
+}
+
+} // namespace plot

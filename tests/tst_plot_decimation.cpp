@@ -1,0 +1,217 @@
+#include "plot/decimation.h"
+#include "test_support.h"
+
+#include <cmath>
+#include <random>
+
+using plot::ColumnExtent;
+using plot::MinMaxBlocks;
+
+namespace {
+
+struct Series
+{
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+// Irregular sampling, a noisy walk with tall spikes and runs of NaN and infinity, some
+// longer than a whole block.
+Series makeSeries(std::size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> step(0.2, 1.8);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::uniform_int_distribution<int> percent(0, 999);
+    Series s;
+    s.x.reserve(count);
+    s.y.reserve(count);
+    double t = 0.0;
+    double level = 0.0;
+    std::size_t gapLeft = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        t += step(random);
+        level += noise(random);
+        double value = level;
+        const int roll = percent(random);
+        if (gapLeft > 0) {
+            --gapLeft;
+            value = gapLeft % 3 == 0 ? qInf() : qQNaN();
+        } else if (roll < 3) {
+            gapLeft = std::size_t(percent(random) % 150);
+            value = qQNaN();
+        } else if (roll < 10) {
+            value = level + (roll % 2 ? 500.0 : -500.0);
+        } else if (roll < 14) {
+            value = qQNaN();
+        }
+        s.x.push_back(t);
+        s.y.push_back(value);
+    }
+    return s;
+}
+
+// The plain definition: each sample checked against every column's bounds.
+std::vector<ColumnExtent> bruteForce(const Series &s, double left, double width, int columns)
+{
+    std::vector<ColumnExtent> out;
+    for (int c = 0; c < columns; ++c) {
+        const double low = left + c * width;
+        const double high = left + (c + 1) * width;
+        bool any = false;
+        bool first = true;
+        ColumnExtent e;
+        e.column = c;
+        std::size_t minIndex = 0;
+        std::size_t maxIndex = 0;
+        for (std::size_t i = 0; i < s.x.size(); ++i) {
+            if (s.x[i] < low || s.x[i] >= high)
+                continue;
+            if (first) {
+                first = false;
+                e.connected = i > 0 && std::isfinite(s.y[i]) && std::isfinite(s.y[i - 1]);
+                e.begin = i;
+            }
+            e.end = i + 1;
+            const double v = s.y[i];
+            if (!std::isfinite(v))
+                continue;
+            if (!any || v < e.min) {
+                e.min = v;
+                minIndex = i;
+            }
+            if (!any || v > e.max) {
+                e.max = v;
+                maxIndex = i;
+            }
+            any = true;
+        }
+        if (any) {
+            e.minFirst = minIndex <= maxIndex;
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPlotDecimation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { failOnAnyWarning(); }
+    void init() { failOnAnyWarning(); }
+
+    void matchesBruteForce_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("leftFraction");
+        QTest::addColumn<double>("widthFraction");
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<double>("previousShift");
+        // leftFraction and widthFraction place the columns relative to the data's x span;
+        // previousShift (in columns), when not NaN, first decimates a shifted window and
+        // hands that result over for reuse.
+        const double none = qQNaN();
+        QTest::newRow("thousands of samples per column") << 200000 << 60 << 0.0 << 1.0 << 64 << none;
+        QTest::newRow("one or two samples per column") << 400 << 300 << 0.0 << 1.0 << 64 << none;
+        QTest::newRow("more columns than samples") << 150 << 400 << 0.0 << 1.0 << 64 << none;
+        QTest::newRow("window inside the data") << 100000 << 97 << 0.37 << 0.21 << 64 << none;
+        QTest::newRow("window past both ends") << 20000 << 80 << -0.1 << 1.3 << 64 << none;
+        QTest::newRow("odd block size") << 30000 << 41 << 0.05 << 0.9 << 7 << none;
+        QTest::newRow("without a block cache") << 5000 << 33 << 0.0 << 1.0 << 0 << none;
+        QTest::newRow("reusing a window panned by whole columns") << 100000 << 70 << 0.2 << 0.5 << 64 << 5.0;
+        QTest::newRow("reusing a window panned by a fraction of a column") << 100000 << 70 << 0.2 << 0.5 << 64 << -2.5;
+        QTest::newRow("reusing a zoomed window") << 100000 << 70 << 0.2 << 0.5 << 64 << 0.0;
+    }
+    // Guards lost spikes, wrong extremes or order at block and column edges, lines joined across gaps.
+    void matchesBruteForce()
+    {
+        QFETCH(int, count);
+        QFETCH(int, columns);
+        QFETCH(double, leftFraction);
+        QFETCH(double, widthFraction);
+        QFETCH(int, blockSize);
+        QFETCH(double, previousShift);
+        const Series s = makeSeries(std::size_t(count), unsigned(count + columns));
+        const double span = s.x.back() - s.x.front();
+        const double left = s.x.front() + leftFraction * span;
+        const double width = widthFraction * span / columns;
+        const MinMaxBlocks blocks = blockSize > 0 ? MinMaxBlocks(s.y.data(), s.y.size(), std::size_t(blockSize))
+                                                  : MinMaxBlocks();
+        std::vector<ColumnExtent> previous;
+        if (!std::isnan(previousShift)) {
+            // A zero shift stands for a zoom: columns a third narrower.
+            const double previousWidth = previousShift == 0.0 ? width * 2.0 / 3.0 : width;
+            plot::decimateColumns(s.x.data(), s.y.data(), s.x.size(), blocks, left + previousShift * width,
+                                  previousWidth, columns, previous);
+            QVERIFY(!previous.empty());
+        }
+        std::vector<ColumnExtent> fast;
+        plot::decimateColumns(s.x.data(), s.y.data(), s.x.size(), blocks, left, width, columns, fast,
+                              std::isnan(previousShift) ? nullptr : &previous);
+        const std::vector<ColumnExtent> expected = bruteForce(s, left, width, columns);
+        QCOMPARE(fast.size(), expected.size());
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            if (!(fast[i] == expected[i])) {
+                QFAIL(qPrintable(QStringLiteral("column %1: min %2/%3 max %4/%5 minFirst %6/%7 connected %8/%9 "
+                                                "samples from %10/%11")
+                                     .arg(expected[i].column)
+                                     .arg(fast[i].min)
+                                     .arg(expected[i].min)
+                                     .arg(fast[i].max)
+                                     .arg(expected[i].max)
+                                     .arg(fast[i].minFirst)
+                                     .arg(expected[i].minFirst)
+                                     .arg(fast[i].connected)
+                                     .arg(expected[i].connected)
+                                     .arg(fast[i].begin)
+                                     .arg(expected[i].begin)));
+            }
+        }
+    }
+
+    void lowerIndexFromAnyStart_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("index");
+        QTest::newRow("before all samples") << -1.0 << 0 << 0;
+        QTest::newRow("equal to a sample") << 5.0 << 0 << 5;
+        QTest::newRow("between samples") << 5.5 << 2 << 6;
+        QTest::newRow("far from the start") << 98.2 << 1 << 99;
+        QTest::newRow("after all samples") << 500.0 << 3 << 100;
+        QTest::newRow("start already past the value") << 3.0 << 10 << 10;
+        QTest::newRow("start at the end") << 50.0 << 100 << 100;
+    }
+    // Guards the galloping search overshooting or stopping short of the first sample not below the value.
+    void lowerIndexFromAnyStart()
+    {
+        QFETCH(double, value);
+        QFETCH(int, from);
+        QFETCH(int, index);
+        std::vector<double> x(100);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = double(i);
+        QCOMPARE(plot::lowerIndex(x.data(), x.size(), value, std::size_t(from)), std::size_t(index));
+    }
+
+    // Guards a column reported for samples that are all NaN or infinite.
+    void nonFiniteColumnsLeftOut()
+    {
+        const std::vector<double> x{0.0, 1.0, 2.0, 3.0};
+        const std::vector<double> y{1.0, qQNaN(), -qInf(), 2.0};
+        std::vector<ColumnExtent> out;
+        plot::decimateColumns(x.data(), y.data(), x.size(), MinMaxBlocks(y.data(), y.size(), 2), 0.0, 1.0, 4, out);
+        QCOMPARE(out.size(), std::size_t(2));
+        QCOMPARE(out[0].column, 0);
+        QCOMPARE(out[1].column, 3);
+        QVERIFY(!out[1].connected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlotDecimation)
+#include "tst_plot_decimation.moc"

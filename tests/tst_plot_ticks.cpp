@@ -1,0 +1,222 @@
+#include "plot/ticks.h"
+#include "test_support.h"
+
+#include <cmath>
+
+using plot::Range;
+using plot::TickStep;
+
+Q_DECLARE_METATYPE(std::vector<double>)
+
+namespace {
+
+// A stand-in font: every character is 6 pixels wide.
+double sixPerCharacter(const QString &text)
+{
+    return 6.0 * text.size();
+}
+
+} // namespace
+
+class TestPlotTicks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { failOnAnyWarning(); }
+    void init() { failOnAnyWarning(); }
+
+    void stepAtLeast_data()
+    {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<int>("mantissa");
+        QTest::addColumn<int>("exponent");
+        QTest::newRow("exact power of ten") << 1.0 << 1 << 0;
+        QTest::newRow("just above one") << 1.0000001 << 2 << 0;
+        QTest::newRow("between two and five") << 2.5 << 5 << 0;
+        QTest::newRow("above five") << 7.0 << 1 << 1;
+        QTest::newRow("small fraction") << 0.32 << 5 << -1;
+        QTest::newRow("thousandth") << 0.001 << 1 << -3;
+        QTest::newRow("large") << 3.0e7 << 5 << 7;
+    }
+    // Guards a step below the minimum, or one not of the 1, 2, 5 series.
+    void stepAtLeast()
+    {
+        QFETCH(double, minimum);
+        QFETCH(int, mantissa);
+        QFETCH(int, exponent);
+        const TickStep step = TickStep::atLeast(minimum);
+        QCOMPARE(step.mantissa, mantissa);
+        QCOMPARE(step.exponent, exponent);
+        QVERIFY(step.value() >= minimum);
+    }
+
+    // Guards multiples of decimal steps piling up rounding errors (0.30000000000000004).
+    void multiplesAreNearestDoubles()
+    {
+        QCOMPARE(TickStep({1, -1}).multiple(3.0), 0.3);
+        QCOMPARE(TickStep({2, -3}).multiple(7.0), 0.014);
+        QCOMPARE(TickStep({5, 2}).multiple(-3.0), -1500.0);
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << 0 << "0";
+        QTest::newRow("negative zero") << -0.0 << 1 << "0.0";
+        QTest::newRow("tiny negative rounding to zero") << -1e-17 << 2 << "0.00";
+        QTest::newRow("small negative rounding to zero") << -0.04 << 1 << "0.0";
+        QTest::newRow("negative half") << -0.5 << 1 << "-0.5";
+        QTest::newRow("sum with rounding error") << 0.1 + 0.2 << 1 << "0.3";
+        QTest::newRow("large with decimals") << 1000000.2 << 1 << "1000000.2";
+        QTest::newRow("negative integer") << -2.0 << 0 << "-2";
+    }
+    // Guards "-0" labels and a wrong number of decimals.
+    void labels()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(plot::tickLabel(value, decimals), text);
+    }
+
+    void decimalsFollowStep_data()
+    {
+        QTest::addColumn<int>("mantissa");
+        QTest::addColumn<int>("exponent");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("tens") << 1 << 1 << 0;
+        QTest::newRow("units") << 5 << 0 << 0;
+        QTest::newRow("halves") << 5 << -1 << 1;
+        QTest::newRow("fiftieths") << 2 << -2 << 2;
+    }
+    // Guards labels that cannot tell neighbouring ticks apart, or show useless zeros.
+    void decimalsFollowStep()
+    {
+        QFETCH(int, mantissa);
+        QFETCH(int, exponent);
+        QFETCH(int, decimals);
+        QCOMPARE(TickStep({mantissa, exponent}).decimals(), decimals);
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<Range>("range");
+        QTest::addColumn<int>("mantissa");
+        QTest::addColumn<int>("exponent");
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::newRow("ends on ticks despite rounding") << Range{0.1, 0.3} << 1 << -1 << std::vector<double>{0.1, 0.2, 0.3};
+        QTest::newRow("across zero") << Range{-0.25, 0.95} << 5 << -1 << std::vector<double>{0.0, 0.5};
+        QTest::newRow("no multiple inside") << Range{0.1, 0.9} << 1 << 0 << std::vector<double>{};
+        QTest::newRow("negative") << Range{-30.0, -9.0} << 1 << 1 << std::vector<double>{-30.0, -20.0, -10.0};
+    }
+    // Guards ticks lost at the range ends or placed off the step's multiples.
+    void values()
+    {
+        QFETCH(Range, range);
+        QFETCH(int, mantissa);
+        QFETCH(int, exponent);
+        QFETCH(std::vector<double>, values);
+        QCOMPARE(plot::tickValues(range, TickStep{mantissa, exponent}), values);
+    }
+
+    void choose_data()
+    {
+        QTest::addColumn<Range>("range");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<int>("mantissa");
+        QTest::addColumn<int>("exponent");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("last");
+        QTest::newRow("0 to 10 on 500 px") << Range{0.0, 10.0} << 500.0 << 1 << 0 << 0.0 << 10.0;
+        QTest::newRow("-1 to 1 on 100 px") << Range{-1.0, 1.0} << 100.0 << 1 << 0 << -1.0 << 1.0;
+        QTest::newRow("long labels of large values") << Range{1e6, 1e6 + 1.0} << 400.0 << 2 << -1 << 1e6 << 1e6 + 1.0;
+        QTest::newRow("thousandths") << Range{0.001, 0.002} << 300.0 << 2 << -4 << 0.001 << 0.002;
+    }
+    // Guards overlapping labels (step too fine) and needlessly sparse ticks (too coarse).
+    void choose()
+    {
+        QFETCH(Range, range);
+        QFETCH(double, pixels);
+        QFETCH(int, mantissa);
+        QFETCH(int, exponent);
+        QFETCH(double, first);
+        QFETCH(double, last);
+        constexpr double gap = 10.0;
+        const plot::Ticks ticks = plot::chooseTicks(range, pixels, sixPerCharacter, gap);
+        QCOMPARE(ticks.step.mantissa, mantissa);
+        QCOMPARE(ticks.step.exponent, exponent);
+        QVERIFY(!ticks.values.empty());
+        QCOMPARE(ticks.values.front(), first);
+        QCOMPARE(ticks.values.back(), last);
+        QCOMPARE(ticks.labels.size(), ticks.values.size());
+        double widest = 0.0;
+        for (const QString &label : ticks.labels)
+            widest = std::max(widest, sixPerCharacter(label));
+        QVERIFY(ticks.step.value() * pixels / range.span() >= widest + gap);
+    }
+
+    void noTicks_data()
+    {
+        QTest::addColumn<Range>("range");
+        QTest::addColumn<double>("pixels");
+        QTest::newRow("empty range") << Range{2.0, 2.0} << 300.0;
+        QTest::newRow("reversed range") << Range{3.0, 1.0} << 300.0;
+        QTest::newRow("infinite end") << Range{0.0, qInf()} << 300.0;
+        QTest::newRow("axis without length") << Range{0.0, 1.0} << 0.0;
+    }
+    // Guards endless loops or garbage ticks for ranges an axis cannot show.
+    void noTicks()
+    {
+        QFETCH(Range, range);
+        QFETCH(double, pixels);
+        QVERIFY(plot::chooseTicks(range, pixels, sixPerCharacter, 10.0).values.empty());
+    }
+
+    // Guards ticks that doubles cannot tell apart when the span is tiny next to the values.
+    void tinySpanAtLargeValuesGivesDistinctTicks()
+    {
+        const plot::Ticks ticks = plot::chooseTicks(Range{1e9, 1e9 + 1e-5}, 1000.0, sixPerCharacter, 10.0);
+        for (std::size_t i = 1; i < ticks.values.size(); ++i)
+            QVERIFY(ticks.values[i] > ticks.values[i - 1]);
+        QVERIFY(ticks.values.size() < 1000);
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<std::vector<double>>("anchors");
+        QTest::addColumn<std::vector<double>>("extents");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<std::vector<double>>("starts");
+        const double none = qQNaN();
+        QTest::newRow("centred when they fit") << std::vector<double>{10, 50} << std::vector<double>{10, 10} << 100.0
+                                               << std::vector<double>{5, 45};
+        QTest::newRow("end labels moved inside") << std::vector<double>{0, 50, 100} << std::vector<double>{10, 10, 10}
+                                                 << 100.0 << std::vector<double>{0, 45, 90};
+        QTest::newRow("overlapping label left out") << std::vector<double>{0, 8, 30} << std::vector<double>{10, 10, 10}
+                                                    << 100.0 << std::vector<double>{0, none, 25};
+        QTest::newRow("label longer than the axis") << std::vector<double>{5} << std::vector<double>{20} << 10.0
+                                                    << std::vector<double>{none};
+    }
+    // Guards labels clipped at the axis ends or drawn over each other.
+    void placement()
+    {
+        QFETCH(std::vector<double>, anchors);
+        QFETCH(std::vector<double>, extents);
+        QFETCH(double, high);
+        QFETCH(std::vector<double>, starts);
+        const std::vector<double> placed = plot::placeLabels(anchors, extents, 0.0, high, 2.0);
+        QCOMPARE(placed.size(), starts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            if (std::isnan(starts[i]))
+                QVERIFY2(std::isnan(placed[i]), qPrintable(QString::number(i)));
+            else
+                QCOMPARE(placed[i], starts[i]);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlotTicks)
+#include "tst_plot_ticks.moc"
