@@ -206,6 +206,8 @@ private slots:
     void badDocument_data();
     void badDocument();
     void deepNestingInSkippedMember();
+    void slicesReadLikeWhole_data();
+    void slicesReadLikeWhole();
     void fileReadsLikeText();
     void fileErrors_data();
     void fileErrors();
@@ -578,6 +580,59 @@ void TestLogReader::deepNestingInSkippedMember()
     const LogReadResult unbalanced = readJson(logWith(2, 2, open));
     QVERIFY(!unbalanced);
     QVERIFY2(unbalanced.error.startsWith(QStringLiteral("not JSON:")), qPrintable(unbalanced.error));
+}
+
+void TestLogReader::slicesReadLikeWhole_data()
+{
+    QTest::addColumn<QByteArray>("json");
+
+    // Records whose strings and nested members hold what a cut between records looks
+    // for (a comma and an opening brace), so many cuts land in the wrong place.
+    QByteArray tricky = "[";
+    for (int i = 0; i < 300; ++i) {
+        tricky += i ? ",\n  " : "";
+        tricky += QStringLiteral(R"({"TIME":%1,"note":"a,{b},{\",{c","VSS":%2,"RPM":"%3","RR":1.5,)"
+                                 R"("list":[{"x":1},{"y":[{"z":2},{}]}],"TPS":%4,"ALPHA":-1,"VBAT":12.5})")
+                      .arg(i / 3)
+                      .arg(i * 0.7)
+                      .arg(900 + i)
+                      .arg(i % 100)
+                      .toUtf8();
+    }
+    tricky += "]";
+    QTest::newRow("cuts inside strings and nested members") << tricky;
+
+    QByteArray plain = "[";
+    for (int i = 0; i < 400; ++i)
+        plain += (i ? "," : "") + QByteArray(plainRecord);
+    QTest::newRow("plain records") << (plain + "]");
+    QTest::newRow("bad value in a late slice") << logWith(400, 377, withVss("\"abc\""));
+    QTest::newRow("record not an object in a late slice") << logWith(400, 390, "[1,{\"a\":2}]");
+    QTest::newRow("trailing content") << (plain + "] {}");
+    QTest::newRow("unclosed list") << plain;
+    QTest::newRow("byte-order mark and blanks") << ("\xEF\xBB\xBF \n" + plain + "]\n");
+}
+
+// Guards the sliced reading of large logs against cuts in the wrong place: same series, same errors as reading whole.
+void TestLogReader::slicesReadLikeWhole()
+{
+    QFETCH(QByteArray, json);
+    const std::string_view text(json.constData(), std::size_t(json.size()));
+    const LogReadResult whole = cvtlog::read_log_json(text, std::size_t(1) << 30);
+    for (std::size_t slice : {std::size_t(1), std::size_t(50), std::size_t(333), std::size_t(4096)}) {
+        const LogReadResult sliced = cvtlog::read_log_json(text, slice);
+        QCOMPARE(sliced.error, whole.error);
+        QCOMPARE(bool(sliced), bool(whole));
+        if (!whole)
+            continue;
+        for (const auto member : {&LogSeries::x, &LogSeries::data_VSS, &LogSeries::data_RPM, &LogSeries::data_RR,
+                                  &LogSeries::data_TPS, &LogSeries::data_ALPHA, &LogSeries::data_VBAT,
+                                  &LogSeries::data_ms2, &LogSeries::data_revs2, &LogSeries::data_irr,
+                                  &LogSeries::WHITEforLabel}) {
+            if (!sameSeries("series", (*sliced.series).*member, (*whole.series).*member))
+                return;
+        }
+    }
 }
 
 // Guards against the file path reading differently from text (BOM, line ends, buffer

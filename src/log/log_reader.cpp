@@ -27,13 +27,22 @@ enum Member { TIME, VSS, RPM, RR, TPS, ALPHA, VBAT, MemberCount };
 constexpr std::array<std::string_view, MemberCount> memberNames = {
     "TIME", "VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT"};
 
+// Called for every member of every record: a switch on the length first keeps the
+// members nobody reads cheap.
 int memberIndex(std::string_view key)
 {
-    for (int i = 0; i < MemberCount; ++i) {
-        if (memberNames[i] == key)
-            return i;
+    switch (key.size()) {
+    case 2:
+        return key == "RR" ? RR : -1;
+    case 3:
+        return key == "VSS" ? VSS : key == "RPM" ? RPM : key == "TPS" ? TPS : -1;
+    case 4:
+        return key == "TIME" ? TIME : key == "VBAT" ? VBAT : -1;
+    case 5:
+        return key == "ALPHA" ? ALPHA : -1;
+    default:
+        return -1;
     }
-    return -1;
 }
 
 bool isBlank(char c)
@@ -168,13 +177,95 @@ QString quotedToken(std::string_view token)
     return text;
 }
 
+// Derives the series record by record, in file order.
+class SeriesBuilder
+{
+public:
+    SeriesBuilder() : m_series(std::make_shared<LogSeries>()) {}
+
+    void reserve(std::size_t records)
+    {
+        for (std::vector<double> *s : all())
+            s->reserve(records + 1);
+    }
+
+    void add(const std::array<double, MemberCount> &current)
+    {
+        LogSeries &s = *m_series;
+        if (m_count == 0) {
+            // The first record is also element 0; the rates start with two zeros.
+            appendChannels(current);
+            s.data_revs2.push_back(0.0);
+            s.data_ms2.push_back(0.0);
+            s.data_irr.push_back(0.0);
+
+            s.data_irr.push_back(0.0);
+            s.data_revs2.push_back(0.0);
+            s.data_ms2.push_back(0.0);
+        } else {
+            // The arithmetic order is fixed so that rates match other tools bit for bit.
+            const double seconds = (current[TIME] - m_previous[TIME]) / 10;
+            if (seconds == 0.0) {
+                s.data_irr.push_back(0.0);
+                s.data_revs2.push_back(0.0);
+                s.data_ms2.push_back(0.0);
+            } else {
+                s.data_irr.push_back((current[RR] - m_previous[RR]) / seconds);
+                s.data_revs2.push_back(((current[RPM] - m_previous[RPM]) / 60) / seconds);
+                s.data_ms2.push_back(((current[VSS] - m_previous[VSS]) / 3.6) / seconds);
+            }
+        }
+        m_previous = current;
+        appendChannels(current);
+        ++m_count;
+    }
+
+    std::size_t count() const { return m_count; }
+
+    std::shared_ptr<const LogSeries> finish()
+    {
+        m_series->x.reserve(m_count + 1);
+        for (std::size_t k = 0; k <= m_count; ++k)
+            m_series->x.push_back(double(k) * 0.1);
+        return std::move(m_series);
+    }
+
+private:
+    void appendChannels(const std::array<double, MemberCount> &current)
+    {
+        LogSeries &s = *m_series;
+        s.data_VSS.push_back(current[VSS]);
+        s.data_RPM.push_back(current[RPM]);
+        s.data_RR.push_back(current[RR]);
+        s.data_TPS.push_back(current[TPS]);
+        s.data_ALPHA.push_back(current[ALPHA]);
+        s.data_VBAT.push_back(current[VBAT]);
+        s.WHITEforLabel.push_back(0.0);
+    }
+
+    std::array<std::vector<double> *, 11> all()
+    {
+        LogSeries &s = *m_series;
+        return {&s.x, &s.data_VSS, &s.data_RPM, &s.data_RR, &s.data_TPS, &s.data_ALPHA, &s.data_VBAT,
+                &s.data_ms2, &s.data_revs2, &s.data_irr, &s.WHITEforLabel};
+    }
+
+    std::shared_ptr<LogSeries> m_series;
+    std::array<double, MemberCount> m_previous {};
+    std::size_t m_count = 0;
+};
+
 class Reader
 {
 public:
     // skipped: bytes before json in the file (a byte-order mark), for the offsets shown.
     Reader(padded_string_view json, std::size_t skipped) : m_json(json), m_skipped(skipped) {}
 
+    // The whole document at once: exact error messages for any input.
     LogReadResult run();
+    // A large document slice by slice; nullptr whenever anything is not as expected, for
+    // run() to read again and say what is wrong.
+    std::shared_ptr<const LogSeries> runInSlices(std::size_t sliceSize);
 
 private:
     QString jsonError(error_code code, ondemand::document *doc) const;
@@ -218,16 +309,18 @@ bool Reader::readValue(ondemand::value value, std::size_t number, int member, do
         return false;
     };
 
-    const std::string_view token = trimmed(value.raw_json_token());
-
     ondemand::json_type type;
+    if (value.type().get(type) == SUCCESS && type == ondemand::json_type::number
+        && value.get_double().get(*out) == SUCCESS)
+        return true;
+
+    // The raw token still reads after a failed conversion: it starts where the value does.
+    const std::string_view token = trimmed(value.raw_json_token());
     if (value.type().get(type))
         return parseBareToken(token, out) || notANumber(quotedToken(token));
 
     switch (type) {
     case ondemand::json_type::number:
-        if (!value.get_double().get(*out))
-            return true;
         return parseBareToken(token, out) || notANumber(quotedToken(token));
     case ondemand::json_type::string: {
         std::string_view text;
@@ -312,16 +405,9 @@ LogReadResult Reader::run()
     if (count == 0)
         return {nullptr, QStringLiteral("no records")};
 
-    auto series = std::make_shared<LogSeries>();
-    std::vector<double> *channels[] = {nullptr, &series->data_VSS, &series->data_RPM, &series->data_RR,
-                                       &series->data_TPS, &series->data_ALPHA, &series->data_VBAT};
-    for (auto *s : {&series->x, &series->data_VSS, &series->data_RPM, &series->data_RR, &series->data_TPS,
-                    &series->data_ALPHA, &series->data_VBAT, &series->data_ms2, &series->data_revs2,
-                    &series->data_irr, &series->WHITEforLabel})
-        s->reserve(count + 1);
-
+    SeriesBuilder builder;
+    builder.reserve(count);
     std::array<double, MemberCount> current {};
-    std::array<double, MemberCount> previous {};
     std::size_t number = 0;
     for (auto element : records) {
         ondemand::value record;
@@ -330,44 +416,91 @@ LogReadResult Reader::run()
         ++number;
         if (!readRecord(record, number, &current))
             return {nullptr, m_jsonError ? jsonError(m_jsonError, &doc) : m_error};
-
-        if (number == 1) {
-            for (int member = VSS; member <= VBAT; ++member)
-                channels[member]->push_back(current[member]);
-            series->WHITEforLabel.push_back(0.0);
-            series->data_revs2.push_back(0.0);
-            series->data_ms2.push_back(0.0);
-            series->data_irr.push_back(0.0);
-
-            series->data_irr.push_back(0.0);
-            series->data_revs2.push_back(0.0);
-            series->data_ms2.push_back(0.0);
-        } else {
-            // The arithmetic order is fixed so that rates match other tools bit for bit.
-            const double seconds = (current[TIME] - previous[TIME]) / 10;
-            if (seconds == 0.0) {
-                series->data_irr.push_back(0.0);
-                series->data_revs2.push_back(0.0);
-                series->data_ms2.push_back(0.0);
-            } else {
-                series->data_irr.push_back((current[RR] - previous[RR]) / seconds);
-                series->data_revs2.push_back(((current[RPM] - previous[RPM]) / 60) / seconds);
-                series->data_ms2.push_back(((current[VSS] - previous[VSS]) / 3.6) / seconds);
-            }
-        }
-        previous = current;
-        for (int member = VSS; member <= VBAT; ++member)
-            channels[member]->push_back(current[member]);
-        series->WHITEforLabel.push_back(0.0);
+        builder.add(current);
     }
     // Past the end of the document there is no location; anything else is trailing content.
     const char *location = nullptr;
     if (!doc.current_location().get(location) || number != count)
         return {nullptr, jsonError(TAPE_ERROR, &doc)};
+    return {builder.finish(), QString()};
+}
 
-    for (std::size_t k = 0; k <= count; ++k)
-        series->x.push_back(double(k) * 0.1);
-    return {std::move(series), QString()};
+std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
+{
+    // The list is cut between two records, at a comma followed by the opening brace of
+    // the next record, and each slice is parsed as a list of its own: the byte before it
+    // becomes '[' and the comma after it ']' (both put back afterwards). A cut that lands
+    // inside a string or a nested value leaves that slice unbalanced, which the parser
+    // reports, and the whole document is read again the careful way. Parsing small
+    // slices keeps the parser's buffers small and warm: on the whole of a large log they
+    // cost more in fresh memory than the parsing itself.
+    char *const data = const_cast<char *>(m_json.data());
+    const std::size_t length = m_json.length();
+    std::size_t open = 0;
+    while (open < length && isBlank(data[open]))
+        ++open;
+    if (open >= length || data[open] != '[')
+        return nullptr;
+
+    ondemand::parser parser;
+    SeriesBuilder builder;
+    std::array<double, MemberCount> current {};
+    std::size_t number = 0;
+    while (true) {
+        // [open] is '[' or the comma before the slice's first record.
+        std::size_t close = length; // one past the slice's closing byte
+        if (length - open > sliceSize + sliceSize / 2) {
+            std::size_t cut = open + sliceSize;
+            while (cut < length) {
+                if (data[cut] == ',') {
+                    std::size_t next = cut + 1;
+                    while (next < length && isBlank(data[next]))
+                        ++next;
+                    if (next < length && data[next] == '{')
+                        break;
+                }
+                ++cut;
+            }
+            if (cut < length)
+                close = cut + 1;
+        }
+        const bool last = close == length;
+        const char savedOpen = data[open];
+        const char savedClose = data[close - 1];
+        data[open] = '[';
+        if (!last)
+            data[close - 1] = ']';
+        const std::size_t records = number;
+        bool ok = true;
+        {
+            ondemand::document doc;
+            ondemand::array list;
+            ok = !parser.iterate(padded_string_view(data + open, close - open, m_json.capacity() - open)).get(doc)
+                 && !doc.get_array().get(list);
+            if (ok) {
+                for (auto element : list) {
+                    ondemand::value record;
+                    if (element.get(record) || !readRecord(record, ++number, &current)) {
+                        ok = false;
+                        break;
+                    }
+                    builder.add(current);
+                }
+            }
+            const char *location = nullptr;
+            ok = ok && doc.current_location().get(location) != SUCCESS;
+        }
+        data[open] = savedOpen;
+        data[close - 1] = savedClose;
+        if (!ok || number == records)
+            return nullptr;
+        if (records == 0 && !last)
+            builder.reserve(std::size_t(double(number) * double(length) / double(close) * 1.02) + 16);
+        if (last)
+            break;
+        open = close - 1;
+    }
+    return builder.finish();
 }
 
 // The bytes of a file plus the parser's padding. Large buffers ask for transparent huge
@@ -402,7 +535,9 @@ private:
     std::size_t m_size = 0;
 };
 
-LogReadResult readPadded(padded_string_view json)
+constexpr std::size_t defaultSliceSize = std::size_t(1) << 20;
+
+LogReadResult readPadded(padded_string_view json, std::size_t sliceSize = defaultSliceSize)
 {
     // A UTF-8 byte-order mark is not part of the document.
     std::size_t skipped = 0;
@@ -411,6 +546,11 @@ LogReadResult readPadded(padded_string_view json)
         json = padded_string_view(json.data() + 3, json.length() - 3, json.capacity() - 3);
     }
     try {
+        Reader reader(json, skipped);
+        if (json.length() > 4 * sliceSize) {
+            if (auto series = reader.runInSlices(sliceSize))
+                return {std::move(series), QString()};
+        }
         return Reader(json, skipped).run();
     } catch (const std::bad_alloc &) {
         return {nullptr, QStringLiteral("the log is too large for the memory available")};
@@ -421,11 +561,16 @@ LogReadResult readPadded(padded_string_view json)
 
 LogReadResult read_log_json(std::string_view json)
 {
+    return read_log_json(json, defaultSliceSize);
+}
+
+LogReadResult read_log_json(std::string_view json, std::size_t sliceSize)
+{
     try {
         padded_string padded(json.data(), json.size());
         if (json.size() && !padded.data())
             return {nullptr, QStringLiteral("the log is too large for the memory available")};
-        return readPadded(padded);
+        return readPadded(padded, std::max<std::size_t>(sliceSize, 1));
     } catch (const std::bad_alloc &) {
         return {nullptr, QStringLiteral("the log is too large for the memory available")};
     }

@@ -35,4 +35,8 @@ LogReadResult read_log_file(const QString &path);
 // The same for a document already in memory (copied into a padded buffer first).
 LogReadResult read_log_json(std::string_view json);
 
+// Large documents are parsed in slices of about sliceSize bytes (1 MiB normally); this
+// form lets tests cut small documents into many slices. The result never depends on it.
+LogReadResult read_log_json(std::string_view json, std::size_t sliceSize);
+
 } // namespace cvtlog
