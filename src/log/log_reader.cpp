@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cmath>
 #include <limits>
@@ -177,6 +178,20 @@ QString quotedToken(std::string_view token)
     return text;
 }
 
+// Asks for transparent huge pages over the whole 2 MiB pages inside [data, data + bytes):
+// on virtual machines, faulting in large buffers 4 KiB at a time costs more than filling
+// them.
+void adviseHugePages([[maybe_unused]] void *data, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 // Derives the series record by record, in file order.
 class SeriesBuilder
 {
@@ -185,8 +200,10 @@ public:
 
     void reserve(std::size_t records)
     {
-        for (std::vector<double> *s : all())
+        for (std::vector<double> *s : all()) {
             s->reserve(records + 1);
+            adviseHugePages(s->data(), s->capacity() * sizeof(double));
+        }
     }
 
     void add(const std::array<double, MemberCount> &current)
