@@ -71,4 +71,37 @@ inline void wheel(LogTab *page, QPoint pos, int delta)
     QCoreApplication::sendEvent(viewport, &event);
 }
 
+// A shown main window, and logs written to a temporary folder and opened in it.
+class ChartWindow
+{
+public:
+    QTemporaryDir dir;
+    JSONPLOT *window = nullptr;
+
+    bool open()
+    {
+        window = new JSONPLOT;
+        window->show();
+        return dir.isValid() && QTest::qWaitForWindowExposed(window);
+    }
+
+    void close()
+    {
+        delete window;
+        window = nullptr;
+    }
+
+    // Opens a log of `records` records in a new tab and brings that tab to the front.
+    LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"),
+                     const std::function<double(const char *, int)> &value = {})
+    {
+        LogTab *page = window->open_log(writeLog(dir, name, records, value));
+        if (page) {
+            window->tabs->setCurrentWidget(page);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+};
+
 } // namespace chart_fixture

@@ -33,40 +33,24 @@ private slots:
     void autoRangeButtonShowsWholeLog();
 
 private:
-    LogTab *openPage(int records);
 
-    QTemporaryDir m_dir;
-    JSONPLOT *m_window = nullptr;
+    ChartWindow m_chart;
 };
 
 void TestChart::initTestCase()
 {
     failOnAnyWarning();
-    QVERIFY(m_dir.isValid());
 }
 
 void TestChart::init()
 {
     failOnAnyWarning();
-    m_window = new JSONPLOT;
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_chart.open());
 }
 
 void TestChart::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-}
-
-LogTab *TestChart::openPage(int records)
-{
-    LogTab *page = m_window->open_log(writeLog(m_dir, QStringLiteral("log.json"), records));
-    if (page) {
-        m_window->tabs->setCurrentWidget(page);
-        QCoreApplication::processEvents();
-    }
-    return page;
+    m_chart.close();
 }
 
 // Guards two traces sharing a view, an axis column or a toggle row.
@@ -121,7 +105,7 @@ void TestChart::traceTableOrder()
 // Guards the chart's wiring: each overlay carries its trace, its axis and the time link chain.
 void TestChart::chartWiring()
 {
-    LogTab *page = openPage(50);
+    LogTab *page = m_chart.openPage(50);
     QVERIFY(page);
     QCOMPARE(page->v1, page->pI->viewBox());
     QCOMPARE(page->Lay, page->v1);
@@ -166,9 +150,9 @@ void TestChart::overlaysCoverMainViewAfterResize_data()
 void TestChart::overlaysCoverMainViewAfterResize()
 {
     QFETCH(QSize, size);
-    LogTab *page = openPage(100);
+    LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
-    m_window->resize(size);
+    m_chart.window->resize(size);
     QTRY_VERIFY(page->v1->sceneBoundingRect() != QRectF());
     QCoreApplication::processEvents();
     const QRectF main = page->v1->sceneBoundingRect();
@@ -180,7 +164,7 @@ void TestChart::overlaysCoverMainViewAfterResize()
 // Guards the main view's vertical range leaving -4 ... 4, where readouts are placed.
 void TestChart::mainViewStaysPinned()
 {
-    LogTab *page = openPage(100);
+    LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     const auto pinned = [page] { return page->v1->yRange() == plot::Range{-4.0, 4.0}; };
     QVERIFY(pinned());
@@ -205,7 +189,7 @@ void TestChart::mouseMovesAllTimeWindowsTogether_data()
 void TestChart::mouseMovesAllTimeWindowsTogether()
 {
     QFETCH(bool, useWheel);
-    LogTab *page = openPage(200);
+    LogTab *page = m_chart.openPage(200);
     QVERIFY(page);
     QVector<plot::Range> yBefore;
     for (int n = 1; n <= 10; ++n)
@@ -234,7 +218,7 @@ void TestChart::mouseMovesAllTimeWindowsTogether()
 // Guards the time axis: one record gives two samples, drawn from 0.0 to 0.1 seconds.
 void TestChart::oneRecordDrawsFromZeroToOneTenth()
 {
-    LogTab *page = openPage(1);
+    LogTab *page = m_chart.openPage(1);
     QVERIFY(page);
     for (QGraphicsItem *item : page->lineplot->scene()->items()) {
         if (auto *curve = dynamic_cast<plot::PlotCurve *>(item)) {
@@ -252,7 +236,7 @@ void TestChart::oneRecordDrawsFromZeroToOneTenth()
 // Guards the way back to the whole log after zooming in.
 void TestChart::autoRangeButtonShowsWholeLog()
 {
-    LogTab *page = openPage(300);
+    LogTab *page = m_chart.openPage(300);
     QVERIFY(page);
     const plot::Range whole = page->v1->xRange();
     page->v1->zoomX(0.2, page->v1->mapViewToScene(QPointF(10.0, 0.0)));

@@ -76,54 +76,55 @@ private slots:
 private:
     LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"));
     void setCursorMode(bool on);
+    // A page of 60 records with one line placed at 3.0 s, in cursor mode.
+    LogTab *openPageWithLine(plot::InfiniteLine **line);
 
-    QTemporaryDir m_dir;
-    JSONPLOT *m_window = nullptr;
+    ChartWindow m_chart;
 };
 
 void TestCursor::initTestCase()
 {
     failOnAnyWarning();
-    QVERIFY(m_dir.isValid());
 }
 
 void TestCursor::init()
 {
     failOnAnyWarning();
-    m_window = new JSONPLOT;
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_chart.open());
 }
 
 void TestCursor::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_chart.close();
 }
 
 LogTab *TestCursor::openPage(int records, const QString &name)
 {
     // VSS of record i is i + 0.25, so a readout tells which element it shows.
-    LogTab *page = m_window->open_log(writeLog(m_dir, name, records, [](const char *member, int i) {
+    return m_chart.openPage(records, name, [](const char *member, int i) {
         const QByteArray m(member);
         if (m == "TIME")
             return double(i);
         if (m == "VSS")
             return i + 0.25;
         return 1.0;
-    }));
-    if (page) {
-        m_window->tabs->setCurrentWidget(page);
-        QCoreApplication::processEvents();
-    }
+    });
+}
+
+LogTab *TestCursor::openPageWithLine(plot::InfiniteLine **line)
+{
+    LogTab *page = openPage(60);
+    setCursorMode(true);
+    click(page, viewportPos(page, page->v1, QPointF(3.0, 0.5)));
+    *line = page->readouts.size() == 1 ? linesOf(page).first() : nullptr;
     return page;
 }
 
 void TestCursor::setCursorMode(bool on)
 {
-    if ((m_window->current_cursor_flag == 1) != on)
-        m_window->mouseClickAction->trigger();
-    QCOMPARE(m_window->current_cursor_flag, on ? 1 : 0);
+    if ((m_chart.window->current_cursor_flag == 1) != on)
+        m_chart.window->mouseClickAction->trigger();
+    QCOMPARE(m_chart.window->current_cursor_flag, on ? 1 : 0);
 }
 
 void TestCursor::readoutText_data()
@@ -230,12 +231,9 @@ void TestCursor::dragMovesOnlyItsOwnReadout()
 // Guards the order of the two click notifications: a click on a line removes it and places nothing; the next click places.
 void TestCursor::clickOnLineRemovesItAndPlacesNothing()
 {
-    LogTab *page = openPage(60);
-    QVERIFY(page);
-    setCursorMode(true);
-    click(page, viewportPos(page, page->v1, QPointF(3.0, 0.5)));
-    QCOMPARE(page->readouts.size(), 1);
-    plot::InfiniteLine *line = linesOf(page).first();
+    plot::InfiniteLine *line = nullptr;
+    LogTab *page = openPageWithLine(&line);
+    QVERIFY(page && line);
 
     click(page, viewportPos(page, page->v1, QPointF(line->value(), -2.0)));
     QCOMPARE(page->readouts.size(), 0);
@@ -249,12 +247,9 @@ void TestCursor::clickOnLineRemovesItAndPlacesNothing()
 // Guards clicks placing lines with cursor mode off, and the re-arming after a line was removed then.
 void TestCursor::cursorModeOffPlacesNothing()
 {
-    LogTab *page = openPage(60);
-    QVERIFY(page);
-    setCursorMode(true);
-    click(page, viewportPos(page, page->v1, QPointF(3.0, 0.5)));
-    QCOMPARE(page->readouts.size(), 1);
-    plot::InfiniteLine *line = linesOf(page).first();
+    plot::InfiniteLine *line = nullptr;
+    LogTab *page = openPageWithLine(&line);
+    QVERIFY(page && line);
 
     setCursorMode(false);
     click(page, viewportPos(page, page->v1, QPointF(1.0, 0.5)));
@@ -318,7 +313,7 @@ void TestCursor::linesStayOnTheirPage()
     QCOMPARE(second->readouts.size(), 1);
     QCOMPARE(first->readouts.size(), 0);
 
-    m_window->tabs->setCurrentWidget(first);
+    m_chart.window->tabs->setCurrentWidget(first);
     QCoreApplication::processEvents();
     click(first, viewportPos(first, first->v1, QPointF(3.0, 0.0)));
     QCOMPARE(first->readouts.size(), 1);

@@ -56,40 +56,24 @@ private slots:
     void missingWatermarkChangesNothingElse();
 
 private:
-    LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"));
 
-    QTemporaryDir m_dir;
-    JSONPLOT *m_window = nullptr;
+    ChartWindow m_chart;
 };
 
 void TestToggles::initTestCase()
 {
     failOnAnyWarning();
-    QVERIFY(m_dir.isValid());
 }
 
 void TestToggles::init()
 {
     failOnAnyWarning();
-    m_window = new JSONPLOT;
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_chart.open());
 }
 
 void TestToggles::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-}
-
-LogTab *TestToggles::openPage(int records, const QString &name)
-{
-    LogTab *page = m_window->open_log(writeLog(m_dir, name, records));
-    if (page) {
-        m_window->tabs->setCurrentWidget(page);
-        QCoreApplication::processEvents();
-    }
-    return page;
+    m_chart.close();
 }
 
 void TestToggles::lengthText_data()
@@ -135,7 +119,7 @@ void TestToggles::watermarkPlacement()
 // Guards the side column: label on top, ten toggles checked, each alone in a non-exclusive group.
 void TestToggles::togglesStartChecked()
 {
-    LogTab *page = openPage(100);
+    LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     QCOMPARE(page->lengthLabel->text(), QStringLiteral("length : 10.0 sec"));
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
@@ -165,7 +149,7 @@ void TestToggles::toggleHidesOnlyItsView_data()
 void TestToggles::toggleHidesOnlyItsView()
 {
     QFETCH(int, row);
-    LogTab *page = openPage(100);
+    LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     const cvtlog::Trace &trace = cvtlog::trace(row);
     clickToggle(page->r[row]);
@@ -185,9 +169,9 @@ void TestToggles::toggleHidesOnlyItsView()
 // Guards the label toggle: lines placed while it is off stay hidden, then show again with it.
 void TestToggles::labelToggleHidesCursorLines()
 {
-    LogTab *page = openPage(100);
+    LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
-    m_window->mouseClickAction->trigger();
+    m_chart.window->mouseClickAction->trigger();
     click(page, viewportPos(page, page->v1, QPointF(2.0, 0.0)));
     QCOMPARE(page->readouts.size(), 1);
 
@@ -213,8 +197,8 @@ void TestToggles::labelToggleHidesCursorLines()
 // Guards toggles reaching into another page.
 void TestToggles::togglesStayOnTheirPage()
 {
-    LogTab *first = openPage(50, QStringLiteral("first.json"));
-    LogTab *second = openPage(50, QStringLiteral("second.json"));
+    LogTab *first = m_chart.openPage(50, QStringLiteral("first.json"));
+    LogTab *second = m_chart.openPage(50, QStringLiteral("second.json"));
     QVERIFY(first && second);
     for (int row = 1; row <= 10; ++row)
         clickToggle(second->r[row]);
@@ -231,12 +215,12 @@ void TestToggles::togglesStayOnTheirPage()
 // Guards resizes adding watermark items, or the watermark covering the traces.
 void TestToggles::watermarkStaysSingleAndUnderneath()
 {
-    LogTab *page = openPage(100);
+    LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     QGraphicsPixmapItem *item = page->pixmap_item;
     QVERIFY(item);
     for (const QSize &size : {QSize(900, 500), QSize(1400, 800), QSize(1000, 700)}) {
-        m_window->resize(size);
+        m_chart.window->resize(size);
         QCoreApplication::processEvents();
         QCOMPARE(page->pixmap_item, item);
         int pixmaps = 0;
@@ -259,8 +243,8 @@ void TestToggles::watermarkStaysSingleAndUnderneath()
 void TestToggles::missingWatermarkChangesNothingElse()
 {
     const QByteArray saved = qgetenv("APPDIR");
-    qputenv("APPDIR", m_dir.path().toUtf8());
-    LogTab *page = openPage(20);
+    qputenv("APPDIR", m_chart.dir.path().toUtf8());
+    LogTab *page = m_chart.openPage(20);
     if (saved.isNull())
         qunsetenv("APPDIR");
     else

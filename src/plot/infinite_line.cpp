@@ -48,8 +48,7 @@ public:
     // Both in local coordinates, sized in pixels across and to the view's y range along.
     QRectF rect;
     QRectF hitRect;
-    QPointer<ViewBox> view;
-    QMetaObject::Connection viewConnection;
+    ViewTracker view;
 };
 
 InfiniteLine::InfiniteLine(const QPointF &position, const QPen &pen, QGraphicsItem *parent)
@@ -158,8 +157,8 @@ void InfiniteLine::updateExtent()
 
     double low;
     double high;
-    if (d->view) {
-        const Range y = d->view->yRange();
+    if (ViewBox *view = d->view.view()) {
+        const Range y = view->yRange();
         low = y.min - pos().y();
         high = y.max - pos().y();
     } else {
@@ -246,14 +245,7 @@ QVariant InfiniteLine::itemChange(GraphicsItemChange change, const QVariant &val
 
 void InfiniteLine::trackView()
 {
-    ViewBox *view = ViewBox::forItem(this);
-    if (view != d->view) {
-        disconnect(d->viewConnection);
-        d->view = view;
-        if (view)
-            d->viewConnection = connect(view, &ViewBox::viewTransformChanged, this, [this] { updateExtent(); });
-    }
-    updateExtent();
+    d->view.track(this, [this] { updateExtent(); });
 }
 
 } // namespace plot

@@ -116,8 +116,7 @@ public:
     Range xBounds;
     Range yBounds;
     QRectF rect;
-    QPointer<ViewBox> view;
-    QMetaObject::Connection viewConnection;
+    ViewTracker view;
     // Built on the first paint that needs it: a curve never drawn decimated never pays.
     MinMaxBlocks blocks;
     // The columns of the last decimated paint, which the next one reuses where it can.
@@ -285,14 +284,7 @@ QVariant PlotCurve::itemChange(GraphicsItemChange change, const QVariant &value)
 
 void PlotCurve::trackView()
 {
-    ViewBox *view = ViewBox::forItem(this);
-    if (view != d->view) {
-        disconnect(d->viewConnection);
-        d->view = view;
-        if (view)
-            d->viewConnection = connect(view, &ViewBox::viewTransformChanged, this, [this] { updatePenMargin(); });
-    }
-    updatePenMargin();
+    d->view.track(this, [this] { updatePenMargin(); });
 }
 
 } // namespace plot

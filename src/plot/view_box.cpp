@@ -298,4 +298,16 @@ QVariant ViewBox::itemChange(GraphicsItemChange change, const QVariant &value)
     return QGraphicsWidget::itemChange(change, value);
 }
 
+void ViewTracker::track(QGraphicsObject *item, const std::function<void()> &onChange)
+{
+    ViewBox *view = ViewBox::forItem(item);
+    if (view != m_view) {
+        QObject::disconnect(m_connection);
+        m_view = view;
+        if (view)
+            m_connection = QObject::connect(view, &ViewBox::viewTransformChanged, item, onChange);
+    }
+    onChange();
+}
+
 } // namespace plot

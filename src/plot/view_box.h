@@ -3,6 +3,9 @@
 #include "plot/view_range.h"
 
 #include <QGraphicsWidget>
+#include <QPointer>
+
+#include <functional>
 
 namespace plot {
 
@@ -75,6 +78,20 @@ protected:
 private:
     class Private;
     Private *d;
+};
+
+// Keeps an item told of the transform of the ViewBox it lives in: follows the item from
+// view to view (call track() whenever its parent or scene changes) and calls onChange
+// once on every track() and on every change of the current view's transform.
+class ViewTracker
+{
+public:
+    void track(QGraphicsObject *item, const std::function<void()> &onChange);
+    ViewBox *view() const { return m_view; }
+
+private:
+    QPointer<ViewBox> m_view;
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace plot
