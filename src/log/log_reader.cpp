@@ -492,8 +492,10 @@ std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
         {
             ondemand::document doc;
             ondemand::array list;
+            // Counting first walks the slice's structure the way reading the whole does.
+            std::size_t count = 0;
             ok = !parser.iterate(padded_string_view(data + open, close - open, m_json.capacity() - open)).get(doc)
-                 && !doc.get_array().get(list);
+                 && !doc.get_array().get(list) && !list.count_elements().get(count);
             if (ok) {
                 for (auto element : list) {
                     ondemand::value record;
@@ -505,7 +507,7 @@ std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
                 }
             }
             const char *location = nullptr;
-            ok = ok && doc.current_location().get(location) != SUCCESS;
+            ok = ok && doc.current_location().get(location) != SUCCESS && number - records == count;
         }
         data[open] = savedOpen;
         data[close - 1] = savedClose;
