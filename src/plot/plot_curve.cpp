@@ -83,6 +83,23 @@ public:
 
     void draw(QPainter *painter) const
     {
+        if (!bars.isEmpty() || !joins.isEmpty()) {
+            // Dense: whole pixel columns, where smoothing only costs time. Each bar is a
+            // 1 px vertical line, the raster engine's fastest primitive; the rims widen
+            // them to the pen's width where the neighbouring bars do not already.
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(strokePen);
+            painter->drawLines(bars.constData(), int(bars.size()));
+            painter->drawLines(rims.constData(), int(rims.size()));
+            if (!joins.isEmpty()) {
+                painter->resetTransform();
+                painter->setPen(pen);
+                painter->drawLines(joins.constData(), int(joins.size()));
+            }
+            return;
+        }
+        painter->setPen(strokePen);
+        painter->setBrush(Qt::NoBrush);
         for (int pass = 0; pass < passes; ++pass) {
             if (pass > 0)
                 painter->translate(1.0, 1.0);
@@ -126,6 +143,12 @@ public:
     // repainting an unchanged view (a cursor moving over it) reuses it.
     QList<QPointF> points;
     std::vector<qsizetype> runEnds;
+    // Or, where samples crowd the pixel columns, a bar per column from its minimum to its
+    // maximum (lengthened to reach the previous column's last sample, so the line stays
+    // unbroken), and the odd line across columns without samples.
+    QList<QLineF> bars;
+    QList<QLineF> rims;
+    QList<QLineF> joins;
     std::optional<Key> pointsKey;
 };
 
@@ -214,8 +237,6 @@ void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     }
     painter->save();
     painter->resetTransform();
-    painter->setPen(d->strokePen);
-    painter->setBrush(Qt::NoBrush);
     d->draw(painter);
     painter->restore();
 }
@@ -224,6 +245,9 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
 {
     d->points.clear();
     d->runEnds.clear();
+    d->bars.clear();
+    d->rims.clear();
+    d->joins.clear();
     const std::size_t n = d->count();
     const double *x = d->x->data();
     const double *y = d->y->data();
@@ -255,24 +279,62 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     } else {
         if (!d->blocks.isBuilt())
             d->blocks = MinMaxBlocks(y, n);
-        if (begin > 0)
-            addSample(begin - 1);
         decimateColumns(x, y, n, d->blocks, left, columnWidth, columns, d->nextColumns, &d->columns);
         std::swap(d->columns, d->nextColumns);
+        const double width = std::max(d->pen.widthF(), 1.0);
+        const ColumnExtent *previous = nullptr;
+        double previousLast = 0.0;
         for (const ColumnExtent &column : d->columns) {
-            if (!column.connected)
-                d->breakLine();
             const double px = (firstColumn + column.column + 0.5) / dpr;
-            const double first = column.minFirst ? column.min : column.max;
-            const double second = column.minFirst ? column.max : column.min;
-            d->points.append(QPointF(px, first * t.m22() + t.dy()));
-            if (second != first)
-                d->points.append(QPointF(px, second * t.m22() + t.dy()));
+            const double first = (column.minFirst ? column.min : column.max) * t.m22() + t.dy();
+            const double last = (column.minFirst ? column.max : column.min) * t.m22() + t.dy();
+            double top = std::min(first, last);
+            double bottom = std::max(first, last);
+            if (column.connected && previous) {
+                if (previous->column + 1 == column.column) {
+                    top = std::min(top, previousLast);
+                    bottom = std::max(bottom, previousLast);
+                } else {
+                    const double previousX = (firstColumn + previous->column + 0.5) / dpr;
+                    d->joins.append(QLineF(previousX, previousLast, px, first));
+                }
+            }
+            d->bars.append(QLineF(px, top - width / 2, px, bottom + width / 2));
+            previous = &column;
+            previousLast = last;
         }
-        if (end < n && end > 0 && std::isfinite(y[end - 1]))
-            addSample(end);
+        addRims(d->columns, dpr);
     }
     d->breakLine();
+}
+
+void PlotCurve::addRims(const std::vector<ColumnExtent> &columns, double dpr)
+{
+    // Pass k of a pen k + 1 px wide repeats each bar k columns to the right, less what the
+    // bar standing in that column covers: mostly little, so the pen's width costs little.
+    for (int shift = 1; shift < d->passes; ++shift) {
+        for (qsizetype i = 0; i < d->bars.size(); ++i) {
+            const QLineF &bar = d->bars.at(i);
+            const double x = bar.x1() + shift / dpr;
+            double top = bar.y1();
+            double bottom = bar.y2();
+            const qsizetype j = i + shift;
+            if (j < d->bars.size() && columns[std::size_t(j)].column == columns[std::size_t(i)].column + shift) {
+                const QLineF &covering = d->bars.at(j);
+                if (covering.y1() <= top && covering.y2() >= bottom)
+                    continue;
+                if (covering.y1() > top && covering.y2() < bottom) {
+                    d->rims.append(QLineF(x, top, x, covering.y1()));
+                    top = covering.y2();
+                } else if (covering.y1() <= top && covering.y2() > top) {
+                    top = covering.y2();
+                } else if (covering.y2() >= bottom && covering.y1() < bottom) {
+                    bottom = covering.y1();
+                }
+            }
+            d->rims.append(QLineF(x, top, x, bottom));
+        }
+    }
 }
 
 QVariant PlotCurve::itemChange(GraphicsItemChange change, const QVariant &value)

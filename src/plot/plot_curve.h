@@ -8,6 +8,7 @@
 
 namespace plot {
 
+struct ColumnExtent;
 struct Range;
 
 // A curve of y against x, drawn with a cosmetic pen.
@@ -43,6 +44,7 @@ protected:
 private:
     void trackView();
     void updatePenMargin();
+    void addRims(const std::vector<ColumnExtent> &columns, double dpr);
     void buildPoints(const QTransform &t, double dpr, double visibleLeft, double visibleRight);
 
     class Private;
