@@ -46,6 +46,13 @@ int memberIndex(std::string_view key)
     }
 }
 
+// JSON's own white space: between tokens, nothing else may stand.
+bool isJsonBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Blanks around a number in a string: the white space people and other tools accept.
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -169,12 +176,22 @@ bool parseBareToken(std::string_view token, double *out)
     return isJsonNumber(token) && parseDecimal(token, out);
 }
 
+// A token as the user may see it in a message: cut short, control characters escaped.
 QString quotedToken(std::string_view token)
 {
-    constexpr std::size_t shown = 40;
-    QString text = QString::fromUtf8(token.data(), qsizetype(std::min(token.size(), shown)));
-    if (token.size() > shown)
-        text += QStringLiteral("…");
+    constexpr qsizetype shown = 40;
+    const QString raw = QString::fromUtf8(token.data(), qsizetype(std::min<std::size_t>(token.size(), 4 * shown)));
+    QString text;
+    for (const QChar c : raw) {
+        if (text.size() >= shown) {
+            text += QStringLiteral("…");
+            break;
+        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
     return text;
 }
 
@@ -454,7 +471,7 @@ std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
     char *const data = const_cast<char *>(m_json.data());
     const std::size_t length = m_json.length();
     std::size_t open = 0;
-    while (open < length && isBlank(data[open]))
+    while (open < length && isJsonBlank(data[open]))
         ++open;
     if (open >= length || data[open] != '[')
         return nullptr;
@@ -471,7 +488,7 @@ std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
             while (cut < length) {
                 if (data[cut] == ',') {
                     std::size_t next = cut + 1;
-                    while (next < length && isBlank(data[next]))
+                    while (next < length && isJsonBlank(data[next]))
                         ++next;
                     if (next < length && data[next] == '{')
                         break;

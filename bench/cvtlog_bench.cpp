@@ -1,0 +1,380 @@
+// Benchmarks of the viewer's hot paths on generated logs (scripts/bench runs them and
+// prints the table).
+//
+//   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
+//       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag
+//   cvtlog_bench --memory PATH
+//       opens PATH in a fresh viewer window (offscreen), paints it and prints the
+//       process's peak resident memory before and after, in KiB, as a JSON last line
+#include "app/jsonplot.h"
+#include "chart/log_tab.h"
+#include "log/log_reader.h"
+#include "plot/infinite_line.h"
+#include "plot/plot_widget.h"
+#include "plot/view_box.h"
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LogFile
+{
+    std::string label; // records, as given
+    QString path;
+    qint64 bytes = 0;
+};
+
+// The field of /proc/self/status named key (VmHWM, VmRSS), in KiB.
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    // A /proc file has no size: read it to the end rather than asking atEnd().
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+void readAndDerive(benchmark::State &state, const LogFile &log)
+{
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        cvtlog::LogReadResult result = cvtlog::read_log_file(log.path);
+        if (!result) {
+            state.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.series->data_irr.back());
+    }
+    state.SetBytesProcessed(state.iterations() * log.bytes);
+    state.counters["page_faults"] = double(minorFaults() - faults) / double(state.iterations());
+}
+
+// Loads the file and touches every member value of every record with get_double: the
+// least an On-Demand reader of this format can do.
+void bareSimdjson(benchmark::State &state, const LogFile &log, bool reuseParser)
+{
+    using namespace simdjson;
+    const std::string path = log.path.toStdString();
+    // The reused parser lives across repetitions and has parsed the log once before, so
+    // its buffers are already in memory.
+    static std::map<std::string, std::unique_ptr<ondemand::parser>> reusedParsers;
+    auto &reused = reusedParsers[log.label];
+    if (reuseParser && !reused) {
+        reused = std::make_unique<ondemand::parser>();
+        padded_string json;
+        ondemand::document doc;
+        std::size_t count = 0;
+        if (padded_string::load(path).get(json) || reused->iterate(json).get(doc) || doc.count_elements().get(count)) {
+            state.SkipWithError("cannot parse");
+            return;
+        }
+    }
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        padded_string json;
+        if (padded_string::load(path).get(json)) {
+            state.SkipWithError("cannot load");
+            return;
+        }
+        ondemand::parser fresh;
+        ondemand::parser &parser = reuseParser ? *reused : fresh;
+        ondemand::document doc;
+        ondemand::array records;
+        if (parser.iterate(json).get(doc) || doc.get_array().get(records)) {
+            state.SkipWithError("not a list");
+            return;
+        }
+        double sum = 0.0;
+        std::size_t numbers = 0;
+        for (auto element : records) {
+            ondemand::object record;
+            if (element.get_object().get(record)) {
+                state.SkipWithError("not an object");
+                return;
+            }
+            for (auto result : record) {
+                ondemand::field field;
+                if (std::move(result).get(field)) {
+                    state.SkipWithError("bad member");
+                    return;
+                }
+                double value = 0.0;
+                if (!field.value().get_double().get(value)) {
+                    sum += value;
+                    ++numbers;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(numbers);
+    }
+    state.SetBytesProcessed(state.iterations() * log.bytes);
+    state.counters["page_faults"] = double(minorFaults() - faults) / double(state.iterations());
+}
+
+// --- The chart ------------------------------------------------------------------------
+
+// Set up once per log and kept for every benchmark of it; cleared before the application
+// goes.
+std::map<std::string, std::shared_ptr<const cvtlog::LogSeries>> seriesCache;
+
+std::shared_ptr<const cvtlog::LogSeries> seriesOf(const LogFile &log)
+{
+    auto &series = seriesCache[log.label];
+    if (!series) {
+        cvtlog::LogReadResult result = cvtlog::read_log_file(log.path);
+        if (!result) {
+            std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(log.path), qPrintable(result.error));
+            std::exit(1);
+        }
+        series = std::move(result.series);
+    }
+    return series;
+}
+
+void chartBuild(benchmark::State &state, const LogFile &log)
+{
+    const auto series = seriesOf(log);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *page = new LogTab(series);
+        state.ResumeTiming();
+        page->build_chart();
+        state.PauseTiming();
+        delete page;
+        state.ResumeTiming();
+    }
+}
+
+// From read series to the first picture: chart build, then the first 1280 x 640 paint,
+// which builds what the curves keep for later paints.
+void firstPaint(benchmark::State &state, const LogFile &log)
+{
+    const auto series = seriesOf(log);
+    QImage image(1280, 640, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *page = new LogTab(series);
+        state.ResumeTiming();
+        page->build_chart();
+        page->lineplot->resize(1280, 640);
+        static_cast<QWidget *>(page->lineplot)->render(&image);
+        state.PauseTiming();
+        delete page;
+        state.ResumeTiming();
+    }
+}
+
+// A viewer window with the log open, its plot widget exactly 1280 x 640.
+struct OpenChart
+{
+    std::unique_ptr<JSONPLOT> window;
+    LogTab *page = nullptr;
+    plot::Range fullX;
+    QImage image;
+};
+
+std::map<std::string, std::unique_ptr<OpenChart>> chartCache;
+
+OpenChart &openChart(const LogFile &log)
+{
+    auto &chart = chartCache[log.label];
+    if (!chart) {
+        chart = std::make_unique<OpenChart>();
+        chart->window = std::make_unique<JSONPLOT>();
+        chart->window->show();
+        chart->page = chart->window->open_log(log.path);
+        if (!chart->page) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(log.path));
+            std::exit(1);
+        }
+        chart->page->lineplot->setFixedSize(1280, 640);
+        chart->window->resize(1280 + 400, 640 + 300);
+        settle();
+        const QSize size = chart->page->lineplot->size();
+        if (size != QSize(1280, 640)) {
+            std::fprintf(stderr, "the plot widget is %dx%d, not 1280x640\n", size.width(), size.height());
+            std::exit(1);
+        }
+        chart->fullX = chart->page->v1->xRange();
+        chart->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    // Every benchmark starts from the whole log in view.
+    chart->page->v1->setXRange(chart->fullX.min, chart->fullX.max);
+    settle();
+    return *chart;
+}
+
+void render(OpenChart &chart)
+{
+    // QWidget::render (QGraphicsView's own render takes a painter): the whole widget,
+    // as a paint event would draw it.
+    static_cast<QWidget *>(chart.page->lineplot)->render(&chart.image);
+    benchmark::ClobberMemory();
+}
+
+void fullRepaint(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    for (auto _ : state)
+        render(chart);
+}
+
+// One step of a drag pan (40 px one way, then back) and the repaint it causes.
+void panStep(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    double step = 40.0;
+    for (auto _ : state) {
+        chart.page->v1->panByPixels(QPointF(step, 0.0));
+        render(chart);
+        step = -step;
+    }
+}
+
+// One wheel step (zoom in by 0.85 about the centre, then back out) and the repaint.
+void zoomStep(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    const QPointF centre = chart.page->v1->sceneBoundingRect().center();
+    double factor = 0.85;
+    for (auto _ : state) {
+        chart.page->v1->zoomX(factor, centre);
+        render(chart);
+        factor = 1.0 / factor;
+    }
+}
+
+// One step of dragging a cursor line: the line moves, its readout follows and is rebuilt.
+void cursorDrag(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    LogTab *page = chart.page;
+    const double end = page->data().x.back();
+    page->place_cursor_line(QPointF(end / 2, 0.0));
+    plot::InfiniteLine *line = page->iniline;
+    if (!line) {
+        state.SkipWithError("no cursor line was placed");
+        return;
+    }
+    double time = end / 3;
+    for (auto _ : state) {
+        line->setValue(time);
+        page->update_text_position(line);
+        time = time + 0.1 < end ? time + 0.1 : 0.0;
+    }
+    page->delete_iniline(line);
+    settle();
+}
+
+int memoryMode(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: cvtlog_bench --memory PATH\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    JSONPLOT window;
+    window.show();
+    settle();
+    const long before = statusKiB("VmHWM");
+    LogTab *page = window.open_log(QString::fromLocal8Bit(argv[2]));
+    if (!page)
+        return 1;
+    window.repaint();
+    settle();
+    // open_log prints to stdout too: the result is the last line.
+    std::printf("{\"hwm_before_kib\": %ld, \"hwm_after_kib\": %ld, \"rss_after_kib\": %ld, \"points\": %zu}\n",
+                 before, statusKiB("VmHWM"), statusKiB("VmRSS"), page->data().size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 2 && std::string(argv[1]) == "--memory")
+        return memoryMode(argc, argv);
+
+    std::vector<LogFile> logs;
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--log=", 0) == 0) {
+            const std::string spec = arg.substr(6);
+            const auto colon = spec.find(':');
+            if (colon == std::string::npos) {
+                std::fprintf(stderr, "--log=RECORDS:PATH\n");
+                return 2;
+            }
+            LogFile log{spec.substr(0, colon), QString::fromStdString(spec.substr(colon + 1))};
+            log.bytes = QFileInfo(log.path).size();
+            logs.push_back(log);
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int restCount = int(rest.size());
+    QApplication app(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+
+    for (const LogFile &log : logs) {
+        const auto add = [&](const char *name, auto function) {
+            return benchmark::RegisterBenchmark((std::string(name) + "/" + log.label).c_str(),
+                                                [function, log](benchmark::State &state) { function(state, log); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        add("read_and_derive", readAndDerive);
+        add("simdjson_bare", [](benchmark::State &s, const LogFile &l) { bareSimdjson(s, l, false); });
+        add("simdjson_bare_reused_parser", [](benchmark::State &s, const LogFile &l) { bareSimdjson(s, l, true); });
+        add("chart_build", chartBuild);
+        add("first_paint", firstPaint);
+        add("full_repaint", fullRepaint);
+        add("pan_step", panStep);
+        add("zoom_step", zoomStep);
+        add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    chartCache.clear();
+    seriesCache.clear();
+    return 0;
+}
