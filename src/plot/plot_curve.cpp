@@ -221,7 +221,9 @@ void PlotCurve::updatePenMargin()
 
 void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (d->count() == 0 || !d->hasBounds)
+    // A curve drawn with an invisible pen still gives its view data to fit, but has
+    // nothing to paint.
+    if (d->count() == 0 || !d->hasBounds || d->pen.style() == Qt::NoPen || d->pen.color().alpha() == 0)
         return;
     const QTransform t = painter->worldTransform();
     if (t.type() > QTransform::TxScale || !(t.m11() > 0.0))
