@@ -338,13 +338,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--log=", 0) == 0) {
-            const std::string spec = arg.substr(6);
-            const auto colon = spec.find(':');
+            const std::string logArgument = arg.substr(6);
+            const auto colon = logArgument.find(':');
             if (colon == std::string::npos) {
                 std::fprintf(stderr, "--log=RECORDS:PATH\n");
                 return 2;
             }
-            LogFile log{spec.substr(0, colon), QString::fromStdString(spec.substr(colon + 1))};
+            LogFile log{logArgument.substr(0, colon), QString::fromStdString(logArgument.substr(colon + 1))};
             log.bytes = QFileInfo(log.path).size();
             logs.push_back(log);
         } else {
