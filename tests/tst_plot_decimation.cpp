@@ -1,6 +1,8 @@
 #include "plot/decimation.h"
 #include "test_support.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <random>
 
@@ -176,27 +178,36 @@ private slots:
 
     void lowerIndexFromAnyStart_data()
     {
+        QTest::addColumn<bool>("even");
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("from");
-        QTest::addColumn<int>("index");
-        QTest::newRow("before all samples") << -1.0 << 0 << 0;
-        QTest::newRow("equal to a sample") << 5.0 << 0 << 5;
-        QTest::newRow("between samples") << 5.5 << 2 << 6;
-        QTest::newRow("far from the start") << 98.2 << 1 << 99;
-        QTest::newRow("after all samples") << 500.0 << 3 << 100;
-        QTest::newRow("start already past the value") << 3.0 << 10 << 10;
-        QTest::newRow("start at the end") << 50.0 << 100 << 100;
+        for (const bool even : {true, false}) {
+            const char *spacing = even ? "even spacing" : "uneven spacing";
+            QTest::addRow("%s, before all samples", spacing) << even << -1.0 << 0;
+            QTest::addRow("%s, equal to a sample", spacing) << even << 25.0 << 0;
+            QTest::addRow("%s, between samples", spacing) << even << 5.5 << 2;
+            QTest::addRow("%s, far from the start", spacing) << even << 98.2 << 1;
+            QTest::addRow("%s, just past the start", spacing) << even << 1.0001 << 1;
+            QTest::addRow("%s, after all samples", spacing) << even << 500.0 << 3;
+            QTest::addRow("%s, start already past the value", spacing) << even << 3.0 << 10;
+            QTest::addRow("%s, start at the end", spacing) << even << 50.0 << 100;
+        }
     }
-    // Guards the galloping search overshooting or stopping short of the first sample not below the value.
+    // Guards the search (spacing guess, then galloping) overshooting or stopping short of the first sample not below the value.
     void lowerIndexFromAnyStart()
     {
+        QFETCH(bool, even);
         QFETCH(double, value);
         QFETCH(int, from);
-        QFETCH(int, index);
         std::vector<double> x(100);
         for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] = double(i);
-        QCOMPARE(plot::lowerIndex(x.data(), x.size(), value, std::size_t(from)), std::size_t(index));
+            x[i] = even ? double(i) : double(i) * double(i) / 100.0 + (i % 3 ? 0.0 : 0.5);
+        std::sort(x.begin(), x.end());
+        const std::size_t start = std::size_t(from);
+        const std::size_t expected = start >= x.size() || !(x[start] < value)
+            ? std::min(start, x.size())
+            : std::size_t(std::lower_bound(x.begin() + start, x.end(), value) - x.begin());
+        QCOMPARE(plot::lowerIndex(x.data(), x.size(), value, start), expected);
     }
 
     // Guards a column reported for samples that are all NaN or infinite.

@@ -100,10 +100,22 @@ MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t 
         scanExtremes(values, begin, end, result);
         return result;
     }
-    scanExtremes(values, begin, firstWhole * m_blockSize, result);
+    // A part of a block holds the block's extremes when their first occurrences lie in
+    // it: then the block's extremes are the part's, and its samples need no scan.
+    const auto addPart = [&](std::size_t from, std::size_t to) {
+        if (from >= to)
+            return;
+        const Extremes &block = m_blocks[from / m_blockSize];
+        if (!block.isEmpty() && block.minIndex >= from && block.minIndex < to && block.maxIndex >= from
+            && block.maxIndex < to)
+            result.add(block);
+        else
+            scanExtremes(values, from, to, result);
+    };
+    addPart(begin, firstWhole * m_blockSize);
     for (std::size_t block = firstWhole; block < endWhole; ++block)
         result.add(m_blocks[block]);
-    scanExtremes(values, endWhole * m_blockSize, end, result);
+    addPart(endWhole * m_blockSize, end);
     return result;
 }
 
@@ -111,6 +123,16 @@ std::size_t lowerIndex(const double *x, std::size_t count, double value, std::si
 {
     if (from >= count || !(x[from] < value))
         return std::min(from, count);
+    // A time axis is nearly always evenly spaced: a guess from the spacing at `from`
+    // usually is the answer, which two comparisons confirm.
+    if (from + 1 < count) {
+        const double steps = (value - x[from]) / (x[from + 1] - x[from]);
+        if (steps > 0.0 && steps < double(count - from)) {
+            const std::size_t guess = from + std::max<std::size_t>(std::size_t(std::ceil(steps)), 1);
+            if (guess <= count && x[guess - 1] < value && (guess == count || !(x[guess] < value)))
+                return guess;
+        }
+    }
     // Galloping from the previous column's end: the answer is usually near, and the
     // probes stay in nearby memory.
     std::size_t below = from;
