@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         for (std::size_t c = 0; c < std::size(columns); ++c) {
             if (c)
                 out += ',';
-            out += cvtlog::shortestText((*columns[c])[k]).toStdString();
+            cvtlog::appendShortestText(out, (*columns[c])[k]);
         }
         out += '\n';
         if (out.size() > (1 << 20)) {

@@ -107,37 +107,14 @@ bool Scanner::string()
 
 bool Scanner::number()
 {
-    const auto digit = [this] { return !atEnd() && peek() >= '0' && peek() <= '9'; };
-    if (peek() == '-') {
-        ++m_pos;
-        if (m_json.substr(m_pos, 8) == "Infinity") {
-            m_pos += 8;
-            return true;
-        }
+    if (m_json.substr(m_pos, 9) == "-Infinity") {
+        m_pos += 9;
+        return true;
     }
-    if (!digit())
+    const std::size_t length = json_number_length(m_json.substr(m_pos));
+    if (length == 0)
         return fail("invalid number");
-    if (peek() == '0')
-        ++m_pos;
-    else
-        while (digit())
-            ++m_pos;
-    if (!atEnd() && peek() == '.') {
-        ++m_pos;
-        if (!digit())
-            return fail("invalid number");
-        while (digit())
-            ++m_pos;
-    }
-    if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
-        ++m_pos;
-        if (!atEnd() && (peek() == '+' || peek() == '-'))
-            ++m_pos;
-        if (!digit())
-            return fail("invalid number");
-        while (digit())
-            ++m_pos;
-    }
+    m_pos += length;
     return true;
 }
 
@@ -262,6 +239,36 @@ JsonSyntaxError Scanner::run()
 }
 
 } // namespace
+
+std::size_t json_number_length(std::string_view text)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i < text.size() && text[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return 0;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return 0;
+    }
+    return i;
+}
 
 JsonSyntaxError find_json_syntax_error(std::string_view json)
 {

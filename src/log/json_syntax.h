@@ -15,6 +15,11 @@ struct JsonSyntaxError
     std::string reason;
 };
 
+// The length of the JSON number at the start of text,
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, or 0 where text does not start with one
+// (a point or an exponent without digits after it makes the whole number malformed).
+std::size_t json_number_length(std::string_view text);
+
 // Finds the first syntax fault in a JSON document (the bare words NaN, Infinity and
 // -Infinity count as numbers). Slow and thorough: meant for the error path, to tell the
 // user where a document that failed to parse goes wrong. Needs no padding, no recursion.

@@ -55,7 +55,7 @@ bool isJsonBlank(char c)
 // Blanks around a number in a string: the white space people and other tools accept.
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return isJsonBlank(c) || c == '\f' || c == '\v';
 }
 
 std::string_view trimmed(std::string_view text)
@@ -130,37 +130,6 @@ bool parseDecimal(std::string_view text, double *out)
     return true;
 }
 
-// Whether token follows JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool isJsonNumber(std::string_view token)
-{
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
-            ++i;
-        return i - start;
-    };
-    if (i < token.size() && token[i] == '-')
-        ++i;
-    if (i < token.size() && token[i] == '0')
-        ++i;
-    else if (digits() == 0)
-        return false;
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        if (digits() == 0)
-            return false;
-    }
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-        ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return false;
-    }
-    return i == token.size();
-}
-
 // A JSON number token that the fast parser refused (out of range), or a bare word.
 bool parseBareToken(std::string_view token, double *out)
 {
@@ -173,7 +142,7 @@ bool parseBareToken(std::string_view token, double *out)
                                     : std::numeric_limits<double>::infinity();
         return true;
     }
-    return isJsonNumber(token) && parseDecimal(token, out);
+    return !token.empty() && json_number_length(token) == token.size() && parseDecimal(token, out);
 }
 
 // A token as the user may see it in a message: cut short, control characters escaped.
@@ -253,8 +222,6 @@ public:
         appendChannels(current);
         ++m_count;
     }
-
-    std::size_t count() const { return m_count; }
 
     std::shared_ptr<const LogSeries> finish()
     {
@@ -547,17 +514,15 @@ class FileBuffer
 public:
     explicit FileBuffer(std::size_t size)
     {
-#ifdef __linux__
+        // Aligned to a huge page and a whole number of them, so all of it can get them.
         constexpr std::size_t hugePage = std::size_t(2) << 20;
         if (size >= 4 * hugePage) {
-            m_size = (size + hugePage - 1) / hugePage * hugePage;
-            m_data = static_cast<char *>(std::aligned_alloc(hugePage, m_size));
+            const std::size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+            m_data = static_cast<char *>(std::aligned_alloc(hugePage, rounded));
             if (m_data)
-                madvise(m_data, m_size, MADV_HUGEPAGE);
+                adviseHugePages(m_data, rounded);
             return;
         }
-#endif
-        m_size = size;
         m_data = static_cast<char *>(std::malloc(size));
     }
     ~FileBuffer() { std::free(m_data); }
@@ -568,7 +533,6 @@ public:
 
 private:
     char *m_data = nullptr;
-    std::size_t m_size = 0;
 };
 
 constexpr std::size_t defaultSliceSize = std::size_t(1) << 20;
@@ -582,9 +546,8 @@ LogReadResult readPadded(padded_string_view json, std::size_t sliceSize = defaul
         json = padded_string_view(json.data() + 3, json.length() - 3, json.capacity() - 3);
     }
     try {
-        Reader reader(json, skipped);
         if (json.length() > 4 * sliceSize) {
-            if (auto series = reader.runInSlices(sliceSize))
+            if (auto series = Reader(json, skipped).runInSlices(sliceSize))
                 return {std::move(series), QString()};
         }
         return Reader(json, skipped).run();

@@ -25,14 +25,23 @@ double roundToDecimals(double value, int decimals)
     return rounded;
 }
 
-QString shortestText(double value)
+void appendShortestText(std::string &out, double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("nan");
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
     std::array<char, 32> buffer;
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     Q_ASSERT(ec == std::errc());
-    return QString::fromLatin1(buffer.data(), end - buffer.data());
+    out.append(buffer.data(), end);
+}
+
+QString shortestText(double value)
+{
+    std::string text;
+    appendShortestText(text, value);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 } // namespace cvtlog

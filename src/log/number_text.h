@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 // value rounded to `decimals` places (correctly, from the exact value of the double,
 // exact ties to the even digit), printed as the shortest decimal that reads back as the
 // rounded double: fixed notation with at least one digit after the point below 1e16,
@@ -17,5 +19,7 @@ double roundToDecimals(double value, int decimals);
 // The shortest text that reads back as value (std::to_chars), with nan for every NaN.
 // Used where values leave the program as data (CSV).
 QString shortestText(double value);
+// The same text appended to out, for writing millions of values without a QString each.
+void appendShortestText(std::string &out, double value);
 
 } // namespace cvtlog
