@@ -1,0 +1,106 @@
+#pragma once
+
+#include "log/series.h"
+#include "log/span_index.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cvtlog {
+
+// The nine data traces in the order of the readout, named as in the export header, with
+// the readout's unit.
+struct DataTrace
+{
+    const char *name;
+    const char *unit;
+    std::vector<double> LogSeries::*series;
+};
+
+inline constexpr std::array<DataTrace, 9> dataTraces = {{
+    {"VSS", "km/h", &LogSeries::data_VSS},
+    {"RPM", "RPM", &LogSeries::data_RPM},
+    {"RR", "RR", &LogSeries::data_RR},
+    {"TPS", "%", &LogSeries::data_TPS},
+    {"ALPHA", "ALPHA", &LogSeries::data_ALPHA},
+    {"VBAT", "V", &LogSeries::data_VBAT},
+    {"ms2", "m/s2", &LogSeries::data_ms2},
+    {"revs2", "rev/s2", &LogSeries::data_revs2},
+    {"irr", "irr/s2", &LogSeries::data_irr},
+}};
+
+// The samples between two cursor lines: A is the earlier end, B the later; both included.
+struct SampleSpan
+{
+    std::size_t a = 0;
+    std::size_t b = 0;
+    bool aClamped = false; // A's time lay outside the log and was moved to its first or last sample
+    bool bClamped = false;
+
+    // The times of the samples used, as the time axis holds them (index x 0.1).
+    double tA() const { return double(a) * 0.1; }
+    double tB() const { return double(b) * 0.1; }
+    double dt() const { return tB() - tA(); }
+    bool clamped() const { return aClamped || bClamped; }
+};
+
+// The span between the samples of times t1 and t2 (sample_index(), in either order) in a
+// log of `size` samples. A time before the log, -inf included, goes to the first sample,
+// one after it, +inf included, to the last, and is flagged. nullopt for an empty log or a
+// NaN time.
+std::optional<SampleSpan> sampleSpan(double t1, double t2, std::size_t size);
+
+// One trace over a span. min, max and mean as in SpanStats: NaN samples left out and
+// counted in gaps, nan where the span holds NaN only.
+struct TraceMeasurement
+{
+    double atA;
+    double atB;
+    double delta; // atB - atA
+    double min;
+    double max;
+    double mean;
+    std::size_t gaps;
+};
+
+struct Measurement
+{
+    SampleSpan span;
+    std::array<TraceMeasurement, 9> traces; // in the order of dataTraces
+};
+
+// The index of a page: built once over the nine data traces of a log (about 5 bytes per
+// sample), it measures any span in microseconds. It shares the series it was built on.
+class MeasurementIndex
+{
+public:
+    explicit MeasurementIndex(std::shared_ptr<const LogSeries> series);
+
+    const LogSeries &series() const { return *m_series; }
+    std::size_t size() const { return m_series->size(); }
+
+    // The span's ends must lie in the log (sampleSpan() gives such spans).
+    Measurement measure(const SampleSpan &span) const;
+
+    std::size_t memoryBytes() const;
+
+private:
+    std::shared_ptr<const LogSeries> m_series;
+    std::array<SpanIndex, 9> m_traces;
+};
+
+// The measurement as tab-separated text for a spreadsheet: a header row, a row with the
+// times (tA, tB, dt under "at A", "at B", "delta"), then one row per data trace with its
+// name and unit; every number in full precision (shortest round-trip text), gaps always
+// given. Lines end in '\n'.
+std::string measurementTsv(const Measurement &measurement);
+
+// The same as CSV for scripts: header trace,at_A,at_B,delta,min,max,mean, then
+// time,tA,tB,dt,,, and one row per data trace, every number in full precision.
+std::string measurementCsv(const Measurement &measurement);
+
+} // namespace cvtlog
