@@ -2,13 +2,15 @@
 // prints the table).
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
-//       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag
+//       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag,
+//       the measurement index and a measurement between two cursor lines
 //   cvtlog_bench --memory PATH
 //       opens PATH in a fresh viewer window (offscreen), paints it and prints the
 //       process's peak resident memory before and after, in KiB, as a JSON last line
 #include "app/jsonplot.h"
 #include "chart/log_tab.h"
 #include "log/log_reader.h"
+#include "log/measurement.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +305,38 @@ void cursorDrag(benchmark::State &state, const LogFile &log)
     settle();
 }
 
+// --- Measurement between two lines ------------------------------------------------------
+
+void measureIndexBuild(benchmark::State &state, const LogFile &log)
+{
+    const auto series = seriesOf(log);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const cvtlog::MeasurementIndex index(series);
+        bytes = index.memoryBytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["index_bytes_per_sample"] = double(bytes) / double(series->size());
+}
+
+// One drag step of line B with the table's numbers updated: span from the two times,
+// then all nine traces measured. The ends sit one sample past and before block edges,
+// so both ragged ends are as long as they get.
+void measureSpan(benchmark::State &state, const LogFile &log)
+{
+    const auto series = seriesOf(log);
+    const cvtlog::MeasurementIndex index(series);
+    const std::size_t size = series->size();
+    const double tA = double(size / 3 / 64 * 64 + 1) * 0.1;
+    double tB = double(size - 2) * 0.1;
+    for (auto _ : state) {
+        const std::optional<cvtlog::SampleSpan> span = cvtlog::sampleSpan(tA, tB, size);
+        const cvtlog::Measurement measurement = index.measure(*span);
+        benchmark::DoNotOptimize(measurement);
+        tB = tB - 0.1 > tA ? tB - 0.1 : double(size - 2) * 0.1;
+    }
+}
+
 int memoryMode(int argc, char **argv)
 {
     if (argc != 3) {
@@ -371,6 +406,8 @@ int main(int argc, char **argv)
         add("pan_step", panStep);
         add("zoom_step", zoomStep);
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
+        add("measure_index_build", measureIndexBuild);
+        add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
