@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -66,7 +67,66 @@ struct Accumulator
     }
 };
 
+// Two doubles side by side (GCC and Clang vector extensions: SSE2, NEON or plain code).
+typedef double Two __attribute__((vector_size(16)));
+
+// Chains of additions run side by side: the additions of one chain wait for each other,
+// those of different chains do not.
+constexpr int chains = 4;
+
 } // namespace
+
+// One block of 64 values, without branches, as this loop sees every value of the log
+// once: eight interleaved compensated sums (four chains of two), each keeping its
+// rounding errors exactly, joined exactly at the end.
+void SpanIndex::summarizeBlock(const double *block, Level &level, std::size_t j)
+{
+    Two sum[chains] = {};
+    Two error[chains] = {};
+    Two min[chains];
+    Two max[chains];
+    Two gaps[chains] = {};
+    for (int c = 0; c < chains; ++c) {
+        min[c] = Two {inf, inf};
+        max[c] = Two {-inf, -inf};
+    }
+    for (std::size_t k = 0; k < fanOut; k += 2 * chains) {
+        for (int c = 0; c < chains; ++c) {
+            Two x;
+            std::memcpy(&x, block + k + 2 * c, sizeof x);
+            const Two zero {};
+            const Two one {1.0, 1.0};
+            gaps[c] += x != x ? one : zero;
+            min[c] = x < min[c] ? x : min[c];
+            max[c] = x > max[c] ? x : max[c];
+            // x - x is 0 for a finite x and NaN for an infinity or NaN.
+            const Two finite = x - x == zero ? x : zero;
+            const Two t = sum[c] + finite;
+            const Two z = t - sum[c];
+            error[c] += (sum[c] - (t - z)) + (finite - z);
+            sum[c] = t;
+        }
+    }
+    double total = 0.0;
+    double totalError = 0.0;
+    double blockMin = inf;
+    double blockMax = -inf;
+    double blockGaps = 0.0;
+    for (int c = 0; c < chains; ++c) {
+        for (int lane = 0; lane < 2; ++lane) {
+            addExactly(total, totalError, sum[c][lane]);
+            totalError += error[c][lane];
+            blockMin = std::min(blockMin, min[c][lane]);
+            blockMax = std::max(blockMax, max[c][lane]);
+            blockGaps += gaps[c][lane];
+        }
+    }
+    level.min[j] = blockMin;
+    level.max[j] = blockMax;
+    level.sum[j] = total;
+    level.error[j] = totalError;
+    level.gaps[j] = std::uint32_t(blockGaps);
+}
 
 SpanIndex::SpanIndex(std::span<const double> values)
     : m_values(values)
@@ -81,25 +141,8 @@ SpanIndex::SpanIndex(std::span<const double> values)
         level.error.resize(entries);
         level.gaps.resize(entries);
         if (levelNumber == 1) {
-            // Written without branches: this loop sees every value of the log once.
-            for (std::size_t j = 0; j < entries; ++j) {
-                double sum = 0.0;
-                double error = 0.0;
-                double min = inf;
-                double max = -inf;
-                std::uint32_t gaps = 0;
-                for (const double x : values.subspan(j * fanOut, fanOut)) {
-                    gaps += x != x;
-                    min = x < min ? x : min;
-                    max = x > max ? x : max;
-                    addExactly(sum, error, std::fabs(x) < inf ? x : 0.0);
-                }
-                level.min[j] = min;
-                level.max[j] = max;
-                level.sum[j] = sum;
-                level.error[j] = error;
-                level.gaps[j] = gaps;
-            }
+            for (std::size_t j = 0; j < entries; ++j)
+                summarizeBlock(values.data() + j * fanOut, level, j);
         } else {
             const Level &lower = m_levels.back();
             for (std::size_t j = 0; j < entries; ++j) {

@@ -64,6 +64,8 @@ private:
         std::size_t size() const { return min.size(); }
     };
 
+    static void summarizeBlock(const double *block, Level &level, std::size_t j);
+
     std::span<const double> m_values;
     std::vector<Level> m_levels; // m_levels[0] is level 1
 };
