@@ -320,8 +320,8 @@ void measureIndexBuild(benchmark::State &state, const LogFile &log)
 }
 
 // One drag step of line B with the table's numbers updated: span from the two times,
-// then all nine traces measured. The ends sit one sample past and before block edges,
-// so both ragged ends are as long as they get.
+// then all nine traces measured. A sits one sample past a block edge, so its ragged end
+// is as long as it gets; B moves back one sample per step, as in a drag.
 void measureSpan(benchmark::State &state, const LogFile &log)
 {
     const auto series = seriesOf(log);

@@ -49,9 +49,9 @@ struct SampleSpan
 };
 
 // The span between the samples of times t1 and t2 (sample_index(), in either order) in a
-// log of `size` samples. A time before the log, -inf included, goes to the first sample,
-// one after it, +inf included, to the last, and is flagged. nullopt for an empty log or a
-// NaN time.
+// log of `size` samples. A time whose sample lies before the log (-inf included) goes to
+// the first sample, one after it (+inf included) to the last, and is flagged. nullopt for
+// an empty log or a NaN time.
 std::optional<SampleSpan> sampleSpan(double t1, double t2, std::size_t size);
 
 // One trace over a span. min, max and mean as in SpanStats: NaN samples left out and
