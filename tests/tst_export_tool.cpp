@@ -106,7 +106,7 @@ void TestExportTool::csv_data()
     QTest::newRow("rates, special values, drifting time")
         << QByteArray(R"([{"TIME":0,"VSS":0,"RPM":0,"RR":0.5,"TPS":10,"ALPHA":-1.25,"VBAT":12.6},
                           {"TIME":1,"VSS":3.6,"RPM":600,"RR":1,"TPS":NaN,"ALPHA":Infinity,"VBAT":-Infinity},
-                          {"TIME":2,"VSS":7.2,"RPM":1200,"RR":1.5,"TPS":"0.1","ALPHA":1e400,"VBAT":-0}])")
+                          {"TIME":2,"VSS":7.2,"RPM":1200,"RR":1.5,"TPS":"0.1","ALPHA":1e400,"VBAT":-0.0}])")
         << QByteArray("0,0,0,0.5,10,-1.25,12.6,0,0,0\n"
                       "0.1,0,0,0.5,10,-1.25,12.6,0,0,0\n"
                       "0.2,3.6,600,1,nan,inf,-inf,10,100,5\n"

@@ -145,6 +145,25 @@ bool parseBareToken(std::string_view token, double *out)
     return !token.empty() && json_number_length(token) == token.size() && parseDecimal(token, out);
 }
 
+// Significands of up to this many digits fit in 64 bits.
+constexpr std::size_t maxExactDigits = 19;
+
+// The number of digits in a JSON number's significand from its first non-zero digit on.
+std::size_t significantDigits(std::string_view token)
+{
+    std::size_t i = token.size() && token.front() == '-' ? 1 : 0;
+    while (i < token.size() && (token[i] == '0' || token[i] == '.'))
+        ++i;
+    std::size_t digits = 0;
+    for (; i < token.size(); ++i) {
+        if (token[i] >= '0' && token[i] <= '9')
+            ++digits;
+        else if (token[i] != '.')
+            break;
+    }
+    return digits;
+}
+
 // A token as the user may see it in a message: cut short, control characters escaped.
 QString quotedToken(std::string_view token)
 {
@@ -271,7 +290,7 @@ public:
 private:
     QString jsonError(error_code code, ondemand::document *doc) const;
     bool readRecord(ondemand::value record, std::size_t number, std::array<double, MemberCount> *values);
-    bool readValue(ondemand::value value, std::size_t number, int member, double *out);
+    static bool readValue(ondemand::value value, double *out);
 
     padded_string_view m_json;
     std::size_t m_skipped = 0;
@@ -300,41 +319,51 @@ QString Reader::jsonError(error_code code, ondemand::document *doc) const
     return QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)));
 }
 
-bool Reader::readValue(ondemand::value value, std::size_t number, int member, double *out)
+// The double nearest to a JSON number token (trailing blanks allowed). The parser's own
+// conversion is exact while the significand has at most 19 digits, so that it fits in 64
+// bits; longer forms go to std::from_chars. An integer has no sign of zero: -0 reads as 0.
+bool readNumberToken(ondemand::value value, double *out)
 {
-    const auto notANumber = [&](const QString &shown) {
-        m_error = QStringLiteral("record %1: \"%2\" is not a number (%3)")
-                      .arg(number)
-                      .arg(QLatin1String(memberNames[member].data(), qsizetype(memberNames[member].size())))
-                      .arg(shown);
-        return false;
-    };
-
-    ondemand::json_type type;
-    if (value.type().get(type) == SUCCESS && type == ondemand::json_type::number
-        && value.get_double().get(*out) == SUCCESS)
-        return true;
-
-    // The raw token still reads after a failed conversion: it starts where the value does.
     const std::string_view token = trimmed(value.raw_json_token());
-    if (value.type().get(type))
-        return parseBareToken(token, out) || notANumber(quotedToken(token));
+    const bool exactFast = token.size() <= maxExactDigits || significantDigits(token) <= maxExactDigits;
+    if (!(exactFast && value.get_double().get(*out) == SUCCESS) && !parseBareToken(token, out))
+        return false;
+    if (*out == 0.0 && std::signbit(*out) && token.find_first_of(".eE") == std::string_view::npos)
+        *out = 0.0;
+    return true;
+}
 
+QString notANumberMessage(std::size_t number, int member, std::string_view token)
+{
+    QString shown;
+    if (token.front() == '{')
+        shown = QStringLiteral("an object");
+    else if (token.front() == '[')
+        shown = QStringLiteral("a list");
+    else
+        shown = quotedToken(token);
+    return QStringLiteral("record %1: \"%2\" is not a number (%3)")
+        .arg(number)
+        .arg(QLatin1String(memberNames[member].data(), qsizetype(memberNames[member].size())))
+        .arg(shown);
+}
+
+bool Reader::readValue(ondemand::value value, double *out)
+{
+    ondemand::json_type type;
+    if (value.type().get(type)) {
+        // Bare words the parser does not know as values.
+        return parseBareToken(trimmed(value.raw_json_token()), out);
+    }
     switch (type) {
     case ondemand::json_type::number:
-        return parseBareToken(token, out) || notANumber(quotedToken(token));
+        return readNumberToken(value, out);
     case ondemand::json_type::string: {
         std::string_view text;
-        if (value.get_string().get(text))
-            return notANumber(quotedToken(token));
-        return parseDecimal(trimmed(text), out) || notANumber(quotedToken(token));
+        return !value.get_string().get(text) && parseDecimal(trimmed(text), out);
     }
-    case ondemand::json_type::object:
-        return notANumber(QStringLiteral("an object"));
-    case ondemand::json_type::array:
-        return notANumber(QStringLiteral("a list"));
     default:
-        return notANumber(quotedToken(token));
+        return false;
     }
 }
 
@@ -348,7 +377,11 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, std::array<d
             m_jsonError = code;
         return false;
     }
+    // Of a repeated member the last one counts, whatever an earlier one holds: a value
+    // that is not a number fails the record only if no later one replaces it.
     unsigned seen = 0;
+    unsigned failed = 0;
+    std::array<std::string_view, MemberCount> failedTokens;
     for (auto result : object) {
         ondemand::field field;
         if ((m_jsonError = std::move(result).get(field)))
@@ -364,9 +397,24 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, std::array<d
         const int member = memberIndex(key);
         if (member < 0)
             continue;
-        if (!readValue(field.value(), number, member, &(*values)[member]))
-            return false;
         seen |= 1u << member;
+        ondemand::value value = field.value();
+        if (readValue(value, &(*values)[member])) {
+            failed &= ~(1u << member);
+        } else {
+            failed |= 1u << member;
+            failedTokens[member] = value.raw_json_token();
+        }
+    }
+    if (failed) {
+        // The first value in the record that is not a number.
+        int first = -1;
+        for (int member = 0; member < MemberCount; ++member) {
+            if ((failed & (1u << member)) && (first < 0 || failedTokens[member].data() < failedTokens[first].data()))
+                first = member;
+        }
+        m_error = notANumberMessage(number, first, trimmed(failedTokens[first]));
+        return false;
     }
     if (seen != (1u << MemberCount) - 1) {
         for (int member = 0; member < MemberCount; ++member) {
