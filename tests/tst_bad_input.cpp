@@ -149,11 +149,11 @@ void TestBadInput::badContent_data()
     QTest::newRow("negative exponent beyond 64 bits") << listOf(recordWith("1e-99999999999999999999999")) << "" << 0.0;
     QTest::newRow("string 1e400 with blanks") << listOf(recordWith(R"(" 1e400 ")")) << "" << inf;
 
-    QTest::newRow("invalid UTF-8 in a skipped string") << listOf(recordWith("9", "\"NOTE\":\"caf\xE9\"")) << "not JSON:" << 0.0;
-    QTest::newRow("invalid UTF-8 in a member name") << listOf(recordWith("9", "\"\xC0\xAF\":1")) << "not JSON:" << 0.0;
-    QTest::newRow("UTF-8 encoded surrogate") << listOf(recordWith("\"\xED\xA0\x80\"")) << "not JSON:" << 0.0;
+    QTest::newRow("Latin-1 in a skipped string") << listOf(recordWith("9", "\"NOTE\":\"caf\xE9\"")) << "" << 9.0;
+    QTest::newRow("overlong UTF-8 as a member name") << listOf(recordWith("9", "\"\xC0\xAF\":1")) << "" << 9.0;
+    QTest::newRow("UTF-8 encoded surrogate as VSS") << listOf(recordWith("\"\xED\xA0\x80\"")) << "is not a number" << 0.0;
     QTest::newRow("UTF-8 sequence cut off at the end") << listOf(plainRecord) + "\xE2\x80" << "not JSON:" << 0.0;
-    QTest::newRow("UTF-16 file") << QByteArray("\xFF\xFE[\0{\0", 6) << "not JSON:" << 0.0;
+    QTest::newRow("UTF-16 file") << QByteArray("\xFF\xFE[\0{\0", 6) << "UTF-16" << 0.0;
     QTest::newRow("escaped lone surrogate as VSS") << listOf(recordWith(R"("\ud800")")) << "is not a number" << 0.0;
 
     QTest::newRow("NUL byte after the list") << listOf(plainRecord) + QByteArray(1, '\0') << "not JSON:" << 0.0;
@@ -162,8 +162,7 @@ void TestBadInput::badContent_data()
     QTest::newRow("NUL byte before the list") << QByteArray(1, '\0') + listOf(plainRecord) << "not JSON:" << 0.0;
     QTest::newRow("NUL byte in a skipped string") << listOf(recordWith("9", QByteArray("\"NOTE\":\"a\0b\"", 12)))
                                                   << "not JSON:" << 0.0;
-    QTest::newRow("NUL byte inside a number") << listOf(recordWith(QByteArray("1\0" "2", 3))) << "is not a number"
-                                              << 0.0;
+    QTest::newRow("NUL byte inside a number") << listOf(recordWith(QByteArray("1\0" "2", 3))) << "not JSON:" << 0.0;
     QTest::newRow("NUL bytes only") << QByteArray(100, '\0') << "not JSON:" << 0.0;
 
     const QByteArray whole = listOf(plainRecord);

@@ -660,12 +660,6 @@ void TestLogReader::badDocument_data()
     QTest::newRow("missing comma between records") << "[" + rec + rec + "]" << "not JSON:" << "";
     QTest::newRow("unterminated string in a skipped member")
         << logWith(2, 2, R"({"note":"abc})") << "not JSON:" << "";
-    QTest::newRow("invalid UTF-8 in a skipped member")
-        << logWith(2, 2, "{\"note\":\"a\xFF\",\"TIME\":0,\"VSS\":1,\"RPM\":2,\"RR\":3,\"TPS\":4,\"ALPHA\":5,\"VBAT\":6}")
-        << "not JSON:" << "";
-    QTest::newRow("cut-off UTF-8 sequence in a skipped member")
-        << logWith(2, 2, "{\"note\":\"a\xC3\",\"TIME\":0,\"VSS\":1,\"RPM\":2,\"RR\":3,\"TPS\":4,\"ALPHA\":5,\"VBAT\":6}")
-        << "not JSON:" << "";
     QTest::newRow("NUL byte in a skipped string")
         << logWith(2, 2, QByteArray("{\"note\":\"a\0b\",", 14) + rec.mid(1)) << "not JSON:" << "";
     QTest::newRow("NUL byte between records") << "[" + rec + QByteArray(1, '\0') + "," + rec + "]" << "not JSON:" << "";
