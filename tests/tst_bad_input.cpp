@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,11 +52,8 @@ bool sameVector(const std::vector<double> &a, const std::vector<double> &b)
 
 bool sameSeries(const cvtlog::LogSeries &a, const cvtlog::LogSeries &b)
 {
-    return sameVector(a.x, b.x) && sameVector(a.data_VSS, b.data_VSS) && sameVector(a.data_RPM, b.data_RPM)
-        && sameVector(a.data_RR, b.data_RR) && sameVector(a.data_TPS, b.data_TPS)
-        && sameVector(a.data_ALPHA, b.data_ALPHA) && sameVector(a.data_VBAT, b.data_VBAT)
-        && sameVector(a.data_ms2, b.data_ms2) && sameVector(a.data_revs2, b.data_revs2)
-        && sameVector(a.data_irr, b.data_irr) && sameVector(a.WHITEforLabel, b.WHITEforLabel);
+    return std::all_of(cvtlog::seriesChannels.begin(), cvtlog::seriesChannels.end(),
+                       [&](const cvtlog::SeriesChannel &c) { return sameVector(a.*c.values, b.*c.values); });
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

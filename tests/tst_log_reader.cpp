@@ -5,7 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <bit>
 #include <cerrno>
@@ -168,19 +178,20 @@ LogSeries reference(const std::vector<Record> &records)
     return s;
 }
 
-#define COMPARE_ALL_SERIES(actual, expected)                                    \
-    do {                                                                        \
-        COMPARE_SERIES("x", (actual).x, (expected).x);                          \
-        COMPARE_SERIES("data_VSS", (actual).data_VSS, (expected).data_VSS);     \
-        COMPARE_SERIES("data_RPM", (actual).data_RPM, (expected).data_RPM);     \
-        COMPARE_SERIES("data_RR", (actual).data_RR, (expected).data_RR);        \
-        COMPARE_SERIES("data_TPS", (actual).data_TPS, (expected).data_TPS);     \
-        COMPARE_SERIES("data_ALPHA", (actual).data_ALPHA, (expected).data_ALPHA); \
-        COMPARE_SERIES("data_VBAT", (actual).data_VBAT, (expected).data_VBAT);  \
-        COMPARE_SERIES("data_ms2", (actual).data_ms2, (expected).data_ms2);     \
-        COMPARE_SERIES("data_revs2", (actual).data_revs2, (expected).data_revs2); \
-        COMPARE_SERIES("data_irr", (actual).data_irr, (expected).data_irr);     \
-        COMPARE_SERIES("WHITEforLabel", (actual).WHITEforLabel, (expected).WHITEforLabel); \
+// Every channel of the series list, bit for bit.
+bool sameChannels(const LogSeries &actual, const LogSeries &expected)
+{
+    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+        if (!sameSeries(channel.name.data(), actual.*channel.values, expected.*channel.values))
+            return false;
+    }
+    return true;
+}
+
+#define COMPARE_ALL_SERIES(actual, expected)      \
+    do {                                          \
+        if (!sameChannels((actual), (expected)))  \
+            return;                               \
     } while (false)
 
 } // namespace
@@ -210,12 +221,21 @@ private slots:
     void badValue();
     void badDocument_data();
     void badDocument();
+    void badSyntax_data();
+    void badSyntax();
+    void legacyText_data();
+    void legacyText();
+    void wideEncodings_data();
+    void wideEncodings();
+    void outOfMemory();
     void deepNestingInSkippedMember();
     void slicesReadLikeWhole_data();
     void slicesReadLikeWhole();
     void fileReadsLikeText();
     void fileErrors_data();
     void fileErrors();
+    void fifoFailsAtOnce();
+    void nameNotUtf8();
 
 private:
     QTemporaryDir m_dir;
@@ -631,7 +651,7 @@ void TestLogReader::badDocument_data()
 
     const QByteArray rec = plainRecord;
     QTest::newRow("empty") << QByteArray() << "" << "";
-    QTest::newRow("blanks only") << QByteArray(" \r\n\t") << "" << "";
+    QTest::newRow("blanks only") << QByteArray(" \r\n\t") << "the file holds no JSON document, only white space" << "";
     QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF") << "" << "";
     QTest::newRow("plain text") << QByteArray("TIME,VSS\n0,1\n") << "not JSON:" << "";
     QTest::newRow("content after the list") << "[" + rec + "] x" << "not JSON:" << "";
@@ -691,6 +711,191 @@ void TestLogReader::badDocument()
     QVERIFY(!result.error.isEmpty());
     QVERIFY2(result.error.startsWith(prefix), qPrintable(result.error));
     QVERIFY2(result.error.contains(fragment), qPrintable(result.error));
+}
+
+void TestLogReader::badSyntax_data()
+{
+    QTest::addColumn<QByteArray>("fragment");
+
+    QTest::newRow("bare word tru") << QByteArray("tru");
+    QTest::newRow("bare word nul") << QByteArray("nul");
+    QTest::newRow("True in capitals") << QByteArray("True");
+    QTest::newRow("lower-case nan") << QByteArray("nan");
+    QTest::newRow("undefined") << QByteArray("undefined");
+    QTest::newRow("list without a comma") << QByteArray("[1 2]");
+    QTest::newRow("object without a colon") << QByteArray(R"({"a" 1})");
+    QTest::newRow("object with a number as name") << QByteArray("{1:2}");
+    QTest::newRow("object with a name only") << QByteArray(R"({"a"})");
+    QTest::newRow("two points in a number") << QByteArray("1.2.3");
+    QTest::newRow("number with a leading zero") << QByteArray("01");
+    QTest::newRow("number ending in a point") << QByteArray("1.");
+    QTest::newRow("number starting with a point") << QByteArray(".5");
+    QTest::newRow("number with a plus sign") << QByteArray("+1");
+    QTest::newRow("minus alone") << QByteArray("-");
+    QTest::newRow("exponent without digits") << QByteArray("1e");
+    QTest::newRow("hex number") << QByteArray("0x10");
+    QTest::newRow("invalid escape") << QByteArray(R"("\x")");
+    QTest::newRow("short \\u escape") << QByteArray(R"("\u12")");
+    QTest::newRow("single quotes") << QByteArray("'a'");
+    QTest::newRow("list closed by a brace") << QByteArray("[1}");
+    QTest::newRow("object closed by a bracket") << QByteArray(R"({"a":1])");
+    QTest::newRow("comma before the closing bracket") << QByteArray("[1,]");
+    QTest::newRow("comma before the closing brace") << QByteArray(R"({"a":1,})");
+    QTest::newRow("two commas") << QByteArray("[1,,2]");
+    QTest::newRow("comma first") << QByteArray("[,1]");
+    QTest::newRow("object members without a comma") << QByteArray(R"({"a":1 "b":2})");
+    QTest::newRow("two strings") << QByteArray(R"("a" "b")");
+    QTest::newRow("two lists") << QByteArray("[] []");
+    QTest::newRow("bad value deep inside") << QByteArray(R"([{"a":[1,{"b":[tru]}]}])");
+    QTest::newRow("bad escape deep inside") << QByteArray(R"({"a":{"b":["\q"]}})");
+}
+
+// Guards against a document that is not JSON read as a log: a fault in a member nobody
+// reads, in a read member, or in an earlier repeat of one that a later value replaces,
+// in whole and sliced reading alike, with the position of the fault.
+void TestLogReader::badSyntax()
+{
+    QFETCH(QByteArray, fragment);
+
+    const QByteArray before = R"({"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,"x":)";
+    const QList<QPair<QByteArray, QByteArray>> records = {
+        {before, "}"},                                                    // a member nobody reads
+        {R"({"TIME":0,"VSS":)", R"(,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})"}, // a read member
+        {R"({"VSS":)", R"(,"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})"}, // replaced later
+    };
+    for (const auto &[head, tail] : records) {
+        QByteArray json = "[";
+        for (int i = 0; i < 40; ++i)
+            json += QByteArray(plainRecord) + ",\n";
+        const qsizetype start = json.size() + head.size();
+        json += head + fragment + tail + ",\n" + plainRecord + "]";
+        const std::string_view text(json.constData(), std::size_t(json.size()));
+        for (const std::size_t slice : {std::size_t(1) << 30, std::size_t(64), std::size_t(1)}) {
+            const LogReadResult result = cvtlog::read_log_json(text, slice);
+            QVERIFY2(!result, qPrintable(QStringLiteral("read without error: ") + QString::fromLatin1(head + fragment)));
+            QVERIFY2(result.error.startsWith(QStringLiteral("not JSON: ")), qPrintable(result.error));
+            const qsizetype at = result.error.indexOf(QStringLiteral(" at byte "));
+            QVERIFY2(at > 0, qPrintable(result.error));
+            const qsizetype offset = result.error.mid(at + 9).section(QLatin1Char(' '), 0, 0).toLongLong();
+            QVERIFY2(offset >= start && offset <= start + fragment.size(), qPrintable(result.error));
+        }
+    }
+}
+
+void TestLogReader::legacyText_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("error"); // empty: reads like the plain record
+
+    QTest::newRow("Latin-1 note") << withVss("1").insert(1, "\"note\":\"Temp\xE9rature \xB0" "C\",") << "";
+    QTest::newRow("Windows-1252 quotes and euro sign")
+        << withVss("1").insert(1, "\"note\":\"\x93ok\x94 \x80 5\",") << "";
+    QTest::newRow("Latin-1 member name") << withVss("1").insert(1, "\"Stra\xDF" "e\":1,") << "";
+    QTest::newRow("Latin-1 inside a nested member")
+        << withVss("1").insert(1, "\"x\":[{\"a\":\"\xE4\xF6\xFC\"}],") << "";
+    QTest::newRow("Latin-1 byte before an escaped quote")
+        << withVss("1").insert(1, "\"note\":\"\xE9\\\"\xE9\",") << "";
+    QTest::newRow("valid UTF-8 next to Latin-1")
+        << withVss("1").insert(1, "\"note\":\"\xC3\xA9\xE9\",") << "";
+    QTest::newRow("Latin-1 in VSS's string") << withVss("\"12,5\xB0\"")
+                                             << QStringLiteral("record 2: \"VSS\" is not a number (\"12,5\uFFFD\")");
+    QTest::newRow("Latin-1 byte outside any string") << withVss("1\xB0") << "not JSON: ";
+}
+
+// Guards against logs from a legacy 8-bit code page refused for text nobody reads, and
+// against such bytes read as a number or let through outside strings.
+void TestLogReader::legacyText()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, error);
+
+    const LogReadResult expected = readJson(logWith(3, 0, {}));
+    QVERIFY2(expected, qPrintable(expected.error));
+    const QByteArray json = logWith(3, 2, record);
+    for (const std::size_t slice : {std::size_t(1) << 30, std::size_t(1)}) {
+        const LogReadResult result = cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())), slice);
+        if (error.isEmpty()) {
+            QVERIFY2(result, qPrintable(result.error));
+            COMPARE_ALL_SERIES(*result.series, *expected.series);
+        } else {
+            QVERIFY(!result);
+            QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        }
+    }
+}
+
+void TestLogReader::wideEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+
+    const QString text = QString::fromLatin1(logWith(1, 0, {}));
+    const auto encode = [&](bool bigEndian, int width, bool mark) {
+        QByteArray out;
+        const QString withMark = mark ? QChar(0xFEFF) + text : text;
+        for (const QChar c : withMark) {
+            const char32_t u = c.unicode();
+            for (int k = 0; k < width; ++k) {
+                const int shift = 8 * (bigEndian ? width - 1 - k : k);
+                out += char((u >> shift) & 0xFF);
+            }
+        }
+        return out;
+    };
+    for (const bool mark : {true, false}) {
+        const char *with = mark ? "with" : "without";
+        QTest::addRow("UTF-16LE %s byte-order mark", with) << encode(false, 2, mark) << "UTF-16LE";
+        QTest::addRow("UTF-16BE %s byte-order mark", with) << encode(true, 2, mark) << "UTF-16BE";
+        QTest::addRow("UTF-32LE %s byte-order mark", with) << encode(false, 4, mark) << "UTF-32LE";
+        QTest::addRow("UTF-32BE %s byte-order mark", with) << encode(true, 4, mark) << "UTF-32BE";
+    }
+}
+
+// Guards against a UTF-16 or UTF-32 log reported as a mere syntax fault: the message names
+// the encoding.
+void TestLogReader::wideEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+
+    const LogReadResult result = readJson(bytes);
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(encoding), qPrintable(result.error));
+}
+
+// Guards against running out of memory reported as a fault of the document, or without
+// what the log needs.
+void TestLogReader::outOfMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves its own address space; a limit on it says nothing here");
+#else
+    // A log of 16 MB read whole needs far more than 64 MB beyond what is in use now.
+    QByteArray json = "[";
+    while (json.size() < (16 << 20))
+        json += QByteArray(plainRecord) + ",";
+    json += QByteArray(plainRecord) + "]";
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray lines = status.readAll();
+    const qsizetype at = lines.indexOf("VmSize:");
+    QVERIFY(at >= 0);
+    const rlim_t inUse = rlim_t(lines.mid(at + 7).trimmed().split(' ').front().toLongLong()) * 1024;
+    rlimit limited = saved;
+    limited.rlim_cur = inUse + (64 << 20);
+    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+    const LogReadResult result = cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())),
+                                                       std::size_t(1) << 30);
+    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+    QVERIFY(!result);
+    QVERIFY2(result.error.startsWith(QStringLiteral("out of memory: ")), qPrintable(result.error));
+    QVERIFY2(result.error.contains(QStringLiteral("needs about ")), qPrintable(result.error));
+    const qsizetype needs = result.error.indexOf(QStringLiteral("needs about "));
+    const double megabytes = result.error.mid(needs + 12).section(QLatin1Char(' '), 0, 0).toDouble();
+    QVERIFY2(megabytes > 64 + 16, qPrintable(result.error));
+#endif
 }
 
 // Guards against unbounded recursion (a crash) on deep nesting in a member that is skipped.
@@ -755,13 +960,7 @@ void TestLogReader::slicesReadLikeWhole()
         QCOMPARE(bool(sliced), bool(whole));
         if (!whole)
             continue;
-        for (const auto member : {&LogSeries::x, &LogSeries::data_VSS, &LogSeries::data_RPM, &LogSeries::data_RR,
-                                  &LogSeries::data_TPS, &LogSeries::data_ALPHA, &LogSeries::data_VBAT,
-                                  &LogSeries::data_ms2, &LogSeries::data_revs2, &LogSeries::data_irr,
-                                  &LogSeries::WHITEforLabel}) {
-            if (!sameSeries("series", (*sliced.series).*member, (*whole.series).*member))
-                return;
-        }
+        COMPARE_ALL_SERIES(*sliced.series, *whole.series);
     }
 }
 
@@ -798,6 +997,9 @@ void TestLogReader::fileErrors_data()
     QTest::newRow("empty file") << "empty.json" << true << QByteArray() << "" << "";
     QTest::newRow("not JSON") << "text.json" << true << QByteArray("TIME;VSS\n") << "not JSON:" << "";
     QTest::newRow("record error") << "record.json" << true << logWith(3, 3, "7") << "record 3 is not an object" << "";
+    QTest::newRow("white space only") << "blank.json" << true << QByteArray(" \r\n\t\n")
+                                      << "the file holds no JSON document" << "white space";
+    QTest::newRow("/dev/null") << "/dev/null" << false << QByteArray() << "cannot open:" << "a device";
 }
 
 // Guards against crashes or empty messages for paths that cannot be read, and a lost
@@ -810,7 +1012,7 @@ void TestLogReader::fileErrors()
     QFETCH(QString, prefix);
     QFETCH(QString, fragment);
 
-    const QString path = m_dir.filePath(name);
+    const QString path = name.startsWith(QLatin1Char('/')) ? name : m_dir.filePath(name);
     if (create) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -821,6 +1023,66 @@ void TestLogReader::fileErrors()
     QVERIFY(!result.error.isEmpty());
     QVERIFY2(result.error.startsWith(prefix), qPrintable(result.error));
     QVERIFY2(result.error.contains(fragment), qPrintable(result.error));
+}
+
+// Guards against a named pipe without a writer blocking the reader in open (the window
+// would freeze): it must fail at once.
+void TestLogReader::fifoFailsAtOnce()
+{
+    const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.json")));
+    QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    // A reader that blocks is let go after a while by a late writer, so that the test fails
+    // instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const LogReadResult result = cvtlog::read_log_file(QFile::decodeName(path));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    done = true;
+    rescue.join();
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(QStringLiteral("named pipe, not a regular file")), qPrintable(result.error));
+    QVERIFY(elapsed < std::chrono::seconds(2));
+}
+
+// Guards against a log whose file name is not valid UTF-8 (byte 0xE9, Latin-1) failing to
+// open: Qt turns that byte into U+FFFD, which does not encode back to it.
+void TestLogReader::nameNotUtf8()
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/caf\xE9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray native = folder + "/r\xE9sum\xE9.json";
+    // Qt cannot list these names, so the temporary folder could not remove them.
+    const auto cleanup = qScopeGuard([&] {
+        ::unlink(native.constData());
+        ::rmdir(folder.constData());
+    });
+    const QByteArray json = logWith(2, 0, {});
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, json.constData(), std::size_t(json.size())), ssize_t(json.size()));
+    ::close(fd);
+
+    const QString path = QFile::decodeName(native);
+    QVERIFY(path.contains(QChar::ReplacementCharacter));
+    const LogReadResult result = cvtlog::read_log_file(path);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.series->size(), std::size_t(3));
+
+    // Relative to the working folder, too.
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const LogReadResult relative = cvtlog::read_log_file(QFile::decodeName("caf\xE9/r\xE9sum\xE9.json"));
+    QVERIFY(QDir::setCurrent(saved));
+    QVERIFY2(relative, qPrintable(relative.error));
 }
 
 QTEST_GUILESS_MAIN(TestLogReader)
