@@ -745,6 +745,7 @@ void TestLogReader::badSyntax_data()
     QTest::newRow("comma first") << QByteArray("[,1]");
     QTest::newRow("object members without a comma") << QByteArray(R"({"a":1 "b":2})");
     QTest::newRow("two strings") << QByteArray(R"("a" "b")");
+    QTest::newRow("string, colon, value") << QByteArray(R"("a":0)");
     QTest::newRow("two lists") << QByteArray("[] []");
     QTest::newRow("bad value deep inside") << QByteArray(R"([{"a":[1,{"b":[tru]}]}])");
     QTest::newRow("bad escape deep inside") << QByteArray(R"({"a":{"b":["\q"]}})");

@@ -1,5 +1,9 @@
 #include "log/json_syntax.h"
 
+#include "log/text_encoding.h"
+
+#include <algorithm>
+
 #include <cctype>
 #include <vector>
 
@@ -252,13 +256,16 @@ JsonSyntaxError find_json_syntax_error(std::string_view json)
     error.found = true;
     error.offset = offset;
     error.reason = reason;
-    for (std::size_t i = 0; i < offset && i < json.size(); ++i) {
+    // A column is a character; a byte that is not UTF-8 counts as one, as does the '?' that
+    // may replace it.
+    for (std::size_t i = 0; i < offset && i < json.size();) {
         if (json[i] == '\n') {
             ++error.line;
             error.column = 1;
-        } else if ((static_cast<unsigned char>(json[i]) & 0xC0) != 0x80) {
+        } else {
             ++error.column;
         }
+        i += std::max<std::size_t>(1, utf8_sequence_length(json.data(), i, json.size()));
     }
     return error;
 }

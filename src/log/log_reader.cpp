@@ -555,6 +555,11 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues
         if (member < 0) {
             if (!checkSyntax(value))
                 return false;
+            // Left in place, a string followed by a colon would be skipped as if it were a
+            // member's name, and what follows taken for its value.
+            ondemand::raw_json_string ignored;
+            if (*value.raw_json_token().data() == '"' && value.get_raw_json_string().get(ignored))
+                return parseFailed(TAPE_ERROR);
             continue;
         }
         seen |= 1u << member;

@@ -1,13 +1,13 @@
 #include "log/text_encoding.h"
 
 namespace cvtlog {
-namespace {
 
-// The length of the valid UTF-8 sequence at text[i] (lead byte from 0x80 up), or 0: no
-// overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t utf8SequenceLength(const unsigned char *text, std::size_t i, std::size_t length)
+std::size_t utf8_sequence_length(const char *chars, std::size_t i, std::size_t length)
 {
+    const auto *text = reinterpret_cast<const unsigned char *>(chars);
     const unsigned char c = text[i];
+    if (c < 0x80)
+        return 1;
     std::size_t size = 0;
     unsigned min = 0;
     unsigned code = 0;
@@ -31,8 +31,6 @@ std::size_t utf8SequenceLength(const unsigned char *text, std::size_t i, std::si
         return 0;
     return size;
 }
-
-} // namespace
 
 const char *wide_encoding(std::string_view text)
 {
@@ -76,7 +74,7 @@ void replace_non_utf8_in_strings(char *text, std::size_t length, std::vector<std
         } else if (c == '"') {
             inString = false;
         } else if (c >= 0x80) {
-            if (const std::size_t size = utf8SequenceLength(bytes, i, length)) {
+            if (const std::size_t size = utf8_sequence_length(text, i, length)) {
                 i += size - 1;
             } else {
                 text[i] = '?';

@@ -11,6 +11,10 @@ namespace cvtlog {
 // characters a JSON document starts with; nullptr for anything else.
 const char *wide_encoding(std::string_view text);
 
+// The length of the valid UTF-8 sequence that starts at text[i] (1 for ASCII), or 0
+// where none does: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t utf8_sequence_length(const char *text, std::size_t i, std::size_t length);
+
 // Replaces every byte inside a JSON string that is not part of a valid UTF-8 sequence
 // (text in a legacy 8-bit code page, such as Latin-1 or Windows-1252) by '?', and appends
 // its offset to replaced. Strings are told apart as a JSON reader would; bytes outside
