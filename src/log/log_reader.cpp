@@ -621,7 +621,8 @@ LogReadResult Reader::run()
     ondemand::document doc;
     if (const auto code = parser.iterate(m_json).get(doc)) {
         parseFailed(code);
-        return failure(code);
+        // The caller reads again once the bytes that are not UTF-8 are replaced.
+        return m_invalidUtf8 ? LogReadResult() : failure(code);
     }
 
     ondemand::json_type type;
