@@ -1,23 +1,22 @@
 // libFuzzer entry point: any bytes given to the log reader must give series or an error,
-// never a crash, a hang, a leak or undefined behaviour; and reading in small slices (the
-// path large logs take) must give exactly what reading whole gives.
+// never a crash, a hang, a leak or undefined behaviour; reading in small slices (the path
+// large logs take) must give exactly what reading whole gives; a document read as a log
+// must be JSON; and every number read must be what std::from_chars makes of its token.
+#include "log/json_syntax.h"
 #include "log/log_reader.h"
 
-#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-std::array<const std::vector<double> *, 11> channels(const cvtlog::LogSeries &s)
-{
-    return {&s.x, &s.data_VSS, &s.data_RPM, &s.data_RR, &s.data_TPS, &s.data_ALPHA,
-            &s.data_VBAT, &s.data_ms2, &s.data_revs2, &s.data_irr, &s.WHITEforLabel};
-}
 
 // What a reader hands out keeps the series' shape: every series has N + 1 elements on the
 // grid k * 0.1, and an error goes with no series.
@@ -32,8 +31,8 @@ void checkShape(const cvtlog::LogReadResult &result)
     const std::size_t n = s.x.size();
     if (n < 2 || !result.error.isEmpty())
         std::abort();
-    for (const std::vector<double> *channel : channels(s)) {
-        if (channel->size() != n)
+    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+        if ((s.*channel.values).size() != n)
             std::abort();
     }
     for (std::size_t k = 0; k < n; ++k) {
@@ -49,12 +48,86 @@ void checkSame(const cvtlog::LogReadResult &a, const cvtlog::LogReadResult &b)
     if (!a.series)
         return;
     // Bit for bit: the same text gives the same doubles, NaNs included.
-    const auto x = channels(*a.series);
-    const auto y = channels(*b.series);
-    for (std::size_t c = 0; c < x.size(); ++c) {
-        if (x[c]->size() != y[c]->size()
-            || (!x[c]->empty() && std::memcmp(x[c]->data(), y[c]->data(), x[c]->size() * sizeof(double)) != 0))
+    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+        const std::vector<double> &x = (*a.series).*channel.values;
+        const std::vector<double> &y = (*b.series).*channel.values;
+        if (x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) != 0))
             std::abort();
+    }
+}
+
+// A document read as a log is JSON as a thorough check sees it (after a UTF-8 byte-order
+// mark). Bytes that are not UTF-8 are taken in strings, which that check allows too.
+void checkIsJson(std::string_view json, const cvtlog::LogReadResult &result)
+{
+    if (!result.series)
+        return;
+    if (json.substr(0, 3) == "\xEF\xBB\xBF")
+        json.remove_prefix(3);
+    if (cvtlog::find_json_syntax_error(json).found)
+        std::abort();
+}
+
+bool sameBits(double a, double b)
+{
+    return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The double a JSON number token stands for: std::from_chars, with strtod only to tell
+// the sign and side of a value beyond a double's range; an integer -0 is 0.
+double expectedNumber(const std::string &token)
+{
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (end != token.data() + token.size())
+        std::abort();
+    if (ec == std::errc::result_out_of_range)
+        value = std::strtod(token.c_str(), nullptr);
+    if (value == 0.0 && token.find_first_of(".eE") == std::string::npos)
+        value = 0.0;
+    return value;
+}
+
+// The input's first line split at commas gives the tokens of one record's seven members,
+// each written as a bare number; where every token is a JSON number, each must read as
+// from_chars reads it, and as a string each must read the same (but -0 keeps its sign).
+void checkNumbers(std::string_view input)
+{
+    input = input.substr(0, input.find('\n'));
+    std::vector<std::string> tokens;
+    while (tokens.size() < cvtlog::logMembers.size()) {
+        const std::size_t comma = input.find(',');
+        tokens.emplace_back(input.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        input.remove_prefix(comma + 1);
+    }
+    while (tokens.size() < cvtlog::logMembers.size())
+        tokens.emplace_back("0");
+    for (const std::string &token : tokens) {
+        if (token.empty() || cvtlog::json_number_length(token) != token.size())
+            return;
+    }
+    for (const bool quoted : {false, true}) {
+        std::string json = "[{";
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            json += (i ? ",\"" : "\"") + std::string(cvtlog::logMembers[i].name) + "\":";
+            json += quoted ? "\"" + tokens[i] + "\"" : tokens[i];
+        }
+        json += "}]";
+        const cvtlog::LogReadResult result = cvtlog::read_log_json(json);
+        if (!result)
+            std::abort();
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const auto series = cvtlog::logMembers[i].series;
+            if (!series)
+                continue;
+            double expected = expectedNumber(tokens[i]);
+            if (quoted && expected == 0.0 && tokens[i].front() == '-')
+                expected = -0.0;
+            if (!sameBits((*result.series.*series)[1], expected))
+                std::abort();
+        }
     }
 }
 
@@ -65,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view json(reinterpret_cast<const char *>(data), size);
     const cvtlog::LogReadResult whole = cvtlog::read_log_json(json);
     checkShape(whole);
+    checkIsJson(json, whole);
     // Slices of 1 byte (one record each) and of a size that follows the input's length,
     // so that the fuzzer moves the cuts around by growing and shrinking the input.
     for (const std::size_t slice : {std::size_t(1), std::size_t(2 + size % 61)}) {
@@ -72,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkShape(sliced);
         checkSame(whole, sliced);
     }
+    checkNumbers(json);
     return 0;
 }

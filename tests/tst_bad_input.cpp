@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,11 +52,8 @@ bool sameVector(const std::vector<double> &a, const std::vector<double> &b)
 
 bool sameSeries(const cvtlog::LogSeries &a, const cvtlog::LogSeries &b)
 {
-    return sameVector(a.x, b.x) && sameVector(a.data_VSS, b.data_VSS) && sameVector(a.data_RPM, b.data_RPM)
-        && sameVector(a.data_RR, b.data_RR) && sameVector(a.data_TPS, b.data_TPS)
-        && sameVector(a.data_ALPHA, b.data_ALPHA) && sameVector(a.data_VBAT, b.data_VBAT)
-        && sameVector(a.data_ms2, b.data_ms2) && sameVector(a.data_revs2, b.data_revs2)
-        && sameVector(a.data_irr, b.data_irr) && sameVector(a.WHITEforLabel, b.WHITEforLabel);
+    return std::all_of(cvtlog::seriesChannels.begin(), cvtlog::seriesChannels.end(),
+                       [&](const cvtlog::SeriesChannel &c) { return sameVector(a.*c.values, b.*c.values); });
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -149,11 +147,11 @@ void TestBadInput::badContent_data()
     QTest::newRow("negative exponent beyond 64 bits") << listOf(recordWith("1e-99999999999999999999999")) << "" << 0.0;
     QTest::newRow("string 1e400 with blanks") << listOf(recordWith(R"(" 1e400 ")")) << "" << inf;
 
-    QTest::newRow("invalid UTF-8 in a skipped string") << listOf(recordWith("9", "\"NOTE\":\"caf\xE9\"")) << "not JSON:" << 0.0;
-    QTest::newRow("invalid UTF-8 in a member name") << listOf(recordWith("9", "\"\xC0\xAF\":1")) << "not JSON:" << 0.0;
-    QTest::newRow("UTF-8 encoded surrogate") << listOf(recordWith("\"\xED\xA0\x80\"")) << "not JSON:" << 0.0;
+    QTest::newRow("Latin-1 in a skipped string") << listOf(recordWith("9", "\"NOTE\":\"caf\xE9\"")) << "" << 9.0;
+    QTest::newRow("overlong UTF-8 as a member name") << listOf(recordWith("9", "\"\xC0\xAF\":1")) << "" << 9.0;
+    QTest::newRow("UTF-8 encoded surrogate as VSS") << listOf(recordWith("\"\xED\xA0\x80\"")) << "is not a number" << 0.0;
     QTest::newRow("UTF-8 sequence cut off at the end") << listOf(plainRecord) + "\xE2\x80" << "not JSON:" << 0.0;
-    QTest::newRow("UTF-16 file") << QByteArray("\xFF\xFE[\0{\0", 6) << "not JSON:" << 0.0;
+    QTest::newRow("UTF-16 file") << QByteArray("\xFF\xFE[\0{\0", 6) << "UTF-16" << 0.0;
     QTest::newRow("escaped lone surrogate as VSS") << listOf(recordWith(R"("\ud800")")) << "is not a number" << 0.0;
 
     QTest::newRow("NUL byte after the list") << listOf(plainRecord) + QByteArray(1, '\0') << "not JSON:" << 0.0;
@@ -162,8 +160,7 @@ void TestBadInput::badContent_data()
     QTest::newRow("NUL byte before the list") << QByteArray(1, '\0') + listOf(plainRecord) << "not JSON:" << 0.0;
     QTest::newRow("NUL byte in a skipped string") << listOf(recordWith("9", QByteArray("\"NOTE\":\"a\0b\"", 12)))
                                                   << "not JSON:" << 0.0;
-    QTest::newRow("NUL byte inside a number") << listOf(recordWith(QByteArray("1\0" "2", 3))) << "is not a number"
-                                              << 0.0;
+    QTest::newRow("NUL byte inside a number") << listOf(recordWith(QByteArray("1\0" "2", 3))) << "not JSON:" << 0.0;
     QTest::newRow("NUL bytes only") << QByteArray(100, '\0') << "not JSON:" << 0.0;
 
     const QByteArray whole = listOf(plainRecord);

@@ -8,9 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -51,6 +58,8 @@ private slots:
     void unreadableLog();
     void wrongArguments_data();
     void wrongArguments();
+    void fullDisk();
+    void nameNotUtf8();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -106,7 +115,7 @@ void TestExportTool::csv_data()
     QTest::newRow("rates, special values, drifting time")
         << QByteArray(R"([{"TIME":0,"VSS":0,"RPM":0,"RR":0.5,"TPS":10,"ALPHA":-1.25,"VBAT":12.6},
                           {"TIME":1,"VSS":3.6,"RPM":600,"RR":1,"TPS":NaN,"ALPHA":Infinity,"VBAT":-Infinity},
-                          {"TIME":2,"VSS":7.2,"RPM":1200,"RR":1.5,"TPS":"0.1","ALPHA":1e400,"VBAT":-0}])")
+                          {"TIME":2,"VSS":7.2,"RPM":1200,"RR":1.5,"TPS":"0.1","ALPHA":1e400,"VBAT":-0.0}])")
         << QByteArray("0,0,0,0.5,10,-1.25,12.6,0,0,0\n"
                       "0.1,0,0,0.5,10,-1.25,12.6,0,0,0\n"
                       "0.2,3.6,600,1,nan,inf,-inf,10,100,5\n"
@@ -161,6 +170,7 @@ void TestExportTool::csvIsShortestExactText()
     const std::vector<double> *columns[] = {&s.x, &s.data_VSS, &s.data_RPM, &s.data_RR, &s.data_TPS,
                                             &s.data_ALPHA, &s.data_VBAT, &s.data_ms2, &s.data_revs2,
                                             &s.data_irr};
+    QCOMPARE(cvtlog::seriesChannels.size(), std::size(columns) + 1);
     for (std::size_t k = 0; k < s.size(); ++k) {
         const QList<QByteArray> fields = lines.at(qsizetype(k) + 1).split(',');
         QCOMPARE(fields.size(), qsizetype(std::size(columns)));
@@ -229,6 +239,49 @@ void TestExportTool::wrongArguments()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(result.err.toLower().contains("usage"), result.err.constData());
+}
+
+// Guards against a write that fails (a full disk) ending the tool with nothing said.
+void TestExportTool::fullDisk()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const QString path = write(QStringLiteral("full.json"), R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])");
+    QVERIFY(!path.isEmpty());
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(m_program, {path});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains("cannot write"), err.constData());
+    QVERIFY2(err.contains(qPrintable(QString::fromLocal8Bit(std::strerror(ENOSPC)))), err.constData());
+}
+
+// Guards against a log whose name is not valid UTF-8 (byte 0xE9) given on the command line
+// failing with "No such file or directory".
+void TestExportTool::nameNotUtf8()
+{
+    const QByteArray native = QFile::encodeName(m_dir.path()) + "/caf\xE9.json";
+    const QByteArray log = R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    const auto cleanup = qScopeGuard([&] { ::unlink(native.constData()); });
+    QCOMPARE(::write(fd, log.constData(), std::size_t(log.size())), ssize_t(log.size()));
+    ::close(fd);
+
+    // QProcess would encode the argument from a QString: the shell passes the raw bytes.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOG_DIR"), m_dir.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$LOG_DIR/$(printf 'caf\\351.json')\""), m_program});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 0, err.constData());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray(header) + "\n0,1,2,3,4,5,6,0,0,0\n0.1,1,2,3,4,5,6,0,0,0\n");
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

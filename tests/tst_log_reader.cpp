@@ -5,7 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <bit>
 #include <cerrno>
@@ -40,9 +50,11 @@ std::string exact(double v)
     return std::string(buffer, result.ptr);
 }
 
-// A JSON token that reads back as exactly v.
+// A JSON token that reads back as exactly v (an integer -0 reads as 0).
 std::string token(double v)
 {
+    if (v == 0.0 && std::signbit(v))
+        return "-0.0";
     if (std::isnan(v))
         return "NaN";
     if (std::isinf(v))
@@ -166,19 +178,20 @@ LogSeries reference(const std::vector<Record> &records)
     return s;
 }
 
-#define COMPARE_ALL_SERIES(actual, expected)                                    \
-    do {                                                                        \
-        COMPARE_SERIES("x", (actual).x, (expected).x);                          \
-        COMPARE_SERIES("data_VSS", (actual).data_VSS, (expected).data_VSS);     \
-        COMPARE_SERIES("data_RPM", (actual).data_RPM, (expected).data_RPM);     \
-        COMPARE_SERIES("data_RR", (actual).data_RR, (expected).data_RR);        \
-        COMPARE_SERIES("data_TPS", (actual).data_TPS, (expected).data_TPS);     \
-        COMPARE_SERIES("data_ALPHA", (actual).data_ALPHA, (expected).data_ALPHA); \
-        COMPARE_SERIES("data_VBAT", (actual).data_VBAT, (expected).data_VBAT);  \
-        COMPARE_SERIES("data_ms2", (actual).data_ms2, (expected).data_ms2);     \
-        COMPARE_SERIES("data_revs2", (actual).data_revs2, (expected).data_revs2); \
-        COMPARE_SERIES("data_irr", (actual).data_irr, (expected).data_irr);     \
-        COMPARE_SERIES("WHITEforLabel", (actual).WHITEforLabel, (expected).WHITEforLabel); \
+// Every channel of the series list, bit for bit.
+bool sameChannels(const LogSeries &actual, const LogSeries &expected)
+{
+    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+        if (!sameSeries(channel.name.data(), actual.*channel.values, expected.*channel.values))
+            return false;
+    }
+    return true;
+}
+
+#define COMPARE_ALL_SERIES(actual, expected)      \
+    do {                                          \
+        if (!sameChannels((actual), (expected)))  \
+            return;                               \
     } while (false)
 
 } // namespace
@@ -198,6 +211,9 @@ private slots:
     void matchesReferenceBitExact();
     void values_data();
     void values();
+    void longNumbers_data();
+    void longNumbers();
+    void shortNumbersMatchFromChars();
     void members_data();
     void members();
     void hugeSkippedString();
@@ -205,12 +221,21 @@ private slots:
     void badValue();
     void badDocument_data();
     void badDocument();
+    void badSyntax_data();
+    void badSyntax();
+    void legacyText_data();
+    void legacyText();
+    void wideEncodings_data();
+    void wideEncodings();
+    void outOfMemory();
     void deepNestingInSkippedMember();
     void slicesReadLikeWhole_data();
     void slicesReadLikeWhole();
     void fileReadsLikeText();
     void fileErrors_data();
     void fileErrors();
+    void fifoFailsAtOnce();
+    void nameNotUtf8();
 
 private:
     QTemporaryDir m_dir;
@@ -384,7 +409,12 @@ void TestLogReader::values_data()
     QTest::newRow("number 1e-400") << QByteArray("1e-400") << 0.0;
     QTest::newRow("number 0.0001e400") << QByteArray("0.0001e400") << inf;
     QTest::newRow("number with 400 digits") << QByteArray("1" + QByteArray(400, '0')) << inf;
-    QTest::newRow("number -0") << QByteArray("-0") << -0.0;
+    QTest::newRow("integer -0: no sign of zero") << QByteArray("-0") << 0.0;
+    QTest::newRow("fraction -0.0 keeps its sign") << QByteArray("-0.0") << -0.0;
+    QTest::newRow("-0e0 keeps its sign") << QByteArray("-0e0") << -0.0;
+    QTest::newRow("-0E+5 keeps its sign") << QByteArray("-0E+5") << -0.0;
+    QTest::newRow("-0 followed by blanks") << QByteArray("-0 \n") << 0.0;
+    QTest::newRow("string -0 keeps its sign") << QByteArray(R"("-0")") << -0.0;
     QTest::newRow("number subnormal") << QByteArray("4e-320") << 4e-320;
     QTest::newRow("number 0.1 exact") << QByteArray("0.1") << 0.1;
     QTest::newRow("number 0.30000000000000004 exact") << QByteArray("0.30000000000000004")
@@ -407,6 +437,121 @@ void TestLogReader::values()
              qPrintable(QStringLiteral("read %1").arg(QString::fromStdString(exact(actual)))));
 }
 
+void TestLogReader::longNumbers_data()
+{
+    QTest::addColumn<QByteArray>("token");
+
+    QTest::newRow("0.95 printed with %.20f") << QByteArray("0.95000000000000000000");
+    QTest::newRow("22 digits after 0.") << QByteArray("0.1234567890123456789012");
+    QTest::newRow("one third printed with %.20f") << QByteArray("0.33333333333333331483");
+    QTest::newRow("12.5 printed with %.30f") << QByteArray("12.500000000000000000000000000000");
+    QTest::newRow("20 digits, integer part 1") << QByteArray("1.0000000000000000001");
+    QTest::newRow("leading zeros, then 20 digits") << QByteArray("0.000000012345678901234567890");
+    QTest::newRow("integer of 20 digits") << QByteArray("12345678901234567890");
+    QTest::newRow("integer of 25 digits") << QByteArray("1234567890123456789012345");
+    QTest::newRow("2^53 + 1, a tie, rounds to even") << QByteArray("9007199254740993");
+    QTest::newRow("2^53 + 1 and a bit, rounds up") << QByteArray("9007199254740993.0000000000000000000001");
+    QTest::newRow("just below a tie, rounds down") << QByteArray("9007199254740992.9999999999999999999999");
+    QTest::newRow("smallest normal, long form")
+        << QByteArray("2.225073858507201136057409796709131975934819546351645478e-308");
+    QTest::newRow("largest subnormal, long form")
+        << QByteArray("2.225073858507200889024586876085859887650423112240959465e-308");
+    QTest::newRow("largest double, long form")
+        << QByteArray("1.797693134862315708145274237317043567980705675258449965e308");
+    QTest::newRow("exponent with 24 significant digits") << QByteArray("1234567890.12345678901234e-30");
+    QTest::newRow("exponent, leading zeros, 30 digits")
+        << QByteArray("0.000123456789012345678901234567890E+12");
+
+    // Long digit strings in every form: the digits come from a fixed generator.
+    QRandomGenerator random(2024);
+    const auto digits = [&](int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += char('0' + random.bounded(i == 0 ? 1 : 0, 10));
+        return text;
+    };
+    for (const int count : {20, 21, 24, 40, 100, 800}) {
+        const QByteArray d = digits(count);
+        QTest::addRow("%d digits after 0.", count) << "0." + d;
+        QTest::addRow("%d digits, point after 3", count) << d.left(3) + "." + d.mid(3);
+        QTest::addRow("%d digits, exponent -%d", count, count + 5) << d + "e-" + QByteArray::number(count + 5);
+        QTest::addRow("%d digits, point after 1, exponent +100", count) << d.left(1) + "." + d.mid(1) + "e+100";
+        if (count <= 300)
+            QTest::addRow("integer of %d digits", count) << d;
+    }
+}
+
+// Guards against long significands read wrong (the parser's own conversion wraps past
+// 19 digits): numbers and strings, both signs, must give what std::from_chars gives.
+void TestLogReader::longNumbers()
+{
+    QFETCH(QByteArray, token);
+
+    for (const QByteArray &signedToken : {token, "-" + token}) {
+        double expected = 0.0;
+        const auto [end, ec] = std::from_chars(signedToken.constBegin(), signedToken.constEnd(), expected);
+        QCOMPARE(ec, std::errc());
+        QCOMPARE(end, signedToken.constEnd());
+        for (const QByteArray &written : {signedToken, "\"" + signedToken + "\""}) {
+            const LogReadResult result = readJson(logWith(2, 2, withVss(written)));
+            QVERIFY2(result, qPrintable(result.error));
+            const double actual = result.series->data_VSS[2];
+            QVERIFY2(sameDouble(actual, expected), qPrintable(QStringLiteral("%1 read as %2, expected %3")
+                                                                  .arg(QString::fromLatin1(written.left(60)))
+                                                                  .arg(QString::fromStdString(exact(actual)))
+                                                                  .arg(QString::fromStdString(exact(expected)))));
+        }
+    }
+}
+
+// Guards the fast conversion kept for ordinary numbers (up to 19 digits): it must give
+// what std::from_chars gives, hard cases near ties included.
+void TestLogReader::shortNumbersMatchFromChars()
+{
+    QRandomGenerator random(77);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 3000; ++i) {
+        std::string token = i % 2 ? "-" : "";
+        const int count = 1 + random.bounded(19);
+        std::string d;
+        for (int k = 0; k < count; ++k)
+            d += char('0' + random.bounded(k == 0 ? 1 : 0, 10));
+        const int point = random.bounded(count + 1);
+        token += point == 0 ? "0." + d : point == count ? d : d.substr(0, point) + "." + d.substr(point);
+        if (i % 3 == 0)
+            token += "e" + std::to_string(random.bounded(-330, 300));
+        tokens.push_back(token);
+    }
+    // Doubles printed with 17 digits and nudged to just above or below a tie.
+    for (int i = 0; i < 500; ++i) {
+        char buffer[40];
+        const double v = std::ldexp(random.generateDouble() + 0.5, random.bounded(-1000, 1000));
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 16).ptr;
+        tokens.emplace_back(buffer, end);
+    }
+    QByteArray json = "[";
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        json += (i ? "," : "") + withVss(QByteArray::fromStdString(tokens[i]));
+    json += "]";
+    const LogReadResult result = readJson(json);
+    QVERIFY2(result, qPrintable(result.error));
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        double expected = 0.0;
+        const std::string &t = tokens[i];
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), expected);
+        if (ec == std::errc::result_out_of_range)
+            continue; // beyond a double: the values test covers these
+        QCOMPARE(ec, std::errc());
+        if (expected == 0.0 && t.find_first_of(".e") == std::string::npos)
+            expected = 0.0;
+        const double actual = result.series->data_VSS[i + 1];
+        QVERIFY2(sameDouble(actual, expected), qPrintable(QStringLiteral("%1 read as %2, expected %3")
+                                                              .arg(QString::fromStdString(t))
+                                                              .arg(QString::fromStdString(exact(actual)))
+                                                              .arg(QString::fromStdString(exact(expected)))));
+    }
+}
+
 void TestLogReader::members_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -424,6 +569,11 @@ void TestLogReader::members_data()
         << QByteArray(R"([{"TIME":0,"VSS":1,"VSS\"":99,"V\\SS":98,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])");
     QTest::newRow("last of repeated members counts")
         << QByteArray(R"([{"VSS":99,"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,"RPM":2}])");
+    QTest::newRow("earlier repeat holds a string that is not a number")
+        << QByteArray(R"([{"VSS":"fast","TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])");
+    QTest::newRow("earlier repeats hold an object, a list, null and a bad string")
+        << QByteArray(R"([{"TIME":{"a":1},"VSS":[1,2],"RPM":null,"RR":"\ud800","TIME":0,"VSS":1,"RPM":2,"RR":3,)"
+                      R"("TPS":4,"ALPHA":5,"VBAT":6}])");
     QTest::newRow("skipped member ten levels deep")
         << QByteArray(R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,)"
                       R"("deep":[[[[[{"a":[[[[{"b":"]}"}]]]]}]]]]]}])");
@@ -501,7 +651,7 @@ void TestLogReader::badDocument_data()
 
     const QByteArray rec = plainRecord;
     QTest::newRow("empty") << QByteArray() << "" << "";
-    QTest::newRow("blanks only") << QByteArray(" \r\n\t") << "" << "";
+    QTest::newRow("blanks only") << QByteArray(" \r\n\t") << "the file holds no JSON document, only white space" << "";
     QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF") << "" << "";
     QTest::newRow("plain text") << QByteArray("TIME,VSS\n0,1\n") << "not JSON:" << "";
     QTest::newRow("content after the list") << "[" + rec + "] x" << "not JSON:" << "";
@@ -530,15 +680,15 @@ void TestLogReader::badDocument_data()
     QTest::newRow("missing comma between records") << "[" + rec + rec + "]" << "not JSON:" << "";
     QTest::newRow("unterminated string in a skipped member")
         << logWith(2, 2, R"({"note":"abc})") << "not JSON:" << "";
-    QTest::newRow("invalid UTF-8 in a skipped member")
-        << logWith(2, 2, "{\"note\":\"a\xFF\",\"TIME\":0,\"VSS\":1,\"RPM\":2,\"RR\":3,\"TPS\":4,\"ALPHA\":5,\"VBAT\":6}")
-        << "not JSON:" << "";
-    QTest::newRow("cut-off UTF-8 sequence in a skipped member")
-        << logWith(2, 2, "{\"note\":\"a\xC3\",\"TIME\":0,\"VSS\":1,\"RPM\":2,\"RR\":3,\"TPS\":4,\"ALPHA\":5,\"VBAT\":6}")
-        << "not JSON:" << "";
     QTest::newRow("NUL byte in a skipped string")
         << logWith(2, 2, QByteArray("{\"note\":\"a\0b\",", 14) + rec.mid(1)) << "not JSON:" << "";
     QTest::newRow("NUL byte between records") << "[" + rec + QByteArray(1, '\0') + "," + rec + "]" << "not JSON:" << "";
+    QTest::newRow("last repeat of VSS is not a number")
+        << logWith(2, 2, R"({"VSS":1,"TIME":0,"VSS":"fast","RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})")
+        << R"(record 2: "VSS" is not a number ("fast"))" << "";
+    QTest::newRow("two bad members: the first in the record is named")
+        << logWith(2, 2, R"({"TIME":0,"RR":"x","VSS":1,"RPM":true,"RR":"y","TPS":4,"ALPHA":5,"VBAT":6})")
+        << R"(record 2: "RPM" is not a number)" << "";
     QTest::newRow("lower-case bare nan") << logWith(2, 2, withVss("nan")) << "" << "";
     QTest::newRow("number with a leading zero") << logWith(2, 2, withVss("01")) << "" << "";
     QTest::newRow("number ending in a point") << logWith(2, 2, withVss("1.")) << "" << "";
@@ -561,6 +711,192 @@ void TestLogReader::badDocument()
     QVERIFY(!result.error.isEmpty());
     QVERIFY2(result.error.startsWith(prefix), qPrintable(result.error));
     QVERIFY2(result.error.contains(fragment), qPrintable(result.error));
+}
+
+void TestLogReader::badSyntax_data()
+{
+    QTest::addColumn<QByteArray>("fragment");
+
+    QTest::newRow("bare word tru") << QByteArray("tru");
+    QTest::newRow("bare word nul") << QByteArray("nul");
+    QTest::newRow("True in capitals") << QByteArray("True");
+    QTest::newRow("lower-case nan") << QByteArray("nan");
+    QTest::newRow("undefined") << QByteArray("undefined");
+    QTest::newRow("list without a comma") << QByteArray("[1 2]");
+    QTest::newRow("object without a colon") << QByteArray(R"({"a" 1})");
+    QTest::newRow("object with a number as name") << QByteArray("{1:2}");
+    QTest::newRow("object with a name only") << QByteArray(R"({"a"})");
+    QTest::newRow("two points in a number") << QByteArray("1.2.3");
+    QTest::newRow("number with a leading zero") << QByteArray("01");
+    QTest::newRow("number ending in a point") << QByteArray("1.");
+    QTest::newRow("number starting with a point") << QByteArray(".5");
+    QTest::newRow("number with a plus sign") << QByteArray("+1");
+    QTest::newRow("minus alone") << QByteArray("-");
+    QTest::newRow("exponent without digits") << QByteArray("1e");
+    QTest::newRow("hex number") << QByteArray("0x10");
+    QTest::newRow("invalid escape") << QByteArray(R"("\x")");
+    QTest::newRow("short \\u escape") << QByteArray(R"("\u12")");
+    QTest::newRow("single quotes") << QByteArray("'a'");
+    QTest::newRow("list closed by a brace") << QByteArray("[1}");
+    QTest::newRow("object closed by a bracket") << QByteArray(R"({"a":1])");
+    QTest::newRow("comma before the closing bracket") << QByteArray("[1,]");
+    QTest::newRow("comma before the closing brace") << QByteArray(R"({"a":1,})");
+    QTest::newRow("two commas") << QByteArray("[1,,2]");
+    QTest::newRow("comma first") << QByteArray("[,1]");
+    QTest::newRow("object members without a comma") << QByteArray(R"({"a":1 "b":2})");
+    QTest::newRow("two strings") << QByteArray(R"("a" "b")");
+    QTest::newRow("string, colon, value") << QByteArray(R"("a":0)");
+    QTest::newRow("two lists") << QByteArray("[] []");
+    QTest::newRow("bad value deep inside") << QByteArray(R"([{"a":[1,{"b":[tru]}]}])");
+    QTest::newRow("bad escape deep inside") << QByteArray(R"({"a":{"b":["\q"]}})");
+}
+
+// Guards against a document that is not JSON read as a log: a fault in a member nobody
+// reads, in a read member, or in an earlier repeat of one that a later value replaces,
+// in whole and sliced reading alike, with the position of the fault.
+void TestLogReader::badSyntax()
+{
+    QFETCH(QByteArray, fragment);
+
+    const QByteArray before = R"({"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,"x":)";
+    const QList<QPair<QByteArray, QByteArray>> records = {
+        {before, "}"},                                                    // a member nobody reads
+        {R"({"TIME":0,"VSS":)", R"(,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})"}, // a read member
+        {R"({"VSS":)", R"(,"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})"}, // replaced later
+    };
+    for (const auto &[head, tail] : records) {
+        QByteArray json = "[";
+        for (int i = 0; i < 40; ++i)
+            json += QByteArray(plainRecord) + ",\n";
+        const qsizetype start = json.size() + head.size();
+        json += head + fragment + tail + ",\n" + plainRecord + "]";
+        const std::string_view text(json.constData(), std::size_t(json.size()));
+        for (const std::size_t slice : {std::size_t(1) << 30, std::size_t(64), std::size_t(1)}) {
+            const LogReadResult result = cvtlog::read_log_json(text, slice);
+            QVERIFY2(!result, qPrintable(QStringLiteral("read without error: ") + QString::fromLatin1(head + fragment)));
+            QVERIFY2(result.error.startsWith(QStringLiteral("not JSON: ")), qPrintable(result.error));
+            const qsizetype at = result.error.indexOf(QStringLiteral(" at byte "));
+            QVERIFY2(at > 0, qPrintable(result.error));
+            const qsizetype offset = result.error.mid(at + 9).section(QLatin1Char(' '), 0, 0).toLongLong();
+            QVERIFY2(offset >= start && offset <= start + fragment.size(), qPrintable(result.error));
+        }
+    }
+}
+
+void TestLogReader::legacyText_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("error"); // empty: reads like the plain record
+
+    QTest::newRow("Latin-1 note") << withVss("1").insert(1, "\"note\":\"Temp\xE9rature \xB0" "C\",") << "";
+    QTest::newRow("Windows-1252 quotes and euro sign")
+        << withVss("1").insert(1, "\"note\":\"\x93ok\x94 \x80 5\",") << "";
+    QTest::newRow("Latin-1 member name") << withVss("1").insert(1, "\"Stra\xDF" "e\":1,") << "";
+    QTest::newRow("Latin-1 inside a nested member")
+        << withVss("1").insert(1, "\"x\":[{\"a\":\"\xE4\xF6\xFC\"}],") << "";
+    QTest::newRow("Latin-1 byte before an escaped quote")
+        << withVss("1").insert(1, "\"note\":\"\xE9\\\"\xE9\",") << "";
+    QTest::newRow("valid UTF-8 next to Latin-1")
+        << withVss("1").insert(1, "\"note\":\"\xC3\xA9\xE9\",") << "";
+    QTest::newRow("Latin-1 in VSS's string") << withVss("\"12,5\xB0\"")
+                                             << QStringLiteral("record 2: \"VSS\" is not a number (\"12,5\uFFFD\")");
+    QTest::newRow("Latin-1 byte outside any string") << withVss("1\xB0") << "not JSON: ";
+}
+
+// Guards against logs from a legacy 8-bit code page refused for text nobody reads, and
+// against such bytes read as a number or let through outside strings.
+void TestLogReader::legacyText()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, error);
+
+    const LogReadResult expected = readJson(logWith(3, 0, {}));
+    QVERIFY2(expected, qPrintable(expected.error));
+    const QByteArray json = logWith(3, 2, record);
+    for (const std::size_t slice : {std::size_t(1) << 30, std::size_t(1)}) {
+        const LogReadResult result = cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())), slice);
+        if (error.isEmpty()) {
+            QVERIFY2(result, qPrintable(result.error));
+            COMPARE_ALL_SERIES(*result.series, *expected.series);
+        } else {
+            QVERIFY(!result);
+            QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        }
+    }
+}
+
+void TestLogReader::wideEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+
+    const QString text = QString::fromLatin1(logWith(1, 0, {}));
+    const auto encode = [&](bool bigEndian, int width, bool mark) {
+        QByteArray out;
+        const QString withMark = mark ? QChar(0xFEFF) + text : text;
+        for (const QChar c : withMark) {
+            const char32_t u = c.unicode();
+            for (int k = 0; k < width; ++k) {
+                const int shift = 8 * (bigEndian ? width - 1 - k : k);
+                out += char((u >> shift) & 0xFF);
+            }
+        }
+        return out;
+    };
+    for (const bool mark : {true, false}) {
+        const char *with = mark ? "with" : "without";
+        QTest::addRow("UTF-16LE %s byte-order mark", with) << encode(false, 2, mark) << "UTF-16LE";
+        QTest::addRow("UTF-16BE %s byte-order mark", with) << encode(true, 2, mark) << "UTF-16BE";
+        QTest::addRow("UTF-32LE %s byte-order mark", with) << encode(false, 4, mark) << "UTF-32LE";
+        QTest::addRow("UTF-32BE %s byte-order mark", with) << encode(true, 4, mark) << "UTF-32BE";
+    }
+}
+
+// Guards against a UTF-16 or UTF-32 log reported as a mere syntax fault: the message names
+// the encoding.
+void TestLogReader::wideEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+
+    const LogReadResult result = readJson(bytes);
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(encoding), qPrintable(result.error));
+}
+
+// Guards against running out of memory reported as a fault of the document, or without
+// what the log needs.
+void TestLogReader::outOfMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves its own address space; a limit on it says nothing here");
+#else
+    // A log of 16 MB read whole needs far more than 64 MB beyond what is in use now.
+    QByteArray json = "[";
+    while (json.size() < (16 << 20))
+        json += QByteArray(plainRecord) + ",";
+    json += QByteArray(plainRecord) + "]";
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray lines = status.readAll();
+    const qsizetype at = lines.indexOf("VmSize:");
+    QVERIFY(at >= 0);
+    const rlim_t inUse = rlim_t(lines.mid(at + 7).trimmed().split(' ').front().toLongLong()) * 1024;
+    rlimit limited = saved;
+    limited.rlim_cur = inUse + (64 << 20);
+    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+    const LogReadResult result = cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())),
+                                                       std::size_t(1) << 30);
+    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+    QVERIFY(!result);
+    QVERIFY2(result.error.startsWith(QStringLiteral("out of memory: ")), qPrintable(result.error));
+    QVERIFY2(result.error.contains(QStringLiteral("needs about ")), qPrintable(result.error));
+    const qsizetype needs = result.error.indexOf(QStringLiteral("needs about "));
+    const double megabytes = result.error.mid(needs + 12).section(QLatin1Char(' '), 0, 0).toDouble();
+    QVERIFY2(megabytes > 64 + 16, qPrintable(result.error));
+#endif
 }
 
 // Guards against unbounded recursion (a crash) on deep nesting in a member that is skipped.
@@ -625,13 +961,7 @@ void TestLogReader::slicesReadLikeWhole()
         QCOMPARE(bool(sliced), bool(whole));
         if (!whole)
             continue;
-        for (const auto member : {&LogSeries::x, &LogSeries::data_VSS, &LogSeries::data_RPM, &LogSeries::data_RR,
-                                  &LogSeries::data_TPS, &LogSeries::data_ALPHA, &LogSeries::data_VBAT,
-                                  &LogSeries::data_ms2, &LogSeries::data_revs2, &LogSeries::data_irr,
-                                  &LogSeries::WHITEforLabel}) {
-            if (!sameSeries("series", (*sliced.series).*member, (*whole.series).*member))
-                return;
-        }
+        COMPARE_ALL_SERIES(*sliced.series, *whole.series);
     }
 }
 
@@ -668,6 +998,9 @@ void TestLogReader::fileErrors_data()
     QTest::newRow("empty file") << "empty.json" << true << QByteArray() << "" << "";
     QTest::newRow("not JSON") << "text.json" << true << QByteArray("TIME;VSS\n") << "not JSON:" << "";
     QTest::newRow("record error") << "record.json" << true << logWith(3, 3, "7") << "record 3 is not an object" << "";
+    QTest::newRow("white space only") << "blank.json" << true << QByteArray(" \r\n\t\n")
+                                      << "the file holds no JSON document" << "white space";
+    QTest::newRow("/dev/null") << "/dev/null" << false << QByteArray() << "cannot open:" << "a device";
 }
 
 // Guards against crashes or empty messages for paths that cannot be read, and a lost
@@ -680,7 +1013,7 @@ void TestLogReader::fileErrors()
     QFETCH(QString, prefix);
     QFETCH(QString, fragment);
 
-    const QString path = m_dir.filePath(name);
+    const QString path = name.startsWith(QLatin1Char('/')) ? name : m_dir.filePath(name);
     if (create) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -691,6 +1024,66 @@ void TestLogReader::fileErrors()
     QVERIFY(!result.error.isEmpty());
     QVERIFY2(result.error.startsWith(prefix), qPrintable(result.error));
     QVERIFY2(result.error.contains(fragment), qPrintable(result.error));
+}
+
+// Guards against a named pipe without a writer blocking the reader in open (the window
+// would freeze): it must fail at once.
+void TestLogReader::fifoFailsAtOnce()
+{
+    const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.json")));
+    QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    // A reader that blocks is let go after a while by a late writer, so that the test fails
+    // instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const LogReadResult result = cvtlog::read_log_file(QFile::decodeName(path));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    done = true;
+    rescue.join();
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(QStringLiteral("named pipe, not a regular file")), qPrintable(result.error));
+    QVERIFY(elapsed < std::chrono::seconds(2));
+}
+
+// Guards against a log whose file name is not valid UTF-8 (byte 0xE9, Latin-1) failing to
+// open: Qt turns that byte into U+FFFD, which does not encode back to it.
+void TestLogReader::nameNotUtf8()
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/caf\xE9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray native = folder + "/r\xE9sum\xE9.json";
+    // Qt cannot list these names, so the temporary folder could not remove them.
+    const auto cleanup = qScopeGuard([&] {
+        ::unlink(native.constData());
+        ::rmdir(folder.constData());
+    });
+    const QByteArray json = logWith(2, 0, {});
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, json.constData(), std::size_t(json.size())), ssize_t(json.size()));
+    ::close(fd);
+
+    const QString path = QFile::decodeName(native);
+    QVERIFY(path.contains(QChar::ReplacementCharacter));
+    const LogReadResult result = cvtlog::read_log_file(path);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.series->size(), std::size_t(3));
+
+    // Relative to the working folder, too.
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const LogReadResult relative = cvtlog::read_log_file(QFile::decodeName("caf\xE9/r\xE9sum\xE9.json"));
+    QVERIFY(QDir::setCurrent(saved));
+    QVERIFY2(relative, qPrintable(relative.error));
 }
 
 QTEST_GUILESS_MAIN(TestLogReader)

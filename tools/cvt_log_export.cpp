@@ -6,8 +6,21 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Writes all of text to standard output; false with errno set where that fails.
+bool writeOut(const std::string &text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,22 +38,36 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Every series but the invisible label trace, in the channel list's order.
     const cvtlog::LogSeries &s = *result.series;
-    const std::vector<double> *columns[] = {&s.x, &s.data_VSS, &s.data_RPM, &s.data_RR, &s.data_TPS,
-                                            &s.data_ALPHA, &s.data_VBAT, &s.data_ms2, &s.data_revs2, &s.data_irr};
-    std::string out = "time,VSS,RPM,RR,TPS,ALPHA,VBAT,ms2,revs2,irr\n";
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        for (std::size_t c = 0; c < std::size(columns); ++c) {
+    std::vector<const std::vector<double> *> columns;
+    std::string out;
+    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+        if (channel.kind == cvtlog::SeriesChannel::Label)
+            continue;
+        out += columns.empty() ? "" : ",";
+        out.append(channel.name);
+        columns.push_back(&(s.*channel.values));
+    }
+    out += '\n';
+    bool written = true;
+    for (std::size_t k = 0; k < s.size() && written; ++k) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c)
                 out += ',';
             cvtlog::appendShortestText(out, (*columns[c])[k]);
         }
         out += '\n';
         if (out.size() > (1 << 20)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            written = writeOut(out);
             out.clear();
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    written = written && writeOut(out) && std::fflush(stdout) == 0;
+    if (!written) {
+        const int error = errno;
+        std::fprintf(stderr, "cvt-log-export: cannot write the CSV to standard output: %s\n", std::strerror(error));
+        return 1;
+    }
+    return 0;
 }

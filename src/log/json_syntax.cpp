@@ -1,278 +1,278 @@
 #include "log/json_syntax.h"
 
+#include "log/text_encoding.h"
+
+#include <algorithm>
+
 #include <cctype>
 #include <vector>
 
 namespace cvtlog {
 namespace {
 
-class Scanner
+// The JSON string at the start of text: its length, quotes included; or 0, with where
+// in text it goes wrong and why.
+std::size_t scanString(std::string_view text, std::size_t *faultAt, const char **reason)
 {
-public:
-    explicit Scanner(std::string_view json) : m_json(json) {}
-
-    JsonSyntaxError run();
-
-private:
-    bool fail(std::string reason)
-    {
-        m_error.found = true;
-        m_error.offset = m_pos;
-        m_error.reason = std::move(reason);
-        return false;
-    }
-    bool atEnd() const { return m_pos >= m_json.size(); }
-    char peek() const { return m_json[m_pos]; }
-    void skipBlanks()
-    {
-        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
-            ++m_pos;
-    }
-    bool literal(std::string_view word)
-    {
-        if (m_json.substr(m_pos, word.size()) != word)
-            return fail("invalid literal");
-        m_pos += word.size();
-        return true;
-    }
-    bool string();
-    bool number();
-    bool scalar();
-
-    std::string_view m_json;
-    std::size_t m_pos = 0;
-    JsonSyntaxError m_error;
-};
-
-bool Scanner::string()
-{
-    ++m_pos; // opening quote
+    const auto fail = [&](std::size_t at, const char *why) {
+        *faultAt = at;
+        *reason = why;
+        return std::size_t(0);
+    };
+    std::size_t i = 1; // after the opening quote
     while (true) {
-        if (atEnd())
-            return fail("unterminated string");
-        const unsigned char c = static_cast<unsigned char>(peek());
-        if (c == '"') {
-            ++m_pos;
-            return true;
-        }
+        if (i >= text.size())
+            return fail(i, "unterminated string");
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"')
+            return i + 1;
         if (c < 0x20)
-            return fail("control character in a string");
-        if (c == '\\') {
-            ++m_pos;
-            if (atEnd())
-                return fail("unterminated string");
-            const char e = peek();
-            if (e == 'u') {
-                for (int i = 1; i <= 4; ++i) {
-                    const std::size_t at = m_pos + i;
-                    if (at >= m_json.size() || !std::isxdigit(static_cast<unsigned char>(m_json[at])))
-                        return fail("invalid \\u escape");
-                }
-                m_pos += 5;
-            } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
-                ++m_pos;
-            } else {
-                return fail("invalid escape");
+            return fail(i, "control character in a string");
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= text.size())
+            return fail(i + 1, "unterminated string");
+        const char e = text[i + 1];
+        if (e == 'u') {
+            for (std::size_t k = i + 2; k < i + 6; ++k) {
+                if (k >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[k])))
+                    return fail(i, "invalid \\u escape");
             }
-            continue;
-        }
-        if (c < 0x80) {
-            ++m_pos;
-            continue;
-        }
-        // A UTF-8 sequence: lead byte, continuation bytes, no overlong forms or surrogates.
-        int length = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2, min = 0x80, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3, min = 0x800, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4, min = 0x10000, code = c & 0x07;
+            i += 6;
+        } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+            i += 2;
         } else {
-            return fail("invalid UTF-8");
+            return fail(i, "invalid escape");
         }
-        for (int i = 1; i < length; ++i) {
-            const std::size_t at = m_pos + i;
-            if (at >= m_json.size() || (static_cast<unsigned char>(m_json[at]) & 0xC0) != 0x80)
-                return fail("invalid UTF-8");
-            code = (code << 6) | (static_cast<unsigned char>(m_json[at]) & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return fail("invalid UTF-8");
-        m_pos += length;
     }
 }
 
-bool Scanner::number()
+bool isBlank(char c)
 {
-    if (m_json.substr(m_pos, 9) == "-Infinity") {
-        m_pos += 9;
-        return true;
-    }
-    const std::size_t length = json_number_length(m_json.substr(m_pos));
-    if (length == 0)
-        return fail("invalid number");
-    m_pos += length;
-    return true;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool Scanner::scalar()
+bool isDigit(char c)
 {
-    switch (peek()) {
-    case '"':
-        return string();
-    case 't':
-        return literal("true");
-    case 'f':
-        return literal("false");
-    case 'n':
-        return literal("null");
-    case 'N':
-        return literal("NaN");
-    case 'I':
-        return literal("Infinity");
-    default:
-        if (peek() == '-' || (peek() >= '0' && peek() <= '9'))
-            return number();
-        return fail("expected a value");
-    }
+    return c >= '0' && c <= '9';
 }
 
-JsonSyntaxError Scanner::run()
+// The end of the JSON number at p, or nullptr where none starts there.
+const char *numberEnd(const char *p, const char *end)
 {
-    // Each open container is '[' or '{'; `expectValue` says whether a value (or, in an
-    // object, a key) must come next.
-    std::vector<char> open;
-    skipBlanks();
-    if (atEnd()) {
-        fail("the document is empty");
+    if (p < end && *p == '-')
+        ++p;
+    if (p < end && *p == '0') {
+        ++p;
     } else {
-        bool ok = true;
-        bool expectValue = true;
-        bool justOpened = false;
-        while (ok) {
+        if (p == end || !isDigit(*p))
+            return nullptr;
+        while (++p < end && isDigit(*p)) {
+        }
+    }
+    if (p < end && *p == '.') {
+        if (++p == end || !isDigit(*p))
+            return nullptr;
+        while (++p < end && isDigit(*p)) {
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        if (++p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p == end || !isDigit(*p))
+            return nullptr;
+        while (++p < end && isDigit(*p)) {
+        }
+    }
+    return p;
+}
+
+// Checks a JSON document byte by byte, with an explicit stack (open) instead of
+// recursion, so that it runs fast on the many small values of a log's records. Returns
+// the offset of the first fault and sets reason, or returns npos.
+std::size_t scan(std::string_view json, std::vector<char> &open, const char **reason)
+{
+    const char *const begin = json.data();
+    const char *const end = begin + json.size();
+    const char *p = begin;
+    const auto fail = [&](const char *at, const char *why) {
+        *reason = why;
+        return std::size_t(at - begin);
+    };
+    const auto skipBlanks = [&] {
+        while (p < end && isBlank(*p))
+            ++p;
+    };
+    const auto word = [&](std::string_view w) {
+        if (std::size_t(end - p) < w.size() || std::string_view(p, w.size()) != w)
+            return false;
+        p += w.size();
+        return true;
+    };
+
+    open.clear();
+    skipBlanks();
+    if (p == end)
+        return fail(p, "the document is empty");
+    while (true) {
+        // A value, where the document, an element or a member's value starts.
+        skipBlanks();
+        if (p == end)
+            return fail(p, "the document ends early");
+        switch (*p) {
+        case '[':
+        case '{': {
+            const char bracket = *p++;
             skipBlanks();
-            if (atEnd()) {
-                if (!open.empty() || expectValue)
-                    ok = fail("the document ends early");
+            if (p < end && *p == (bracket == '[' ? ']' : '}')) {
+                ++p;
                 break;
             }
-            const char c = peek();
-            if (expectValue) {
-                const bool inObject = !open.empty() && open.back() == '{';
-                if (justOpened && ((c == ']' && open.back() == '[') || (c == '}' && open.back() == '{'))) {
-                    ++m_pos;
-                    open.pop_back();
-                    expectValue = false;
-                    justOpened = false;
-                    if (open.empty())
-                        break;
-                    continue;
-                }
-                justOpened = false;
-                if (inObject) {
-                    if (c != '"') {
-                        ok = fail("expected a member name");
-                        break;
-                    }
-                    if (!(ok = string()))
-                        break;
-                    skipBlanks();
-                    if (atEnd() || peek() != ':') {
-                        ok = fail("expected ':'");
-                        break;
-                    }
-                    ++m_pos;
-                    skipBlanks();
-                    if (atEnd()) {
-                        ok = fail("the document ends early");
-                        break;
-                    }
-                }
-                const char v = peek();
-                if (v == '[' || v == '{') {
-                    open.push_back(v);
-                    ++m_pos;
-                    justOpened = true;
-                    continue;
-                }
-                if (!(ok = scalar()))
-                    break;
-                expectValue = false;
-                if (open.empty())
-                    break;
+            open.push_back(bracket);
+            if (bracket == '[')
+                continue;
+            // A member: its name and a colon, then its value.
+            if (p == end)
+                return fail(p, "the document ends early");
+            if (*p != '"')
+                return fail(p, "expected a member name");
+            std::size_t faultAt = 0;
+            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason);
+            if (!length)
+                return std::size_t(p + faultAt - begin);
+            p += length;
+            skipBlanks();
+            if (p == end || *p != ':')
+                return fail(p, "expected ':'");
+            ++p;
+            continue;
+        }
+        case '"': {
+            std::size_t faultAt = 0;
+            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason);
+            if (!length)
+                return std::size_t(p + faultAt - begin);
+            p += length;
+            break;
+        }
+        case 't':
+            if (!word("true"))
+                return fail(p, "invalid literal");
+            break;
+        case 'f':
+            if (!word("false"))
+                return fail(p, "invalid literal");
+            break;
+        case 'n':
+            if (!word("null"))
+                return fail(p, "invalid literal");
+            break;
+        case 'N':
+            if (!word("NaN"))
+                return fail(p, "invalid literal");
+            break;
+        case 'I':
+            if (!word("Infinity"))
+                return fail(p, "invalid literal");
+            break;
+        default:
+            if (word("-Infinity"))
+                break;
+            if (*p != '-' && !isDigit(*p))
+                return fail(p, "expected a value");
+            if (const char *after = numberEnd(p, end))
+                p = after;
+            else
+                return fail(p, "invalid number");
+            break;
+        }
+        // After a value: closing brackets, then a comma and the next element or member.
+        while (true) {
+            skipBlanks();
+            if (open.empty()) {
+                if (p != end)
+                    return fail(p, "unexpected content after the document");
+                return std::string_view::npos;
+            }
+            if (p == end)
+                return fail(p, "the document ends early");
+            const char bracket = open.back();
+            if (*p == (bracket == '[' ? ']' : '}')) {
+                ++p;
+                open.pop_back();
                 continue;
             }
-            // After a value inside a container: a comma or the closing bracket.
-            const char close = open.back() == '[' ? ']' : '}';
-            if (c == ',') {
-                ++m_pos;
-                expectValue = true;
-            } else if (c == close) {
-                ++m_pos;
-                open.pop_back();
-                if (open.empty())
-                    break;
-            } else {
-                ok = fail(std::string("expected ',' or '") + close + "'");
-            }
+            if (*p != ',')
+                return fail(p, bracket == '[' ? "expected ',' or ']'" : "expected ',' or '}'");
+            ++p;
+            break;
         }
-        if (ok) {
+        if (open.back() == '{') {
             skipBlanks();
-            if (!atEnd())
-                fail("unexpected content after the document");
+            if (p == end)
+                return fail(p, "the document ends early");
+            if (*p != '"')
+                return fail(p, "expected a member name");
+            std::size_t faultAt = 0;
+            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason);
+            if (!length)
+                return std::size_t(p + faultAt - begin);
+            p += length;
+            skipBlanks();
+            if (p == end || *p != ':')
+                return fail(p, "expected ':'");
+            ++p;
         }
     }
-    if (m_error.found) {
-        for (std::size_t i = 0; i < m_error.offset && i < m_json.size(); ++i) {
-            if (m_json[i] == '\n') {
-                ++m_error.line;
-                m_error.column = 1;
-            } else if ((static_cast<unsigned char>(m_json[i]) & 0xC0) != 0x80) {
-                ++m_error.column;
-            }
-        }
-    }
-    return m_error;
 }
 
 } // namespace
 
+std::size_t json_string_length(std::string_view text)
+{
+    if (text.empty() || text.front() != '"')
+        return 0;
+    std::size_t faultAt = 0;
+    const char *reason = nullptr;
+    return scanString(text, &faultAt, &reason);
+}
+
 std::size_t json_number_length(std::string_view text)
 {
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i - start;
-    };
-    if (i < text.size() && text[i] == '-')
-        ++i;
-    if (i < text.size() && text[i] == '0')
-        ++i;
-    else if (digits() == 0)
-        return 0;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        if (digits() == 0)
-            return 0;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return 0;
-    }
-    return i;
+    const char *end = numberEnd(text.data(), text.data() + text.size());
+    return end ? std::size_t(end - text.data()) : 0;
 }
 
 JsonSyntaxError find_json_syntax_error(std::string_view json)
 {
-    return Scanner(json).run();
+    std::vector<char> open;
+    const char *reason = nullptr;
+    const std::size_t offset = scan(json, open, &reason);
+    JsonSyntaxError error;
+    if (offset == std::string_view::npos)
+        return error;
+    error.found = true;
+    error.offset = offset;
+    error.reason = reason;
+    // A column is a character; a byte that is not UTF-8 counts as one, as does the '?' that
+    // may replace it.
+    for (std::size_t i = 0; i < offset && i < json.size();) {
+        if (json[i] == '\n') {
+            ++error.line;
+            error.column = 1;
+        } else {
+            ++error.column;
+        }
+        i += std::max<std::size_t>(1, utf8_sequence_length(json.data(), i, json.size()));
+    }
+    return error;
 }
 
+bool JsonSyntaxChecker::valid(std::string_view json)
+{
+    const char *reason = nullptr;
+    return scan(json, m_open, &reason) == std::string_view::npos;
+}
 } // namespace cvtlog

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvtlog {
 
@@ -15,14 +16,30 @@ struct JsonSyntaxError
     std::string reason;
 };
 
+// The length of the JSON string at the start of text, quotes included, or 0 where text
+// does not start with a complete one (bad escape, control character, no closing quote).
+// Bytes from 0x80 up stand for themselves: text in a legacy 8-bit code page is accepted.
+std::size_t json_string_length(std::string_view text);
+
 // The length of the JSON number at the start of text,
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, or 0 where text does not start with one
 // (a point or an exponent without digits after it makes the whole number malformed).
 std::size_t json_number_length(std::string_view text);
 
 // Finds the first syntax fault in a JSON document (the bare words NaN, Infinity and
-// -Infinity count as numbers). Slow and thorough: meant for the error path, to tell the
-// user where a document that failed to parse goes wrong. Needs no padding, no recursion.
+// -Infinity count as numbers; strings as json_string_length() takes them). Byte by byte:
+// meant for small values and for the error path, to tell the user where a document goes
+// wrong. Needs no padding, no recursion.
 JsonSyntaxError find_json_syntax_error(std::string_view json);
+
+// The same check for many small documents: keeps its nesting stack from one to the next.
+class JsonSyntaxChecker
+{
+public:
+    bool valid(std::string_view json);
+
+private:
+    std::vector<char> m_open;
+};
 
 } // namespace cvtlog

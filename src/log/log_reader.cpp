@@ -1,21 +1,29 @@
 #include "log/log_reader.h"
 
+#include "log/file_name.h"
 #include "log/json_syntax.h"
-
-#include <QFile>
+#include "log/rates.h"
+#include "log/text_encoding.h"
 
 #include <simdjson.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -24,26 +32,96 @@ namespace {
 
 using namespace simdjson;
 
-enum Member { TIME, VSS, RPM, RR, TPS, ALPHA, VBAT, MemberCount };
-constexpr std::array<std::string_view, MemberCount> memberNames = {
-    "TIME", "VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT"};
+constexpr int memberCount = int(logMembers.size());
+static_assert(memberCount <= 32, "members are kept in bit masks");
+using MemberValues = std::array<double, memberCount>;
 
-// Called for every member of every record: a switch on the length first keeps the
-// members nobody reads cheap.
-int memberIndex(std::string_view key)
+constexpr int memberIndexOf(std::string_view name)
 {
-    switch (key.size()) {
-    case 2:
-        return key == "RR" ? RR : -1;
-    case 3:
-        return key == "VSS" ? VSS : key == "RPM" ? RPM : key == "TPS" ? TPS : -1;
-    case 4:
-        return key == "TIME" ? TIME : key == "VBAT" ? VBAT : -1;
-    case 5:
-        return key == "ALPHA" ? ALPHA : -1;
-    default:
+    for (int i = 0; i < memberCount; ++i) {
+        if (logMembers[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+constexpr int timeMember = memberIndexOf("TIME");
+constexpr int vssMember = memberIndexOf("VSS");
+constexpr int rpmMember = memberIndexOf("RPM");
+constexpr int rrMember = memberIndexOf("RR");
+static_assert(timeMember >= 0 && vssMember >= 0 && rpmMember >= 0 && rrMember >= 0, "the rates need these members");
+
+// Finds which member a record's key names; called for every member of every record. The
+// first two bytes of the key pick the one candidate (or, where names share them, the
+// few), and a name of up to 7 characters is compared with its closing quote in a single
+// 8-byte word.
+class MemberLookup
+{
+public:
+    constexpr MemberLookup()
+    {
+        for (auto &row : m_slots) {
+            for (auto &slot : row)
+                slot = none;
+        }
+        for (int i = 0; i < memberCount; ++i) {
+            const std::string_view name = logMembers[i].name;
+            if (name.empty())
+                throw "member names are not empty";
+            auto &slot = m_slots[name[0] & 31][(name.size() > 1 ? name[1] : '"') & 31];
+            slot = slot == none ? std::int8_t(i) : several;
+            if (name.size() < 8) {
+                // The name and its closing quote, as a little-endian load of its bytes gives them.
+                std::uint64_t word = 0;
+                for (std::size_t k = 0; k <= name.size(); ++k)
+                    word |= std::uint64_t(static_cast<unsigned char>(k < name.size() ? name[k] : '"')) << (8 * k);
+                m_words[i] = word;
+                m_masks[i] = name.size() == 7 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * (name.size() + 1))) - 1;
+            }
+        }
+    }
+
+    // The member named by the key whose bytes start at key (after its opening quote, in a
+    // buffer with at least 8 bytes after it), or -1. A key written with escapes is never
+    // found here.
+    int find(const char *key) const
+    {
+        const int slot = m_slots[key[0] & 31][key[1] & 31];
+        if (slot >= 0)
+            return matches(key, slot) ? slot : -1;
+        if (slot == several) {
+            for (int i = 0; i < memberCount; ++i) {
+                if (matches(key, i))
+                    return i;
+            }
+        }
         return -1;
     }
+
+private:
+    bool matches(const char *key, int member) const
+    {
+        const std::string_view name = logMembers[member].name;
+        if (std::endian::native == std::endian::little && name.size() < 8) {
+            std::uint64_t word;
+            std::memcpy(&word, key, sizeof word);
+            return (word & m_masks[member]) == m_words[member];
+        }
+        return std::memcmp(key, name.data(), name.size()) == 0 && key[name.size()] == '"';
+    }
+
+    static constexpr std::int8_t none = -1;
+    static constexpr std::int8_t several = -2;
+    std::int8_t m_slots[32][32] {};
+    std::uint64_t m_words[memberCount] {};
+    std::uint64_t m_masks[memberCount] {};
+};
+
+constexpr MemberLookup memberLookup;
+
+QLatin1String memberName(int member)
+{
+    return QLatin1String(logMembers[member].name.data(), qsizetype(logMembers[member].name.size()));
 }
 
 // JSON's own white space: between tokens, nothing else may stand.
@@ -145,11 +223,30 @@ bool parseBareToken(std::string_view token, double *out)
     return !token.empty() && json_number_length(token) == token.size() && parseDecimal(token, out);
 }
 
+// Significands of up to this many digits fit in 64 bits.
+constexpr std::size_t maxExactDigits = 19;
+
+// The number of digits in a JSON number's significand from its first non-zero digit on.
+std::size_t significantDigits(std::string_view token)
+{
+    std::size_t i = token.size() && token.front() == '-' ? 1 : 0;
+    while (i < token.size() && (token[i] == '0' || token[i] == '.'))
+        ++i;
+    std::size_t digits = 0;
+    for (; i < token.size(); ++i) {
+        if (token[i] >= '0' && token[i] <= '9')
+            ++digits;
+        else if (token[i] != '.')
+            break;
+    }
+    return digits;
+}
+
 // A token as the user may see it in a message: cut short, control characters escaped.
-QString quotedToken(std::string_view token)
+QString quotedToken(const QByteArray &token)
 {
     constexpr qsizetype shown = 40;
-    const QString raw = QString::fromUtf8(token.data(), qsizetype(std::min<std::size_t>(token.size(), 4 * shown)));
+    const QString raw = QString::fromUtf8(token.left(4 * shown));
     QString text;
     for (const QChar c : raw) {
         if (text.size() >= shown) {
@@ -178,6 +275,69 @@ void adviseHugePages([[maybe_unused]] void *data, [[maybe_unused]] std::size_t b
 #endif
 }
 
+// A value of a member nobody reads, or of a member whose value is not a number: its
+// syntax still counts. A scalar is one token here; a string needs a look only where it
+// holds an escape (the parser has found its end and any control character already).
+bool validScalarToken(std::string_view token)
+{
+    switch (token.front()) {
+    case '"':
+        if (std::none_of(token.begin(), token.end(), [](char c) { return c == '\\'; }))
+            return true;
+        if (const std::size_t length = json_string_length(token))
+            return trimmed(token.substr(length)).empty();
+        return false;
+    case 't':
+        return trimmed(token) == "true";
+    case 'f':
+        return trimmed(token) == "false";
+    case 'n':
+        return trimmed(token) == "null";
+    case 'N':
+        return trimmed(token) == "NaN";
+    case 'I':
+        return trimmed(token) == "Infinity";
+    default:
+        token = trimmed(token);
+        return token == "-Infinity" || json_number_length(token) == token.size();
+    }
+}
+
+// The double nearest to a JSON number token (trailing blanks allowed). The parser's own
+// conversion is exact while the significand has at most 19 digits, so that it fits in 64
+// bits; longer forms go to std::from_chars. An integer has no sign of zero: -0 reads as 0.
+bool readNumberToken(ondemand::value value, double *out)
+{
+    // The token runs on over any blanks up to the next comma or bracket.
+    const std::string_view token = value.raw_json_token();
+    const bool exactFast = token.size() <= maxExactDigits || significantDigits(token) <= maxExactDigits;
+    if (!(exactFast && value.get_double().get(*out) == SUCCESS) && !parseBareToken(trimmed(token), out))
+        return false;
+    if (*out == 0.0 && std::signbit(*out) && token.find_first_of(".eE") == std::string_view::npos)
+        *out = 0.0;
+    return true;
+}
+
+// A read member's value as a double; false where it is not a number.
+bool readValue(ondemand::value value, double *out)
+{
+    ondemand::json_type type;
+    if (value.type().get(type)) {
+        // Bare words the parser does not know as values.
+        return parseBareToken(trimmed(value.raw_json_token()), out);
+    }
+    switch (type) {
+    case ondemand::json_type::number:
+        return readNumberToken(value, out);
+    case ondemand::json_type::string: {
+        std::string_view text;
+        return !value.get_string().get(text) && parseDecimal(trimmed(text), out);
+    }
+    default:
+        return false;
+    }
+}
+
 // Derives the series record by record, in file order.
 class SeriesBuilder
 {
@@ -186,40 +346,33 @@ public:
 
     void reserve(std::size_t records)
     {
-        for (std::vector<double> *s : all()) {
-            s->reserve(records + 1);
-            adviseHugePages(s->data(), s->capacity() * sizeof(double));
+        for (const SeriesChannel &channel : seriesChannels) {
+            std::vector<double> &values = (*m_series).*channel.values;
+            values.reserve(records + 1);
+            adviseHugePages(values.data(), values.capacity() * sizeof(double));
         }
     }
 
-    void add(const std::array<double, MemberCount> &current)
+    void add(const MemberValues &current)
     {
         LogSeries &s = *m_series;
+        const RateInputs inputs = {current[timeMember], current[vssMember], current[rpmMember], current[rrMember]};
         if (m_count == 0) {
             // The first record is also element 0; the rates start with two zeros.
-            appendChannels(current);
-            s.data_revs2.push_back(0.0);
-            s.data_ms2.push_back(0.0);
-            s.data_irr.push_back(0.0);
-
-            s.data_irr.push_back(0.0);
-            s.data_revs2.push_back(0.0);
-            s.data_ms2.push_back(0.0);
-        } else {
-            // The arithmetic order is fixed so that rates match other tools bit for bit.
-            const double seconds = (current[TIME] - m_previous[TIME]) / 10;
-            if (seconds == 0.0) {
-                s.data_irr.push_back(0.0);
-                s.data_revs2.push_back(0.0);
+            appendMembers(current);
+            for (int k = 0; k < 2; ++k) {
                 s.data_ms2.push_back(0.0);
-            } else {
-                s.data_irr.push_back((current[RR] - m_previous[RR]) / seconds);
-                s.data_revs2.push_back(((current[RPM] - m_previous[RPM]) / 60) / seconds);
-                s.data_ms2.push_back(((current[VSS] - m_previous[VSS]) / 3.6) / seconds);
+                s.data_revs2.push_back(0.0);
+                s.data_irr.push_back(0.0);
             }
+        } else {
+            const Rates rates = rates_between(m_previous, inputs);
+            s.data_ms2.push_back(rates.ms2);
+            s.data_revs2.push_back(rates.revs2);
+            s.data_irr.push_back(rates.irr);
         }
-        m_previous = current;
-        appendChannels(current);
+        m_previous = inputs;
+        appendMembers(current);
         ++m_count;
     }
 
@@ -232,35 +385,44 @@ public:
     }
 
 private:
-    void appendChannels(const std::array<double, MemberCount> &current)
+    void appendMembers(const MemberValues &current)
     {
         LogSeries &s = *m_series;
-        s.data_VSS.push_back(current[VSS]);
-        s.data_RPM.push_back(current[RPM]);
-        s.data_RR.push_back(current[RR]);
-        s.data_TPS.push_back(current[TPS]);
-        s.data_ALPHA.push_back(current[ALPHA]);
-        s.data_VBAT.push_back(current[VBAT]);
+        for (int i = 0; i < memberCount; ++i) {
+            if (logMembers[i].series)
+                (s.*logMembers[i].series).push_back(current[i]);
+        }
         s.WHITEforLabel.push_back(0.0);
     }
 
-    std::array<std::vector<double> *, 11> all()
-    {
-        LogSeries &s = *m_series;
-        return {&s.x, &s.data_VSS, &s.data_RPM, &s.data_RR, &s.data_TPS, &s.data_ALPHA, &s.data_VBAT,
-                &s.data_ms2, &s.data_revs2, &s.data_irr, &s.WHITEforLabel};
-    }
-
     std::shared_ptr<LogSeries> m_series;
-    std::array<double, MemberCount> m_previous {};
+    RateInputs m_previous {};
     std::size_t m_count = 0;
 };
+
+// What reading a log of this many bytes needs at most: the file's bytes, the parser's
+// index and string buffers when the document is parsed whole (smaller ones slice by
+// slice), and the series, 11 doubles a record, with a record of at least 61 bytes where
+// the number of records is not known yet.
+QString outOfMemory(std::size_t bytes, std::size_t records, bool whole)
+{
+    constexpr double mega = 1e6;
+    const double recordsGuess = records ? double(records) : double(bytes) / 61;
+    const double needed = double(bytes) * (whole ? 7.0 : 1.0) + (recordsGuess + 1) * 11 * sizeof(double);
+    return QStringLiteral("out of memory: reading this log of %1 MB needs about %2 MB")
+        .arg(double(bytes) / mega, 0, 'f', 1)
+        .arg(std::ceil(needed / mega), 0, 'f', 0);
+}
 
 class Reader
 {
 public:
-    // skipped: bytes before json in the file (a byte-order mark), for the offsets shown.
-    Reader(padded_string_view json, std::size_t skipped) : m_json(json), m_skipped(skipped) {}
+    // skipped: bytes before json in the file (a byte-order mark), for the offsets shown;
+    // replaced: offsets of bytes that were not UTF-8 in strings, nullptr before any are.
+    Reader(padded_string_view json, std::size_t skipped, const std::vector<std::size_t> *replaced)
+        : m_json(json), m_skipped(skipped), m_replaced(replaced)
+    {
+    }
 
     // The whole document at once: exact error messages for any input.
     LogReadResult run();
@@ -268,115 +430,187 @@ public:
     // run() to read again and say what is wrong.
     std::shared_ptr<const LogSeries> runInSlices(std::size_t sliceSize);
 
+    // Whether reading stopped at bytes that are not UTF-8, before any were replaced.
+    bool stoppedAtInvalidUtf8() const { return m_invalidUtf8; }
+    // Records counted so far (0: not known yet).
+    std::size_t records() const { return m_records; }
+
 private:
-    QString jsonError(error_code code, ondemand::document *doc) const;
-    bool readRecord(ondemand::value record, std::size_t number, std::array<double, MemberCount> *values);
-    bool readValue(ondemand::value value, std::size_t number, int member, double *out);
+    bool readRecords(ondemand::array list, std::size_t *number, SeriesBuilder *builder);
+    bool readRecord(ondemand::value record, std::size_t number, MemberValues *values);
+    bool checkSyntax(ondemand::value value);
+    bool parseFailed(error_code code);
+    LogReadResult failure(error_code code);
+    QString shownToken(std::string_view token) const;
 
     padded_string_view m_json;
     std::size_t m_skipped = 0;
-    QString m_error;           // what is wrong with a record's content
+    const std::vector<std::size_t> *m_replaced = nullptr;
+    JsonSyntaxChecker m_checker;
+    QString m_error;                  // what is wrong with a record's content
     error_code m_jsonError = SUCCESS; // or why the document is not JSON
+    bool m_invalidUtf8 = false;
+    std::size_t m_records = 0;
 };
 
-QString Reader::jsonError(error_code code, ondemand::document *doc) const
+QString Reader::shownToken(std::string_view token) const
 {
-    // The parser's own reports say little about where; a careful second look at the
-    // bytes finds the first fault, its offset, line and column.
+    QByteArray bytes(token.data(), qsizetype(std::min<std::size_t>(token.size(), 1000)));
+    if (m_replaced) {
+        // Show the bytes that were not UTF-8 as such, not as the '?' put in their place.
+        const std::size_t begin = std::size_t(token.data() - m_json.data());
+        auto it = std::lower_bound(m_replaced->begin(), m_replaced->end(), begin);
+        for (; it != m_replaced->end() && *it < begin + std::size_t(bytes.size()); ++it)
+            bytes[qsizetype(*it - begin)] = char(0xFF);
+    }
+    return quotedToken(bytes);
+}
+
+// Whether the parser gave up at bytes that are not UTF-8, which the caller replaces in
+// strings before reading again.
+bool Reader::parseFailed(error_code code)
+{
+    m_jsonError = code;
+    if (code == UTF8_ERROR && !m_replaced)
+        m_invalidUtf8 = true;
+    return false;
+}
+
+LogReadResult Reader::failure(error_code code)
+{
+    if (code == MEMALLOC)
+        return {nullptr, outOfMemory(m_json.length() + m_skipped, m_records, true)};
+    // A document that is not JSON is never taken for a log with a bad record: the first
+    // fault in its syntax comes before anything its content may be blamed for.
     const JsonSyntaxError fault = find_json_syntax_error(std::string_view(m_json.data(), m_json.length()));
     if (fault.found) {
-        return QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
-            .arg(QString::fromStdString(fault.reason))
-            .arg(fault.offset + m_skipped)
-            .arg(fault.line)
-            .arg(fault.column);
+        return {nullptr, QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
+                             .arg(QString::fromStdString(fault.reason))
+                             .arg(fault.offset + m_skipped)
+                             .arg(fault.line)
+                             .arg(fault.column)};
     }
-    const char *location = nullptr;
-    if (doc && !doc->current_location().get(location) && location >= m_json.data()) {
-        return QStringLiteral("not JSON: %1 at byte %2")
-            .arg(QString::fromUtf8(error_message(code)))
-            .arg(std::min<std::size_t>(location - m_json.data(), m_json.length()) + m_skipped);
-    }
-    return QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)));
+    if (!m_error.isEmpty())
+        return {nullptr, m_error};
+    return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)))};
 }
 
-bool Reader::readValue(ondemand::value value, std::size_t number, int member, double *out)
+bool Reader::checkSyntax(ondemand::value value)
 {
-    const auto notANumber = [&](const QString &shown) {
-        m_error = QStringLiteral("record %1: \"%2\" is not a number (%3)")
-                      .arg(number)
-                      .arg(QLatin1String(memberNames[member].data(), qsizetype(memberNames[member].size())))
-                      .arg(shown);
-        return false;
-    };
-
-    ondemand::json_type type;
-    if (value.type().get(type) == SUCCESS && type == ondemand::json_type::number
-        && value.get_double().get(*out) == SUCCESS)
-        return true;
-
-    // The raw token still reads after a failed conversion: it starts where the value does.
-    const std::string_view token = trimmed(value.raw_json_token());
-    if (value.type().get(type))
-        return parseBareToken(token, out) || notANumber(quotedToken(token));
-
-    switch (type) {
-    case ondemand::json_type::number:
-        return parseBareToken(token, out) || notANumber(quotedToken(token));
-    case ondemand::json_type::string: {
-        std::string_view text;
-        if (value.get_string().get(text))
-            return notANumber(quotedToken(token));
-        return parseDecimal(trimmed(text), out) || notANumber(quotedToken(token));
+    const std::string_view token = value.raw_json_token();
+    std::string_view span;
+    error_code code = SUCCESS;
+    if (token.front() == '[') {
+        ondemand::array array;
+        if (!(code = value.get_array().get(array)))
+            code = array.raw_json().get(span);
+    } else if (token.front() == '{') {
+        ondemand::object object;
+        if (!(code = value.get_object().get(object)))
+            code = object.raw_json().get(span);
+    } else {
+        return validScalarToken(token) || parseFailed(TAPE_ERROR);
     }
-    case ondemand::json_type::object:
-        return notANumber(QStringLiteral("an object"));
-    case ondemand::json_type::array:
-        return notANumber(QStringLiteral("a list"));
-    default:
-        return notANumber(quotedToken(token));
-    }
+    if (code)
+        return parseFailed(code);
+    return m_checker.valid(span) || parseFailed(TAPE_ERROR);
 }
 
-bool Reader::readRecord(ondemand::value record, std::size_t number, std::array<double, MemberCount> *values)
+bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
 {
     ondemand::object object;
     if (const auto code = record.get_object().get(object)) {
-        if (code == INCORRECT_TYPE)
-            m_error = QStringLiteral("record %1 is not an object").arg(number);
-        else
-            m_jsonError = code;
+        if (code != INCORRECT_TYPE)
+            return parseFailed(code);
+        m_error = QStringLiteral("record %1 is not an object").arg(number);
         return false;
     }
+    // Of a repeated member the last one counts, whatever an earlier one holds: a value
+    // that is not a number fails the record only if no later one replaces it.
     unsigned seen = 0;
+    unsigned failed = 0;
+    const char *failedAt[memberCount]; // where the failed value starts, set with its bit
+    std::size_t failedLength[memberCount];
+    const char *const end = m_json.data() + m_json.length();
     for (auto result : object) {
         ondemand::field field;
-        if ((m_jsonError = std::move(result).get(field)))
-            return false;
-        // Plain keys are compared in place; only a key with an escape is unescaped.
-        const char *raw = field.key().raw();
-        std::size_t length = 0;
-        while (raw[length] != '"' && raw[length] != '\\')
-            ++length;
-        std::string_view key(raw, length);
-        if (raw[length] == '\\' && (m_jsonError = field.unescaped_key().get(key)))
-            return false;
-        const int member = memberIndex(key);
-        if (member < 0)
+        if (const auto code = std::move(result).get(field))
+            return parseFailed(code);
+        const char *const key = field.key().raw();
+        int member = memberLookup.find(key);
+        if (member < 0) {
+            // Only a key written with an escape can still name a member.
+            const char *stop = key;
+            while (*stop != '"' && *stop != '\\')
+                ++stop;
+            std::string_view unescaped;
+            if (*stop != '\\') {
+            } else if (!field.unescaped_key().get(unescaped)) {
+                member = memberIndexOf(unescaped);
+            } else if (!json_string_length(std::string_view(key - 1, std::size_t(end - key + 1)))) {
+                return parseFailed(STRING_ERROR);
+            } // else an escape the parser refuses but JSON allows (a lone surrogate): none of ours
+        }
+        ondemand::value value = field.value();
+        if (member < 0) {
+            if (!checkSyntax(value))
+                return false;
+            // Left in place, a string followed by a colon would be skipped as if it were a
+            // member's name, and what follows taken for its value.
+            ondemand::raw_json_string ignored;
+            if (*value.raw_json_token().data() == '"' && value.get_raw_json_string().get(ignored))
+                return parseFailed(TAPE_ERROR);
             continue;
-        if (!readValue(field.value(), number, member, &(*values)[member]))
-            return false;
+        }
         seen |= 1u << member;
+        if (readValue(value, &(*values)[member])) {
+            failed &= ~(1u << member);
+        } else {
+            if (!checkSyntax(value))
+                return false;
+            failed |= 1u << member;
+            const std::string_view token = value.raw_json_token();
+            failedAt[member] = token.data();
+            failedLength[member] = token.size();
+        }
     }
-    if (seen != (1u << MemberCount) - 1) {
-        for (int member = 0; member < MemberCount; ++member) {
+    if (failed) {
+        // The first value in the record that is not a number.
+        int first = -1;
+        for (int member = 0; member < memberCount; ++member) {
+            if ((failed & (1u << member)) && (first < 0 || failedAt[member] < failedAt[first]))
+                first = member;
+        }
+        const std::string_view token = trimmed(std::string_view(failedAt[first], failedLength[first]));
+        const QString shown = token.front() == '{'   ? QStringLiteral("an object")
+                              : token.front() == '[' ? QStringLiteral("a list")
+                                                     : shownToken(token);
+        m_error = QStringLiteral("record %1: \"%2\" is not a number (%3)").arg(number).arg(memberName(first), shown);
+        return false;
+    }
+    if (seen != (1u << memberCount) - 1) {
+        for (int member = 0; member < memberCount; ++member) {
             if (!(seen & (1u << member))) {
-                m_error = QStringLiteral("record %1 has no \"%2\"")
-                              .arg(number)
-                              .arg(QLatin1String(memberNames[member].data(), qsizetype(memberNames[member].size())));
+                m_error = QStringLiteral("record %1 has no \"%2\"").arg(number).arg(memberName(member));
                 return false;
             }
         }
+    }
+    return true;
+}
+
+// The one loop over records, for the whole document and for each slice alike: number
+// counts the records read before and through this list.
+bool Reader::readRecords(ondemand::array list, std::size_t *number, SeriesBuilder *builder)
+{
+    MemberValues current {};
+    for (auto element : list) {
+        ondemand::value record;
+        if (const auto code = element.get(record))
+            return parseFailed(code);
+        if (!readRecord(record, ++*number, &current))
+            return false;
+        builder->add(current);
     }
     return true;
 }
@@ -386,43 +620,34 @@ LogReadResult Reader::run()
     ondemand::parser parser;
     ondemand::document doc;
     if (const auto code = parser.iterate(m_json).get(doc)) {
-        if (code == EMPTY)
-            return {nullptr, QStringLiteral("the file is empty")};
-        return {nullptr, jsonError(code, nullptr)};
+        parseFailed(code);
+        // The caller reads again once the bytes that are not UTF-8 are replaced.
+        return m_invalidUtf8 ? LogReadResult() : failure(code);
     }
 
     ondemand::json_type type;
     if (const auto code = doc.type().get(type))
-        return {nullptr, jsonError(code, &doc)};
-    if (type != ondemand::json_type::array)
-        return {nullptr, QStringLiteral("not a list of records")};
+        return failure(code);
+    if (type != ondemand::json_type::array) {
+        m_error = QStringLiteral("not a list of records");
+        return failure(SUCCESS);
+    }
     ondemand::array records;
     if (const auto code = doc.get_array().get(records))
-        return {nullptr, jsonError(code, &doc)};
-
-    std::size_t count = 0;
-    if (const auto code = records.count_elements().get(count))
-        return {nullptr, jsonError(code, &doc)};
-    if (count == 0)
-        return {nullptr, QStringLiteral("no records")};
+        return failure(code);
 
     SeriesBuilder builder;
-    builder.reserve(count);
-    std::array<double, MemberCount> current {};
     std::size_t number = 0;
-    for (auto element : records) {
-        ondemand::value record;
-        if (const auto code = element.get(record))
-            return {nullptr, jsonError(code, &doc)};
-        ++number;
-        if (!readRecord(record, number, &current))
-            return {nullptr, m_jsonError ? jsonError(m_jsonError, &doc) : m_error};
-        builder.add(current);
-    }
+    if (!readRecords(records, &number, &builder))
+        return failure(m_jsonError);
     // Past the end of the document there is no location; anything else is trailing content.
     const char *location = nullptr;
-    if (!doc.current_location().get(location) || number != count)
-        return {nullptr, jsonError(TAPE_ERROR, &doc)};
+    if (!doc.current_location().get(location))
+        return failure(TAPE_ERROR);
+    if (number == 0) {
+        m_error = QStringLiteral("no records");
+        return failure(SUCCESS);
+    }
     return {builder.finish(), QString()};
 }
 
@@ -445,7 +670,6 @@ std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
 
     ondemand::parser parser;
     SeriesBuilder builder;
-    std::array<double, MemberCount> current {};
     std::size_t number = 0;
     while (true) {
         // [open] is '[' or the comma before the slice's first record.
@@ -476,29 +700,21 @@ std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
         {
             ondemand::document doc;
             ondemand::array list;
-            // Counting first walks the slice's structure the way reading the whole does.
-            std::size_t count = 0;
-            ok = !parser.iterate(padded_string_view(data + open, close - open, m_json.capacity() - open)).get(doc)
-                 && !doc.get_array().get(list) && !list.count_elements().get(count);
-            if (ok) {
-                for (auto element : list) {
-                    ondemand::value record;
-                    if (element.get(record) || !readRecord(record, ++number, &current)) {
-                        ok = false;
-                        break;
-                    }
-                    builder.add(current);
-                }
-            }
+            const auto code = parser.iterate(padded_string_view(data + open, close - open, m_json.capacity() - open))
+                                  .get(doc);
+            ok = (!code || parseFailed(code)) && !doc.get_array().get(list) && readRecords(list, &number, &builder);
+            // Every value of the slice is read or checked, and nothing may follow it.
             const char *location = nullptr;
-            ok = ok && doc.current_location().get(location) != SUCCESS && number - records == count;
+            ok = ok && doc.current_location().get(location) != SUCCESS;
         }
         data[open] = savedOpen;
         data[close - 1] = savedClose;
         if (!ok || number == records)
             return nullptr;
-        if (records == 0 && !last)
-            builder.reserve(std::size_t(double(number) * double(length) / double(close) * 1.02) + 16);
+        if (records == 0 && !last) {
+            m_records = std::size_t(double(number) * double(length) / double(close) * 1.02) + 16;
+            builder.reserve(m_records);
+        }
         if (last)
             break;
         open = close - 1;
@@ -537,23 +753,93 @@ private:
 
 constexpr std::size_t defaultSliceSize = std::size_t(1) << 20;
 
+bool onlyBlanks(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), isJsonBlank);
+}
+
 LogReadResult readPadded(padded_string_view json, std::size_t sliceSize = defaultSliceSize)
 {
+    const std::size_t bytes = json.length();
+    if (bytes == 0)
+        return {nullptr, QStringLiteral("the file is empty")};
+    if (const char *encoding = wide_encoding(std::string_view(json.data(), json.length()))) {
+        return {nullptr, QStringLiteral("the file is %1 text; a log must be UTF-8 (or plain ASCII)")
+                             .arg(QLatin1String(encoding))};
+    }
     // A UTF-8 byte-order mark is not part of the document.
     std::size_t skipped = 0;
     if (json.length() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF") {
         skipped = 3;
         json = padded_string_view(json.data() + 3, json.length() - 3, json.capacity() - 3);
     }
-    try {
-        if (json.length() > 4 * sliceSize) {
-            if (auto series = Reader(json, skipped).runInSlices(sliceSize))
-                return {std::move(series), QString()};
-        }
-        return Reader(json, skipped).run();
-    } catch (const std::bad_alloc &) {
-        return {nullptr, QStringLiteral("the log is too large for the memory available")};
+    if (onlyBlanks(std::string_view(json.data(), json.length()))) {
+        return {nullptr, json.length() ? QStringLiteral("the file holds no JSON document, only white space")
+                                       : QStringLiteral("the file holds no JSON document")};
     }
+
+    const bool sliced = json.length() > 4 * sliceSize;
+    std::vector<std::size_t> replaced;
+    std::size_t records = 0;
+    try {
+        // At most two rounds: bytes that are not UTF-8 stop the first, and are replaced
+        // in strings for the second.
+        for (bool repaired = false;; repaired = true) {
+            Reader reader(json, skipped, repaired ? &replaced : nullptr);
+            if (sliced) {
+                auto series = reader.runInSlices(sliceSize);
+                records = reader.records();
+                if (series)
+                    return {std::move(series), QString()};
+            }
+            if (!reader.stoppedAtInvalidUtf8()) {
+                LogReadResult result = reader.run();
+                if (!reader.stoppedAtInvalidUtf8())
+                    return result;
+            }
+            replace_non_utf8_in_strings(const_cast<char *>(json.data()), json.length(), &replaced);
+        }
+    } catch (const std::bad_alloc &) {
+        return {nullptr, outOfMemory(bytes, records, !sliced)};
+    }
+}
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a file that is not a regular one is, for the message.
+QString fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("something");
 }
 
 } // namespace
@@ -568,46 +854,53 @@ LogReadResult read_log_json(std::string_view json, std::size_t sliceSize)
     try {
         padded_string padded(json.data(), json.size());
         if (json.size() && !padded.data())
-            return {nullptr, QStringLiteral("the log is too large for the memory available")};
+            return {nullptr, outOfMemory(json.size(), 0, true)};
         return readPadded(padded, std::max<std::size_t>(sliceSize, 1));
     } catch (const std::bad_alloc &) {
-        return {nullptr, QStringLiteral("the log is too large for the memory available")};
+        return {nullptr, outOfMemory(json.size(), 0, true)};
     }
 }
 
 LogReadResult read_log_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {nullptr, QStringLiteral("cannot open: %1").arg(file.errorString())};
-    if (file.isSequential())
-        return {nullptr, QStringLiteral("cannot open: not a regular file")};
+    // Opened without waiting, so that a named pipe without a writer cannot block; only a
+    // regular file is read.
+    const FileDescriptor file(::open(native_file_name(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return {nullptr, QStringLiteral("cannot open: %1").arg(systemError(errno))};
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0)
+        return {nullptr, QStringLiteral("cannot open: %1").arg(systemError(errno))};
+    if (!S_ISREG(info.st_mode))
+        return {nullptr, QStringLiteral("cannot open: %1, not a regular file").arg(fileKind(info.st_mode))};
 
-    const qint64 size = file.size();
-    if (size <= 0)
+    const std::uint64_t size = std::uint64_t(info.st_size);
+    if (size == 0)
         return {nullptr, QStringLiteral("the file is empty")};
-    if (quint64(size) > SIMDJSON_MAXSIZE_BYTES)
+    if (size > SIMDJSON_MAXSIZE_BYTES)
         return {nullptr, QStringLiteral("the log is too large: %1 bytes, at most %2 can be read")
                              .arg(size)
                              .arg(quint64(SIMDJSON_MAXSIZE_BYTES))};
     try {
         FileBuffer buffer(std::size_t(size) + SIMDJSON_PADDING);
         if (!buffer.data())
-            return {nullptr, QStringLiteral("the log is too large for the memory available")};
+            return {nullptr, outOfMemory(std::size_t(size), 0, size <= 4 * defaultSliceSize)};
         // The file may shrink while it is read; what was read is what gets parsed.
-        qint64 done = 0;
+        std::size_t done = 0;
         while (done < size) {
-            const qint64 got = file.read(buffer.data() + done, size - done);
+            const ssize_t got = ::read(file.get(), buffer.data() + done, std::size_t(size) - done);
+            if (got < 0 && errno == EINTR)
+                continue;
             if (got < 0)
-                return {nullptr, QStringLiteral("cannot read: %1").arg(file.errorString())};
+                return {nullptr, QStringLiteral("cannot read: %1").arg(systemError(errno))};
             if (got == 0)
                 break;
-            done += got;
+            done += std::size_t(got);
         }
         std::fill(buffer.data() + done, buffer.data() + size + SIMDJSON_PADDING, '\0');
-        return readPadded(padded_string_view(buffer.data(), std::size_t(done), std::size_t(size) + SIMDJSON_PADDING));
+        return readPadded(padded_string_view(buffer.data(), done, std::size_t(size) + SIMDJSON_PADDING));
     } catch (const std::bad_alloc &) {
-        return {nullptr, QStringLiteral("the log is too large for the memory available")};
+        return {nullptr, outOfMemory(std::size_t(size), 0, size <= 4 * defaultSliceSize)};
     }
 }
 

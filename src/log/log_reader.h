@@ -22,12 +22,18 @@ struct LogReadResult
 // Reads a log file and derives its series in one pass over the file's bytes.
 //
 // The file is a JSON list of records; each record is an object with at least the
-// members "TIME", "VSS", "RPM", "RR", "TPS", "ALPHA" and "VBAT" (names matched exactly,
-// other members of any type skipped; for a repeated member the last one counts, and
-// every one must hold a number). A value
-// is a JSON number, one of the bare words NaN, Infinity and -Infinity, or a string
-// holding a decimal number (blanks around it allowed, nan and inf words accepted).
-// A number too large for a double reads as an infinity of its sign.
+// members of logMembers (names matched exactly, other members of any type skipped; of a
+// repeated member the last one counts, whatever an earlier one holds). A value is a JSON
+// number, one of the bare words NaN, Infinity and -Infinity, or a string holding a
+// decimal number (blanks around it allowed, nan and inf words accepted). Every number
+// reads as the nearest double, as std::from_chars gives it, whatever its length; one too
+// large for a double reads as an infinity of its sign; an integer -0 reads as 0.
+//
+// The whole file must be JSON (NaN, Infinity and -Infinity allowed as values), members
+// nobody reads included; else the error says where it goes wrong. Bytes that are not
+// UTF-8 are taken inside strings (notes in a legacy 8-bit code page); a UTF-16 or UTF-32
+// file is refused with its encoding named. Only a regular file is opened, without
+// waiting on it; a path that Qt decoded from a name that is not valid UTF-8 still opens.
 //
 // Never throws: bad input of any kind, and a file too large for memory, give an error.
 LogReadResult read_log_file(const QString &path);
