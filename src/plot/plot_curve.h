@@ -38,9 +38,9 @@ public:
 
     bool dataBounds(Range *x, Range *y) const override;
 
-    // The data bounds, widened by the pen's half width in pixels at the current zoom, and
-    // cut down to a thousand spans of its view's ranges around them (so that Qt's
-    // integer pixel rectangles hold it).
+    // The data bounds (halved), widened by the pen's half width in pixels at the current
+    // zoom, and cut down to a thousand spans of its view's ranges around them, so that
+    // Qt's integer pixel rectangles hold it.
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 

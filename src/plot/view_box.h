@@ -23,8 +23,8 @@ public:
 // A plotting rectangle with a horizontal (x) and a vertical (y) data range.
 //
 // Items added with addItem() take view (data) coordinates. Each direction either
-// fits the data of the view's FittableItems automatically (non-finite values ignored, a small
-// margin added) or keeps the range last set. Setting a range by hand, by the mouse or
+// fits the data of the view's FittableItems automatically (non-finite values ignored,
+// a small margin added) or keeps the range last set. Setting a range by hand, by the mouse or
 // through a link switches automatic fitting off in that direction.
 class ViewBox : public QGraphicsWidget
 {
