@@ -3,6 +3,8 @@
 #include "test_support.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -84,6 +86,77 @@ private slots:
         const Range result = plot::fittedRange(bounds, 0.02);
         QCOMPARE(result.min, fitted.min);
         QCOMPARE(result.max, fitted.max);
+    }
+
+    void fittedShowsExtremes_data()
+    {
+        QTest::addColumn<Range>("bounds");
+        const double largest = std::numeric_limits<double>::max();
+        QTest::newRow("all the finite doubles") << Range{-largest, largest};
+        QTest::newRow("plus and minus 1e308") << Range{-1e308, 1e308};
+        QTest::newRow("largest double alone") << Range{largest, largest};
+        QTest::newRow("lowest double alone") << Range{-largest, -largest};
+        QTest::newRow("1e300 and its neighbouring double") << Range{1e300, 1.0000000000000002e300};
+        QTest::newRow("1e16 and 1e16 + 2") << Range{1e16, 1e16 + 2.0};
+        QTest::newRow("zero and 1e-300") << Range{0.0, 1e-300};
+        QTest::newRow("zero and the smallest double") << Range{0.0, std::numeric_limits<double>::denorm_min()};
+        QTest::newRow("engine speeds and a 3.4e38 marker") << Range{800.0, 3.4e38};
+    }
+    // Guards data of extreme magnitude or minute spread getting no range, an infinite
+    // span, or one that pixels cannot resolve.
+    void fittedShowsExtremes()
+    {
+        QFETCH(Range, bounds);
+        const Range fitted = plot::fittedRange(bounds, 0.02);
+        QVERIFY(plot::isUsable(fitted));
+        QVERIFY(fitted.min <= bounds.min && fitted.max >= bounds.max);
+        const double magnitude = std::max(std::abs(fitted.min), std::abs(fitted.max));
+        QVERIFY(fitted.halfSpan() * 2.0 >= magnitude * 1e-12);
+        const QTransform t = plot::viewToPixelTransform(Range{0.0, 1.0}, fitted, QSizeF(1000.0, 1000.0));
+        QVERIFY(t.m22() < 0.0 && std::isfinite(t.m22()) && std::isfinite(t.dy()));
+        for (const double value : {bounds.min, bounds.max}) {
+            const double pixel = value * t.m22() + t.dy();
+            QVERIFY2(pixel >= -0.5 && pixel <= 1000.5, qPrintable(QString::number(pixel)));
+        }
+    }
+
+    void widestRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("fraction");
+        const double largest = std::numeric_limits<double>::max();
+        QTest::newRow("lowest") << -largest << 0.0;
+        QTest::newRow("zero") << 0.0 << 0.5;
+        QTest::newRow("half the largest") << largest / 2.0 << 0.75;
+        QTest::newRow("largest") << largest << 1.0;
+    }
+    // Guards infinite spans turning the mapping of the widest range into NaN.
+    void widestRange()
+    {
+        QFETCH(double, value);
+        QFETCH(double, fraction);
+        const double largest = std::numeric_limits<double>::max();
+        const Range widest{-largest, largest};
+        QCOMPARE(widest.fraction(value), fraction);
+        QCOMPARE(widest.valueAt(fraction), value);
+        QCOMPARE(widest.scale(1000.0) * largest, 500.0);
+    }
+
+    void zoomAtExtremes_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<Range>("zoomed");
+        const double largest = std::numeric_limits<double>::max();
+        QTest::newRow("out stops at the largest doubles") << 2.0 << Range{-largest, largest};
+        QTest::newRow("in halves the widest range") << 0.5 << Range{-largest / 2.0, largest / 2.0};
+    }
+    // Guards zooming the widest range into infinities, or refusing it.
+    void zoomAtExtremes()
+    {
+        QFETCH(double, factor);
+        QFETCH(Range, zoomed);
+        const double largest = std::numeric_limits<double>::max();
+        QCOMPARE(plot::zoomedRange(Range{-largest, largest}, factor, 0.0), zoomed);
     }
 
     void ordered_data()

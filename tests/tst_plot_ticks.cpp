@@ -1,12 +1,15 @@
 #include "plot/ticks.h"
 #include "test_support.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 using plot::Range;
 using plot::TickStep;
 
 Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(std::vector<QString>)
 
 namespace {
 
@@ -99,6 +102,86 @@ private slots:
         QFETCH(int, exponent);
         QFETCH(int, decimals);
         QCOMPARE(TickStep({mantissa, exponent}).decimals(), decimals);
+    }
+
+    void axisLabels_data()
+    {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<int>("mantissa");
+        QTest::addColumn<int>("exponent");
+        QTest::addColumn<std::vector<QString>>("labels");
+        using Labels = std::vector<QString>;
+        QTest::newRow("fixed while short") << std::vector<double>{0.0, 0.5, 1.0} << 5 << -1
+                                           << Labels{"0.0", "0.5", "1.0"};
+        QTest::newRow("eight characters stay fixed") << std::vector<double>{1e7, 2e7} << 1 << 7
+                                                     << Labels{"10000000", "20000000"};
+        QTest::newRow("nine characters in exponent form") << std::vector<double>{1e8, 2e8} << 1 << 8
+                                                          << Labels{"1e+8", "2e+8"};
+        QTest::newRow("fixed where exponent form is no shorter")
+            << std::vector<double>{1000000.0, 1000000.2} << 2 << -1 << Labels{"1000000.0", "1000000.2"};
+        QTest::newRow("bad-reading marker") << std::vector<double>{0.0, 1e38, 2e38, 3e38} << 1 << 38
+                                            << Labels{"0", "1e+38", "2e+38", "3e+38"};
+        QTest::newRow("same significant digits on every label")
+            << std::vector<double>{1.5e13, 2e13, 2.5e13} << 5 << 12 << Labels{"1.5e+13", "2.0e+13", "2.5e+13"};
+        QTest::newRow("across a decade") << std::vector<double>{5e37, 1e38, 1.5e38} << 5 << 37
+                                         << Labels{"5.0e+37", "1.0e+38", "1.5e+38"};
+        QTest::newRow("small negative values") << std::vector<double>{-3e-7, -2.5e-7, -2e-7} << 5 << -8
+                                               << Labels{"-3.0e-7", "-2.5e-7", "-2.0e-7"};
+        QTest::newRow("largest powers of ten") << std::vector<double>{-1e308, 0.0, 1e308} << 1 << 308
+                                               << Labels{"-1e+308", "0", "1e+308"};
+        QTest::newRow("smallest powers of ten") << std::vector<double>{1e-300, 2e-300} << 1 << -300
+                                                << Labels{"1e-300", "2e-300"};
+    }
+    // Guards labels of dozens of digits, and labels of one axis with differing precision.
+    void axisLabels()
+    {
+        QFETCH(std::vector<double>, values);
+        QFETCH(int, mantissa);
+        QFETCH(int, exponent);
+        QFETCH(std::vector<QString>, labels);
+        QCOMPARE(plot::tickLabels(values, TickStep{mantissa, exponent}), labels);
+    }
+
+    void extremeRangesGetShortLabels_data()
+    {
+        QTest::addColumn<Range>("range");
+        const double largest = std::numeric_limits<double>::max();
+        QTest::newRow("engine speeds and a 3.4e38 marker") << Range{-6.8e36, 3.468e38};
+        QTest::newRow("all the finite doubles") << Range{-largest, largest};
+        QTest::newRow("plus and minus 1e308") << Range{-1.04e308, 1.04e308};
+        QTest::newRow("about 1e300 at the finest span") << Range{1e300 - 5e287, 1e300 + 5e287};
+        QTest::newRow("about 1e16 at the finest span") << Range{1e16 - 5e3, 1e16 + 5e3};
+        QTest::newRow("between 1.5e16 and 3e16") << Range{1.5e16, 3e16};
+        QTest::newRow("tiny values about zero") << Range{-2.2e-300, 2.2e-300};
+        QTest::newRow("negative millionths") << Range{-3.1e-6, -2.9e-6};
+    }
+    // Guards unreadably long labels, labels that do not read back as their ticks, and an
+    // axis whose labels disagree in precision.
+    void extremeRangesGetShortLabels()
+    {
+        QFETCH(Range, range);
+        const plot::Ticks ticks = plot::chooseTicks(range, 400.0, sixPerCharacter, 10.0);
+        QVERIFY(!ticks.values.empty());
+        QCOMPARE(ticks.labels.size(), ticks.values.size());
+        const double step = ticks.step.value();
+        qsizetype mantissaDigits = -1;
+        for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+            const QString &label = ticks.labels[i];
+            QVERIFY2(label.size() <= plot::maximumLabelLength, qPrintable(label));
+            const QByteArray text = label.toLatin1();
+            double read = 0.0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+            QVERIFY2(error == std::errc() && end == text.data() + text.size(), text.constData());
+            QVERIFY2(std::abs(read / 2.0 - ticks.values[i] / 2.0) < step / 4.0, text.constData());
+            if (i > 0)
+                QVERIFY(ticks.values[i] > ticks.values[i - 1]);
+            const qsizetype e = label.indexOf(QLatin1Char('e'));
+            if (e >= 0) {
+                const qsizetype digits = label.left(e).count(QRegularExpression(QStringLiteral("[0-9]")));
+                QVERIFY2(mantissaDigits < 0 || digits == mantissaDigits, text.constData());
+                mantissaDigits = digits;
+            }
+        }
     }
 
     void values_data()

@@ -30,7 +30,7 @@ public:
         double low = 0.0;  // position of range.min
         double high = 0.0; // position of range.max
 
-        double map(double value) const { return low + (value - range.min) / range.span() * (high - low); }
+        double map(double value) const { return low + range.fraction(value) * (high - low); }
     };
 
     bool isLeft() const { return edge == Qt::LeftEdge; }
@@ -46,10 +46,9 @@ public:
         }
         // Ticks line up with the view, wherever the layout put this axis beside it.
         s.range = isLeft() ? view->yRange() : view->xRange();
-        const QPointF lowPoint = q->mapFromScene(
-            view->mapViewToScene(isLeft() ? QPointF(0.0, s.range.min) : QPointF(s.range.min, 0.0)));
-        const QPointF highPoint = q->mapFromScene(
-            view->mapViewToScene(isLeft() ? QPointF(0.0, s.range.max) : QPointF(s.range.max, 0.0)));
+        const QSizeF viewSize = view->size();
+        const QPointF lowPoint = q->mapFromItem(view, isLeft() ? QPointF(0.0, viewSize.height()) : QPointF(0.0, 0.0));
+        const QPointF highPoint = q->mapFromItem(view, isLeft() ? QPointF(0.0, 0.0) : QPointF(viewSize.width(), 0.0));
         s.low = isLeft() ? lowPoint.y() : lowPoint.x();
         s.high = isLeft() ? highPoint.y() : highPoint.x();
         return s;
@@ -92,7 +91,7 @@ public:
 
 AxisItem::AxisItem(Qt::Edge edge, QGraphicsItem *parent)
     : QGraphicsWidget(parent)
-    , d(new Private)
+    , d(std::make_unique<Private>())
 {
     d->edge = edge == Qt::LeftEdge ? Qt::LeftEdge : Qt::BottomEdge;
     d->pen.setCosmetic(true);
@@ -104,16 +103,7 @@ AxisItem::AxisItem(Qt::Edge edge, QGraphicsItem *parent)
     refresh();
 }
 
-AxisItem::~AxisItem()
-{
-    delete d;
-    d = nullptr;
-}
-
-Qt::Edge AxisItem::edge() const
-{
-    return d->edge;
-}
+AxisItem::~AxisItem() = default;
 
 void AxisItem::linkToView(ViewBox *view)
 {

@@ -2,13 +2,17 @@
 
 #include <QGraphicsWidget>
 
+#include <memory>
+
 namespace plot {
 
 class ViewBox;
 
 // An axis beside a view: an axis line, tick marks on nice steps (1, 2, 5 x 10^k) with
 // labels that never overlap or get clipped, and an optional coloured label. A left axis
-// takes the view's y range, a bottom axis its x range, following every change.
+// takes the view's y range, a bottom axis its x range, following every change. A left
+// axis is as wide as its widest tick label needs, and tick labels are short (see
+// tickLabels()), so an axis never takes the room of the view beside it.
 class AxisItem : public QGraphicsWidget
 {
     Q_OBJECT
@@ -16,7 +20,6 @@ public:
     explicit AxisItem(Qt::Edge edge, QGraphicsItem *parent = nullptr); // Qt::LeftEdge or Qt::BottomEdge
     ~AxisItem() override;
 
-    Qt::Edge edge() const;
     void linkToView(ViewBox *view);
     ViewBox *linkedView() const;
 
@@ -39,7 +42,7 @@ private:
     void refresh();
 
     class Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace plot

@@ -19,9 +19,11 @@ namespace {
 constexpr double hitHalfWidth = 4.0;
 
 // The event's item position can be computed from a stale scene transform while the item
-// moves, so the parent's mapping is used.
+// moves, so the parent's mapping is used: its view's, which holds at any scale.
 double parentX(const QGraphicsItem *item, const QGraphicsSceneMouseEvent *event)
 {
+    if (const ViewBox *view = ViewBox::forItem(item))
+        return view->mapSceneToView(event->scenePos()).x();
     const QGraphicsItem *parent = item->parentItem();
     return parent ? parent->mapFromScene(event->scenePos()).x() : event->scenePos().x();
 }
@@ -53,7 +55,7 @@ public:
 
 InfiniteLine::InfiniteLine(const QPointF &position, const QPen &pen, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , d(new Private)
+    , d(std::make_unique<Private>())
 {
     d->pen = pen;
     d->pen.setCosmetic(true);
@@ -66,11 +68,7 @@ InfiniteLine::InfiniteLine(const QPointF &position, const QPen &pen, QGraphicsIt
     trackView();
 }
 
-InfiniteLine::~InfiniteLine()
-{
-    delete d;
-    d = nullptr;
-}
+InfiniteLine::~InfiniteLine() = default;
 
 double InfiniteLine::value() const
 {
@@ -101,25 +99,12 @@ QPen InfiniteLine::pen() const
     return d->pen;
 }
 
-void InfiniteLine::setHoverPen(const QPen &pen)
-{
-    d->hoverPen = pen;
-    d->hoverPen.setCosmetic(true);
-    updateExtent();
-    update();
-}
-
 void InfiniteLine::setBounds(double min, double max)
 {
     if (std::isnan(min) || std::isnan(max))
         return;
     d->lowest = std::min(min, max);
     d->highest = std::max(min, max);
-}
-
-bool InfiniteLine::isDragging() const
-{
-    return d->dragging;
 }
 
 QRectF InfiniteLine::boundingRect() const
@@ -218,9 +203,7 @@ void InfiniteLine::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     d->dragging = false;
     update();
     // Last thing done: a handler may take the line out of the scene or delete it later.
-    if (wasDragging)
-        emit dragFinished(this);
-    else
+    if (!wasDragging)
         emit clicked(this);
 }
 

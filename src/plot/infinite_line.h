@@ -3,12 +3,14 @@
 #include <QGraphicsObject>
 #include <QPen>
 
+#include <memory>
+
 namespace plot {
 
 // A movable infinite vertical line in a ViewBox. Its position is a point in view
 // coordinates: x is where the line stands, y is the line's own anchor height (kept
 // while the line is dragged). The line is a few pixels wide to the mouse whatever
-// the zoom; hovering shows the hover pen.
+// the zoom; hovering or dragging draws it red.
 class InfiniteLine : public QGraphicsObject
 {
     Q_OBJECT
@@ -21,10 +23,8 @@ public:
     void setValue(double x);
     void setPen(const QPen &pen);
     QPen pen() const;
-    void setHoverPen(const QPen &pen);
     // Drags stop at these x bounds.
     void setBounds(double min, double max);
-    bool isDragging() const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -32,7 +32,6 @@ public:
 
 signals:
     void dragged(plot::InfiniteLine *line);   // every step of a left drag, after the move
-    void dragFinished(plot::InfiniteLine *line);
     void clicked(plot::InfiniteLine *line);   // left press and release without a drag
 
 protected:
@@ -48,7 +47,7 @@ private:
     void updateExtent();
 
     class Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace plot

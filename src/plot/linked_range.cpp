@@ -43,11 +43,6 @@ void LinkedRange::setListener(Listener listener)
     m_listener = std::move(listener);
 }
 
-void LinkedRange::setMargin(double fraction)
-{
-    m_margin = fraction;
-}
-
 void LinkedRange::setLink(LinkedRange *leader)
 {
     if (leader == this || leader == m_leader)
@@ -68,11 +63,6 @@ void LinkedRange::setLink(LinkedRange *leader)
         refitGroup(members);
     else
         apply(members, leader->m_range, false);
-}
-
-LinkedRange *LinkedRange::link() const
-{
-    return m_leader;
 }
 
 void LinkedRange::setRange(const Range &range)
@@ -123,7 +113,7 @@ void LinkedRange::refitGroup(const std::vector<LinkedRange *> &members)
     }
     if (!bounds)
         return;
-    const Range fitted = fittedRange(*bounds, m_margin);
+    const Range fitted = fittedRange(*bounds, fitMargin);
     if (isUsable(fitted))
         apply(members, fitted, false);
 }

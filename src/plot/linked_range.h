@@ -17,13 +17,16 @@ namespace plot {
 // for a change already overtaken by a newer one made from inside a listener.
 //
 // Automatic fitting belongs to the group: while any member fits automatically, the group
-// shows the data of all members together (with a margin). Setting a range by hand on any
+// shows the data of all members together (with a margin of fitMargin of the span on
+// each side). Setting a range by hand on any
 // member switches fitting off on every member.
 class LinkedRange
 {
 public:
     using BoundsProvider = std::function<std::optional<Range>()>;
     using Listener = std::function<void()>;
+
+    static constexpr double fitMargin = 0.02;
 
     explicit LinkedRange(Range initial = Range());
     ~LinkedRange();
@@ -36,14 +39,11 @@ public:
     // The bounds of this member's own data (nullopt when it has none).
     void setBoundsProvider(BoundsProvider provider);
     void setListener(Listener listener);
-    // The fraction of the data span left free on each side when fitting.
-    void setMargin(double fraction);
 
     // This member follows leader; nullptr unlinks. Linking to itself is ignored. Joining a
     // group with automatic fitting refits it; otherwise this member (and whatever follows
     // it) takes the leader's range.
     void setLink(LinkedRange *leader);
-    LinkedRange *link() const;
 
     // A range set by hand: ignored when not usable.
     void setRange(const Range &range);
@@ -60,7 +60,6 @@ private:
 
     Range m_range;
     bool m_autoFit = false;
-    double m_margin = 0.02;
     unsigned long long m_change = 0;
     LinkedRange *m_leader = nullptr;
     std::vector<LinkedRange *> m_followers;

@@ -1,7 +1,7 @@
 #include "plot/plot_curve.h"
 
 #include "plot/decimation.h"
-#include "plot/view_box.h"
+#include "plot/pixel_clip.h"
 #include "plot/view_range.h"
 
 #include <QPainter>
@@ -21,6 +21,9 @@ bool finitePoint(double x, double y)
 {
     return std::isfinite(x) && std::isfinite(y);
 }
+
+// How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
+constexpr double boundsReach = 1000.0;
 
 } // namespace
 
@@ -162,6 +165,7 @@ PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, QGraphicsItem *parent)
     d->pen.setCosmetic(true);
     d->preparePasses();
     d->computeBounds();
+    setTransform(QTransform::fromScale(2.0, 2.0));
     setAcceptedMouseButtons(Qt::NoButton);
     trackView();
 }
@@ -202,15 +206,25 @@ QRectF PlotCurve::boundingRect() const
 void PlotCurve::updatePenMargin()
 {
     QRectF rect;
-    if (d->hasBounds) {
-        rect = QRectF(QPointF(d->xBounds.min, d->yBounds.min), QPointF(d->xBounds.max, d->yBounds.max));
+    Range x = d->xBounds;
+    Range y = d->yBounds;
+    if (const ViewBox *view = d->view.view()) {
+        const Range xReach = padded(view->xRange(), boundsReach);
+        const Range yReach = padded(view->yRange(), boundsReach);
+        x = Range{std::max(x.min, xReach.min), std::min(x.max, xReach.max)};
+        y = Range{std::max(y.min, yReach.min), std::min(y.max, yReach.max)};
+    }
+    if (d->hasBounds && x.min <= x.max && y.min <= y.max) {
+        rect = QRectF(QPointF(x.min / 2.0, y.min / 2.0), QPointF(x.max / 2.0, y.max / 2.0));
         // The margin is in pixels, so in data units it follows the zoom.
         const double margin = std::max(d->pen.widthF(), 1.0) / 2.0 + 1.0;
         const QTransform t = sceneTransform();
         const double sx = std::abs(t.m11());
         const double sy = std::abs(t.m22());
-        const double mx = sx > 0.0 && std::isfinite(sx) ? margin / sx : 0.0;
-        const double my = sy > 0.0 && std::isfinite(sy) ? margin / sy : 0.0;
+        // Half the data values leave room for a margin up to a quarter of the largest double.
+        constexpr double widest = std::numeric_limits<double>::max() / 4.0;
+        const double mx = sx > 0.0 ? std::min(margin / sx, widest) : 0.0;
+        const double my = sy > 0.0 ? std::min(margin / sy, widest) : 0.0;
         rect.adjust(-mx, -my, mx, my);
     }
     if (rect != d->rect) {
@@ -225,21 +239,31 @@ void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     // nothing to paint.
     if (d->count() == 0 || !d->hasBounds || d->pen.style() == Qt::NoPen || d->pen.color().alpha() == 0)
         return;
-    const QTransform t = painter->worldTransform();
-    if (t.type() > QTransform::TxScale || !(t.m11() > 0.0))
+    QTransform t = painter->worldTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0.0) || t.m22() == 0.0)
         return;
-    const QRectF visible = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
+    // From data, not from the item's halved coordinates.
+    t.scale(0.5, 0.5);
     const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const Private::Key key{t, dpr, std::max(visible.left(), d->xBounds.min), std::min(visible.right(), d->xBounds.max)};
-    if (!(key.left <= key.right))
-        return;
-    if (d->pointsKey != key) {
-        buildPoints(t, dpr, key.left, key.right);
-        d->pointsKey = key;
-    }
     painter->save();
     painter->resetTransform();
-    d->draw(painter);
+    // The visible stretch of x from the clip in pixels: Qt would map the clip back to
+    // data through an inverse it deems singular at the scales of extreme data.
+    double left = d->xBounds.min;
+    double right = d->xBounds.max;
+    if (painter->hasClipping()) {
+        const QRectF clip = painter->clipBoundingRect();
+        left = std::max(left, (clip.left() - t.dx()) / t.m11());
+        right = std::min(right, (clip.right() - t.dx()) / t.m11());
+    }
+    if (left <= right) {
+        const Private::Key key{t, dpr, left, right};
+        if (d->pointsKey != key) {
+            buildPoints(t, dpr, left, right);
+            d->pointsKey = key;
+        }
+        d->draw(painter);
+    }
     painter->restore();
 }
 
@@ -256,8 +280,8 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
 
     // Columns are whole device pixels, so a pan keeps every sample in a column with the
     // same neighbours and the decimated line does not shimmer.
-    const double firstColumn = std::floor((visibleLeft * t.m11() + t.dx()) * dpr);
-    const double endColumn = std::ceil((visibleRight * t.m11() + t.dx()) * dpr);
+    const double firstColumn = std::floor(toPixel(visibleLeft, t.m11(), t.dx()) * dpr);
+    const double endColumn = std::ceil(toPixel(visibleRight, t.m11(), t.dx()) * dpr);
     constexpr double maxColumns = 1 << 16;
     const int columns = int(std::clamp(endColumn - firstColumn, 1.0, maxColumns));
     const double columnWidth = 1.0 / (dpr * t.m11());
@@ -265,11 +289,15 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     const std::size_t begin = lowerIndex(x, n, left);
     const std::size_t end = lowerIndex(x, n, left + columns * columnWidth, begin);
 
+    bool farPoints = false;
     auto addSample = [&](std::size_t i) {
-        if (finitePoint(x[i], y[i]))
-            d->points.append(t.map(QPointF(x[i], y[i])));
-        else
+        if (finitePoint(x[i], y[i])) {
+            const QPointF point(toPixel(x[i], t.m11(), t.dx()), toPixel(y[i], t.m22(), t.dy()));
+            farPoints = farPoints || !withinPixelLimit(point);
+            d->points.append(point);
+        } else {
             d->breakLine();
+        }
     };
 
     if (end - begin <= 2 * std::size_t(columns)) {
@@ -278,6 +306,9 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
         const std::size_t to = std::min(n, end + 1);
         for (std::size_t i = from; i < to; ++i)
             addSample(i);
+        d->breakLine();
+        if (farPoints)
+            clipPolylines(d->points, d->runEnds);
     } else {
         if (!d->blocks.isBuilt())
             d->blocks = MinMaxBlocks(y, n);
@@ -286,19 +317,23 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
         const double width = std::max(d->pen.widthF(), 1.0);
         const ColumnExtent *previous = nullptr;
         double previousLast = 0.0;
+        // A bar is vertical: clamping its ends is clipping it.
+        const auto limited = [](double pixel) { return std::clamp(pixel, -pixelLimit, pixelLimit); };
         for (const ColumnExtent &column : d->columns) {
             const double px = (firstColumn + column.column + 0.5) / dpr;
-            const double first = (column.minFirst ? column.min : column.max) * t.m22() + t.dy();
-            const double last = (column.minFirst ? column.max : column.min) * t.m22() + t.dy();
-            double top = std::min(first, last);
-            double bottom = std::max(first, last);
+            const double first = toPixel(column.minFirst ? column.min : column.max, t.m22(), t.dy());
+            const double last = toPixel(column.minFirst ? column.max : column.min, t.m22(), t.dy());
+            double top = limited(std::min(first, last));
+            double bottom = limited(std::max(first, last));
             if (column.connected && previous) {
                 if (previous->column + 1 == column.column) {
-                    top = std::min(top, previousLast);
-                    bottom = std::max(bottom, previousLast);
+                    top = std::min(top, limited(previousLast));
+                    bottom = std::max(bottom, limited(previousLast));
                 } else {
-                    const double previousX = (firstColumn + previous->column + 0.5) / dpr;
-                    d->joins.append(QLineF(previousX, previousLast, px, first));
+                    QPointF from((firstColumn + previous->column + 0.5) / dpr, previousLast);
+                    QPointF to(px, first);
+                    if (clipSegment(from, to))
+                        d->joins.append(QLineF(from, to));
                 }
             }
             d->bars.append(QLineF(px, top - width / 2, px, bottom + width / 2));
@@ -307,7 +342,6 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
         }
         addRims(d->columns, dpr);
     }
-    d->breakLine();
 }
 
 void PlotCurve::addRims(const std::vector<ColumnExtent> &columns, double dpr)

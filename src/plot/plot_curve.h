@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/view_box.h"
+
 #include <QGraphicsObject>
 #include <QPen>
 
@@ -9,7 +11,6 @@
 namespace plot {
 
 struct ColumnExtent;
-struct Range;
 
 // A curve of y against x, drawn with a cosmetic pen.
 //
@@ -17,8 +18,12 @@ struct Range;
 // ascending (a time axis). Drawing costs follow the pixels, not the samples: only the
 // visible x span is drawn, and where several samples fall on one pixel column that
 // column's minimum and maximum are drawn, so no spike is lost. A non-finite y (or x)
-// breaks the line; it is never drawn and never counts towards the data bounds.
-class PlotCurve : public QGraphicsObject
+// breaks the line; it is never drawn and never counts towards the data bounds. Every
+// finite value is drawn, up to the largest doubles.
+//
+// The item's own coordinates are half the data values (its transform doubles them), so
+// that its bounding rectangle stays finite for data spanning the whole double range.
+class PlotCurve : public QGraphicsObject, public FittableItem
 {
     Q_OBJECT
 public:
@@ -31,10 +36,11 @@ public:
     const Series &yData() const;
     QPen pen() const;
 
-    // Bounds of the finite data; false when there is none.
-    bool dataBounds(Range *x, Range *y) const;
+    bool dataBounds(Range *x, Range *y) const override;
 
-    // The data bounds, widened by the pen's half width in pixels at the current zoom.
+    // The data bounds (halved), widened by the pen's half width in pixels at the current
+    // zoom, and cut down to a thousand spans of its view's ranges around them, so that
+    // Qt's integer pixel rectangles hold it.
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 

@@ -25,7 +25,7 @@ public:
 
 PlotItem::PlotItem(QGraphicsItem *parent)
     : QGraphicsWidget(parent)
-    , d(new Private)
+    , d(std::make_unique<Private>())
 {
     setAcceptedMouseButtons(Qt::NoButton);
     d->view = new ViewBox;
@@ -54,11 +54,7 @@ PlotItem::PlotItem(QGraphicsItem *parent)
     connect(d->view, &ViewBox::rangeChanged, this, [this](Range x, Range y) { emit rangeChanged(d->view, x, y); });
 }
 
-PlotItem::~PlotItem()
-{
-    delete d;
-    d = nullptr;
-}
+PlotItem::~PlotItem() = default;
 
 ViewBox *PlotItem::viewBox() const
 {

@@ -4,6 +4,8 @@
 
 #include <QGraphicsWidget>
 
+#include <memory>
+
 namespace plot {
 
 class AxisItem;
@@ -33,7 +35,7 @@ signals:
 
 private:
     class Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace plot

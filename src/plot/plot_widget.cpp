@@ -77,16 +77,6 @@ void PlotWidget::setCentralItem(QGraphicsWidget *item)
     }
 }
 
-QGraphicsWidget *PlotWidget::centralItem() const
-{
-    return d->central;
-}
-
-PlotScene *PlotWidget::plotScene() const
-{
-    return d->scene;
-}
-
 void PlotWidget::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);

@@ -9,8 +9,6 @@ class QGraphicsWidget;
 
 namespace plot {
 
-class PlotScene;
-
 // A graphics view with its own scene. Its central item (usually a GraphicsLayout)
 // always fills the viewport.
 //
@@ -28,8 +26,6 @@ public:
     void setBackground(const QColor &color);
     // The scene takes the item; a central item set before is deleted.
     void setCentralItem(QGraphicsWidget *item);
-    QGraphicsWidget *centralItem() const;
-    PlotScene *plotScene() const;
 
 signals:
     // A left press and release without a drag in between. When the click lands on an

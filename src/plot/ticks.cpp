@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace plot {
 
@@ -72,6 +74,89 @@ QString tickLabel(double value, int decimals)
     return text;
 }
 
+namespace {
+
+// A tick value as an exact decimal: sign x digits x 10^exponent, where digits holds no
+// trailing zero (and is "0" for zero).
+struct Decimal
+{
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+
+    bool isZero() const { return digits == "0"; }
+    // Exponent of the leading digit.
+    int leadingExponent() const { return exponent + int(digits.size()) - 1; }
+};
+
+// value is index x step for a whole index, so its decimal digits are those of
+// index x mantissa, with no rounding of the double to decide.
+Decimal decimalOf(double value, const TickStep &step)
+{
+    const double size = step.value();
+    const double index = std::isfinite(size) ? std::round(value / size) : 0.0;
+    if (index == 0.0 || !std::isfinite(index))
+        return Decimal{false, std::string(1, '0'), 0};
+    Decimal decimal{index < 0.0, std::to_string(std::uint64_t(std::abs(index)) * std::uint64_t(step.mantissa)),
+                    step.exponent};
+    while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
+        decimal.digits.pop_back();
+        ++decimal.exponent;
+    }
+    return decimal;
+}
+
+QString exponentLabel(const Decimal &decimal, int significant)
+{
+    if (decimal.isZero())
+        return QStringLiteral("0");
+    std::string digits = decimal.digits;
+    digits.resize(std::size_t(std::max(significant, 1)), '0');
+    std::string text = decimal.negative ? "-" : "";
+    text += digits.front();
+    if (digits.size() > 1)
+        text += '.' + digits.substr(1);
+    const int exponent = decimal.leadingExponent();
+    text += exponent < 0 ? "e-" : "e+";
+    text += std::to_string(std::abs(exponent));
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+qsizetype longest(const std::vector<QString> &labels)
+{
+    qsizetype length = 0;
+    for (const QString &label : labels)
+        length = std::max(length, label.size());
+    return length;
+}
+
+} // namespace
+
+std::vector<QString> tickLabels(const std::vector<double> &values, const TickStep &step)
+{
+    std::vector<QString> fixed;
+    fixed.reserve(values.size());
+    for (double value : values)
+        fixed.push_back(tickLabel(value, step.decimals()));
+    const qsizetype fixedLength = longest(fixed);
+    if (fixedLength <= fixedLabelLength)
+        return fixed;
+
+    std::vector<Decimal> decimals;
+    decimals.reserve(values.size());
+    int significant = 1;
+    for (double value : values) {
+        decimals.push_back(decimalOf(value, step));
+        if (!decimals.back().isZero())
+            significant = std::max(significant, int(decimals.back().digits.size()));
+    }
+    std::vector<QString> exponent;
+    exponent.reserve(values.size());
+    for (const Decimal &decimal : decimals)
+        exponent.push_back(exponentLabel(decimal, significant));
+    return longest(exponent) < fixedLength ? exponent : fixed;
+}
+
 std::vector<double> tickValues(const Range &range, const TickStep &step)
 {
     std::vector<double> values;
@@ -83,8 +168,12 @@ std::vector<double> tickValues(const Range &range, const TickStep &step)
     const double last = std::floor(range.max / size + tolerance);
     if (!(last >= first) || last - first > 1e6)
         return values;
-    for (double i = first; i <= last; i += 1.0)
-        values.push_back(step.multiple(i));
+    for (double i = first; i <= last; i += 1.0) {
+        // The tolerance may take in a multiple just past the largest double.
+        const double value = step.multiple(i);
+        if (std::isfinite(value))
+            values.push_back(value);
+    }
     return values;
 }
 
@@ -97,22 +186,23 @@ Ticks chooseTicks(const Range &range, double pixelLength, const std::function<do
     const double magnitude = std::max(std::abs(range.min), std::abs(range.max));
     // Every label holds at least one digit, so no label is shorter than "0".
     const double shortest = std::max(extent(QStringLiteral("0")), 0.0) + std::max(gap, 0.0);
-    double minimum = range.span() * std::max(shortest, 1.0) / pixelLength;
+    const double pixelsPerUnit = range.scale(pixelLength);
+    double minimum = std::max(shortest, 1.0) / pixelsPerUnit;
     minimum = std::max(minimum, magnitude * finestRelativeStep);
     if (!(minimum > 0.0) || !std::isfinite(minimum))
         return ticks;
 
     TickStep step = TickStep::atLeast(minimum);
-    const double pixelsPerUnit = pixelLength / range.span();
-    for (int attempt = 0; attempt < 64; ++attempt, step = step.next()) {
+    // Steps grow tenfold every three attempts: long before the last, a step has at most
+    // one multiple in the range, or its value overflows and only zero remains.
+    for (int attempt = 0; attempt < 300; ++attempt, step = step.next()) {
         std::vector<double> values = tickValues(range, step);
-        std::vector<QString> labels;
-        labels.reserve(values.size());
+        std::vector<QString> labels = tickLabels(values, step);
+        if (longest(labels) > maximumLabelLength)
+            continue;
         double widest = 0.0;
-        for (double value : values) {
-            labels.push_back(tickLabel(value, step.decimals()));
-            widest = std::max(widest, extent(labels.back()));
-        }
+        for (const QString &label : labels)
+            widest = std::max(widest, extent(label));
         if (values.size() < 2 || step.value() * pixelsPerUnit >= widest + gap) {
             ticks.step = step;
             ticks.values = std::move(values);

@@ -34,16 +34,31 @@ struct Ticks
     std::vector<QString> labels;
 };
 
-// Label text of a tick value, with the decimals of the step and never a "-0".
+// Label text of a tick value in fixed notation, with the decimals of the step and never
+// a "-0".
 QString tickLabel(double value, int decimals);
+
+// Fixed labels up to this many characters are kept whatever the exponent form would give.
+constexpr int fixedLabelLength = 8;
+// No tick label is longer: an axis beside a plot must leave the plot its room.
+constexpr int maximumLabelLength = 11;
+
+// The labels of tick values (multiples of step) as one axis shows them: fixed notation
+// with the step's decimals while the longest label fits in fixedLabelLength characters
+// or the exponent form would be no shorter; beyond, exponent form ("3e+38", "1.5e+13",
+// "-2.5e-7", zero as "0") with the same number of significant digits on every label,
+// the fewest that tell the multiples of step apart.
+std::vector<QString> tickLabels(const std::vector<double> &values, const TickStep &step);
 
 // The multiples of step within range (ends included, with a tolerance for rounding).
 std::vector<double> tickValues(const Range &range, const TickStep &step);
 
 // The finest step whose labels do not overlap: ticks are at least each label's extent
 // along the axis plus gap apart, for an axis of pixelLength pixels showing range.
-// extent measures a label along the axis in pixels. No ticks for an unusable range, an
-// empty axis, or a range too narrow for doubles to tell ticks apart.
+// extent measures a label along the axis in pixels. Steps whose labels would be longer
+// than maximumLabelLength are passed over for coarser ones, down to a single tick or
+// none. No ticks for an unusable range, an empty axis, or a range too narrow for doubles
+// to tell ticks apart.
 Ticks chooseTicks(const Range &range, double pixelLength, const std::function<double(const QString &)> &extent,
                   double gap);
 

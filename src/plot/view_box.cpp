@@ -1,7 +1,6 @@
 #include "plot/view_box.h"
 
 #include "plot/linked_range.h"
-#include "plot/plot_curve.h"
 
 #include <QGraphicsScene>
 #include <QPointer>
@@ -48,10 +47,10 @@ public:
     {
         std::optional<Range> bounds;
         for (const QGraphicsItem *child : content->childItems()) {
-            const auto *curve = dynamic_cast<const PlotCurve *>(child);
+            const auto *item = dynamic_cast<const FittableItem *>(child);
             Range rx;
             Range ry;
-            if (curve && curve->dataBounds(&rx, &ry))
+            if (item && item->dataBounds(&rx, &ry))
                 bounds = united(bounds, horizontal ? rx : ry);
         }
         return bounds;
@@ -117,7 +116,7 @@ private:
 
 ViewBox::ViewBox(QGraphicsItem *parent)
     : QGraphicsWidget(parent)
-    , d(new Private(this))
+    , d(std::make_unique<Private>(this))
 {
     setFlag(ItemClipsChildrenToShape);
     setFlag(ItemSendsScenePositionChanges);
@@ -133,11 +132,7 @@ ViewBox::ViewBox(QGraphicsItem *parent)
     d->updateTransform();
 }
 
-ViewBox::~ViewBox()
-{
-    delete d;
-    d = nullptr;
-}
+ViewBox::~ViewBox() = default;
 
 Range ViewBox::xRange() const
 {
@@ -214,7 +209,7 @@ void ViewBox::addItem(QGraphicsItem *item)
     if (!item)
         return;
     item->setParentItem(d->content);
-    if (dynamic_cast<PlotCurve *>(item)) {
+    if (dynamic_cast<FittableItem *>(item)) {
         SignalBatch batch(this, d->batch, d->pending);
         d->x.dataChanged();
         d->y.dataChanged();
@@ -225,11 +220,11 @@ void ViewBox::removeItem(QGraphicsItem *item)
 {
     if (!item || !isDescendant(item, d->content))
         return;
-    const bool curve = item->parentItem() == d->content && dynamic_cast<PlotCurve *>(item);
+    const bool fitted = item->parentItem() == d->content && dynamic_cast<FittableItem *>(item);
     item->setParentItem(nullptr);
     if (item->scene())
         item->scene()->removeItem(item);
-    if (curve) {
+    if (fitted) {
         SignalBatch batch(this, d->batch, d->pending);
         d->x.dataChanged();
         d->y.dataChanged();
@@ -238,12 +233,20 @@ void ViewBox::removeItem(QGraphicsItem *item)
 
 QPointF ViewBox::mapSceneToView(const QPointF &scenePos) const
 {
-    return d->content->mapFromScene(scenePos);
+    // Not through the content's transform: Qt deems a scale below 1e-12 not invertible.
+    const QPointF local = mapFromScene(scenePos);
+    const QSizeF area = size();
+    const double x = area.width() > 0.0 ? local.x() / area.width() : 0.0;
+    const double y = area.height() > 0.0 ? 1.0 - local.y() / area.height() : 0.0;
+    return QPointF(d->x.range().valueAt(x), d->y.range().valueAt(y));
 }
 
 QPointF ViewBox::mapViewToScene(const QPointF &viewPos) const
 {
-    return d->content->mapToScene(viewPos);
+    const QSizeF area = size();
+    const QPointF local(d->x.range().fraction(viewPos.x()) * area.width(),
+                        (1.0 - d->y.range().fraction(viewPos.y())) * area.height());
+    return mapToScene(local);
 }
 
 void ViewBox::zoomX(double factor, const QPointF &sceneAnchor)
@@ -251,7 +254,7 @@ void ViewBox::zoomX(double factor, const QPointF &sceneAnchor)
     if (!isVisible() || !d->mouseX || size().width() <= 0.0)
         return;
     const Range x = d->x.range();
-    const double anchor = x.min + (mapFromScene(sceneAnchor).x() / size().width()) * x.span();
+    const double anchor = x.valueAt(mapFromScene(sceneAnchor).x() / size().width());
     d->x.setRange(zoomedRange(x, factor, anchor));
 }
 
@@ -262,17 +265,12 @@ void ViewBox::panByPixels(const QPointF &sceneDelta)
     SignalBatch batch(this, d->batch, d->pending);
     if (d->mouseY && size().height() > 0.0 && sceneDelta.y() != 0.0) {
         const Range y = d->y.range();
-        d->y.setRange(shiftedRange(y, sceneDelta.y() * y.span() / size().height()));
+        d->y.setRange(shiftedRange(y, sceneDelta.y() / y.scale(size().height())));
     }
     if (d->mouseX && size().width() > 0.0 && sceneDelta.x() != 0.0) {
         const Range x = d->x.range();
-        d->x.setRange(shiftedRange(x, -sceneDelta.x() * x.span() / size().width()));
+        d->x.setRange(shiftedRange(x, -sceneDelta.x() / x.scale(size().width())));
     }
-}
-
-QGraphicsItem *ViewBox::contentItem() const
-{
-    return d->content;
 }
 
 ViewBox *ViewBox::forItem(const QGraphicsItem *item)

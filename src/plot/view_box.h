@@ -6,14 +6,25 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace plot {
+
+// An item whose data a view fits its automatic range to, when the item lies directly in
+// the view (added with ViewBox::addItem()).
+class FittableItem
+{
+public:
+    virtual ~FittableItem() = default;
+    // Bounds of the item's finite data; false when there is none.
+    virtual bool dataBounds(Range *x, Range *y) const = 0;
+};
 
 // A plotting rectangle with a horizontal (x) and a vertical (y) data range.
 //
 // Items added with addItem() take view (data) coordinates. Each direction either
-// fits the data of the view's curves automatically (non-finite values ignored, a small
-// margin added) or keeps the range last set. Setting a range by hand, by the mouse or
+// fits the data of the view's FittableItems automatically (non-finite values ignored,
+// a small margin added) or keeps the range last set. Setting a range by hand, by the mouse or
 // through a link switches automatic fitting off in that direction.
 class ViewBox : public QGraphicsWidget
 {
@@ -42,11 +53,13 @@ public:
     void setXLink(ViewBox *view);
     ViewBox *xLink() const;
 
-    // The item becomes a child of the view's content and takes view coordinates.
+    // The item becomes a child of the view's content and takes view coordinates. A
+    // FittableItem must be one when it is added.
     void addItem(QGraphicsItem *item);
     // Takes the item out of the view and the scene; the caller owns it afterwards.
     void removeItem(QGraphicsItem *item);
 
+    // Computed from the ranges, so they hold at any magnitude of the data.
     QPointF mapSceneToView(const QPointF &scenePos) const;
     QPointF mapViewToScene(const QPointF &viewPos) const;
 
@@ -56,8 +69,6 @@ public:
     void zoomX(double factor, const QPointF &sceneAnchor);
     void panByPixels(const QPointF &sceneDelta);
 
-    // The item that holds the added items; its transform maps view to local coordinates.
-    QGraphicsItem *contentItem() const;
     // The view whose content holds item (directly or deeper), or nullptr.
     static ViewBox *forItem(const QGraphicsItem *item);
 
@@ -77,7 +88,7 @@ protected:
 
 private:
     class Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 // Keeps an item told of the transform of the ViewBox it lives in: follows the item from
