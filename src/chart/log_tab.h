@@ -60,7 +60,7 @@ public:
 
 private:
     std::shared_ptr<const cvtlog::LogSeries> m_series;
-    // Declared in the order built; they go in the reverse order, the cursor lines first.
+    // They go in the reverse order: the cursor lines, the toggles, then the chart.
     std::unique_ptr<TraceChart> m_chart;
     std::unique_ptr<TraceToggles> m_toggles;
     std::unique_ptr<CursorLines> m_cursorLines;
