@@ -9,6 +9,8 @@
 //       process's peak resident memory before and after, in KiB, as a JSON last line
 #include "app/jsonplot.h"
 #include "chart/log_tab.h"
+#include "chart/trace_chart.h"
+#include "cursor/cursor_lines.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
 #include "plot/infinite_line.h"
@@ -175,11 +177,12 @@ void chartBuild(benchmark::State &state, const LogFile &log)
     const auto series = seriesOf(log);
     for (auto _ : state) {
         state.PauseTiming();
-        auto *page = new LogTab(series);
+        auto page = std::make_unique<QWidget>();
         state.ResumeTiming();
-        page->build_chart();
+        auto chart = std::make_unique<TraceChart>(series, QPixmap(), page.get());
         state.PauseTiming();
-        delete page;
+        chart.reset();
+        page.reset();
         state.ResumeTiming();
     }
 }
@@ -192,13 +195,14 @@ void firstPaint(benchmark::State &state, const LogFile &log)
     QImage image(1280, 640, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        auto *page = new LogTab(series);
+        auto page = std::make_unique<QWidget>();
         state.ResumeTiming();
-        page->build_chart();
-        page->lineplot->resize(1280, 640);
-        static_cast<QWidget *>(page->lineplot)->render(&image);
+        auto chart = std::make_unique<TraceChart>(series, QPixmap(), page.get());
+        chart->plotWidget()->resize(1280, 640);
+        static_cast<QWidget *>(chart->plotWidget())->render(&image);
         state.PauseTiming();
-        delete page;
+        chart.reset();
+        page.reset();
         state.ResumeTiming();
     }
 }
@@ -226,19 +230,19 @@ OpenChart &openChart(const LogFile &log)
             std::fprintf(stderr, "cannot open %s\n", qPrintable(log.path));
             std::exit(1);
         }
-        chart->page->lineplot->setFixedSize(1280, 640);
+        chart->page->chart()->plotWidget()->setFixedSize(1280, 640);
         chart->window->resize(1280 + 400, 640 + 300);
         settle();
-        const QSize size = chart->page->lineplot->size();
+        const QSize size = chart->page->chart()->plotWidget()->size();
         if (size != QSize(1280, 640)) {
             std::fprintf(stderr, "the plot widget is %dx%d, not 1280x640\n", size.width(), size.height());
             std::exit(1);
         }
-        chart->fullX = chart->page->v1->xRange();
+        chart->fullX = chart->page->chart()->mainView()->xRange();
         chart->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     // Every benchmark starts from the whole log in view.
-    chart->page->v1->setXRange(chart->fullX.min, chart->fullX.max);
+    chart->page->chart()->mainView()->setXRange(chart->fullX.min, chart->fullX.max);
     settle();
     return *chart;
 }
@@ -247,7 +251,7 @@ void render(OpenChart &chart)
 {
     // QWidget::render (QGraphicsView's own render takes a painter): the whole widget,
     // as a paint event would draw it.
-    static_cast<QWidget *>(chart.page->lineplot)->render(&chart.image);
+    static_cast<QWidget *>(chart.page->chart()->plotWidget())->render(&chart.image);
     benchmark::ClobberMemory();
 }
 
@@ -264,7 +268,7 @@ void panStep(benchmark::State &state, const LogFile &log)
     OpenChart &chart = openChart(log);
     double step = 40.0;
     for (auto _ : state) {
-        chart.page->v1->panByPixels(QPointF(step, 0.0));
+        chart.page->chart()->mainView()->panByPixels(QPointF(step, 0.0));
         render(chart);
         step = -step;
     }
@@ -274,10 +278,10 @@ void panStep(benchmark::State &state, const LogFile &log)
 void zoomStep(benchmark::State &state, const LogFile &log)
 {
     OpenChart &chart = openChart(log);
-    const QPointF centre = chart.page->v1->sceneBoundingRect().center();
+    const QPointF centre = chart.page->chart()->mainView()->sceneBoundingRect().center();
     double factor = 0.85;
     for (auto _ : state) {
-        chart.page->v1->zoomX(factor, centre);
+        chart.page->chart()->mainView()->zoomX(factor, centre);
         render(chart);
         factor = 1.0 / factor;
     }
@@ -287,21 +291,19 @@ void zoomStep(benchmark::State &state, const LogFile &log)
 void cursorDrag(benchmark::State &state, const LogFile &log)
 {
     OpenChart &chart = openChart(log);
-    LogTab *page = chart.page;
-    const double end = page->data().x.back();
-    page->place_cursor_line(QPointF(end / 2, 0.0));
-    plot::InfiniteLine *line = page->iniline;
+    CursorLines *cursors = chart.page->cursorLines();
+    const double end = chart.page->data().x.back();
+    plot::InfiniteLine *line = cursors->place(QPointF(end / 2, 0.0));
     if (!line) {
         state.SkipWithError("no cursor line was placed");
         return;
     }
     double time = end / 3;
     for (auto _ : state) {
-        line->setValue(time);
-        page->update_text_position(line);
+        cursors->move(line, time);
         time = time + 0.1 < end ? time + 0.1 : 0.0;
     }
-    page->delete_iniline(line);
+    cursors->remove(line);
     settle();
 }
 

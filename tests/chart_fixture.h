@@ -3,6 +3,9 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "chart/log_tab.h"
+#include "chart/trace_chart.h"
+#include "chart/trace_toggles.h"
+#include "cursor/cursor_lines.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
 
@@ -42,12 +45,12 @@ inline QString writeLog(const QTemporaryDir &dir, const QString &name, int recor
 // Viewport position of a point given in a view's coordinates.
 inline QPoint viewportPos(const LogTab *page, const plot::ViewBox *view, QPointF viewPos)
 {
-    return page->lineplot->mapFromScene(view->mapViewToScene(viewPos));
+    return page->chart()->plotWidget()->mapFromScene(view->mapViewToScene(viewPos));
 }
 
 inline void click(LogTab *page, QPoint pos)
 {
-    QWidget *viewport = page->lineplot->viewport();
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
     QTest::mouseMove(viewport, pos);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
@@ -55,7 +58,7 @@ inline void click(LogTab *page, QPoint pos)
 
 inline void drag(LogTab *page, QPoint from, QPoint to, int steps = 5)
 {
-    QWidget *viewport = page->lineplot->viewport();
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
     QTest::mouseMove(viewport, from);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= steps; ++i)
@@ -65,7 +68,7 @@ inline void drag(LogTab *page, QPoint from, QPoint to, int steps = 5)
 
 inline void wheel(LogTab *page, QPoint pos, int delta)
 {
-    QWidget *viewport = page->lineplot->viewport();
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
     QWheelEvent event(QPointF(pos), QPointF(viewport->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &event);

@@ -7,6 +7,7 @@
 #include "plot/plot_item.h"
 
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QSet>
 
 using namespace chart_fixture;
@@ -24,6 +25,7 @@ private slots:
     void traceTableOrder_data();
     void traceTableOrder();
     void chartWiring();
+    void axesStandInTableOrder();
     void overlaysCoverMainViewAfterResize_data();
     void overlaysCoverMainViewAfterResize();
     void mainViewStaysPinned();
@@ -31,6 +33,7 @@ private slots:
     void mouseMovesAllTimeWindowsTogether();
     void oneRecordDrawsFromZeroToOneTenth();
     void autoRangeButtonShowsWholeLog();
+    void widgetBelowChartTakesChartWidth();
 
 private:
 
@@ -59,22 +62,23 @@ void TestChart::traceTableUsesEachPlaceOnce()
     QSet<int> views, axes, columns, rows;
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
         views.insert(trace.view);
-        rows.insert(trace.toggleRow);
+        rows.insert(trace.toggleRow());
         if (trace.isLabel()) {
-            QCOMPARE(trace.axis, 0);
-            QCOMPARE(trace.axisColumn, 0);
+            QCOMPARE(trace.axis(), 0);
+            QCOMPARE(trace.axisColumn(), 0);
             QCOMPARE(qAlpha(trace.colour), 0);
             continue;
         }
-        QCOMPARE(trace.axis, trace.view);
-        axes.insert(trace.axis);
-        columns.insert(trace.axisColumn);
+        QCOMPARE(trace.axis(), trace.view);
+        axes.insert(trace.axis());
+        columns.insert(trace.axisColumn());
         QCOMPARE(trace.decimals, trace.row <= 6 ? 2 : 3);
     }
-    QCOMPARE(views.size(), 10);
-    QCOMPARE(axes.size(), 9);
-    QCOMPARE(columns.size(), 9);
-    QCOMPARE(rows.size(), 10);
+    QCOMPARE(views.size(), cvtlog::traceCount);
+    QCOMPARE(axes.size(), cvtlog::dataTraceCount);
+    QCOMPARE(columns.size(), cvtlog::dataTraceCount);
+    QCOMPARE(rows.size(), cvtlog::traceCount);
+    QVERIFY(cvtlog::trace(cvtlog::traceCount).isLabel());
 }
 
 void TestChart::traceTableOrder_data()
@@ -84,10 +88,14 @@ void TestChart::traceTableOrder_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("axisLabel");
-    QTest::newRow("VSS outermost, in v7") << 1 << "VSS" << 7 << "#FF0000" << "VSS";
-    QTest::newRow("VBAT in v2") << 6 << "VBAT" << 2 << "#FF7F50" << "VBAT(V)";
-    QTest::newRow("rates after the channels") << 7 << "ms2" << 8 << "#FFD700" << "m/s^2";
-    QTest::newRow("irr last, in v10") << 9 << "irr" << 10 << "#F3A7BD" << "irr/s^2";
+    QTest::addColumn<QString>("toggle");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("VSS outermost, in v7") << 1 << "VSS" << 7 << "#FF0000" << "VSS" << "rVSS" << "gVSS";
+    QTest::newRow("VBAT in v2") << 6 << "VBAT" << 2 << "#FF7F50" << "VBAT(V)" << "rVBAT" << "gVBAT";
+    QTest::newRow("rates after the channels") << 7 << "ms2" << 8 << "#FFD700" << "m/s^2" << "rms2" << "gms2";
+    QTest::newRow("irr last, in v10") << 9 << "irr" << 10 << "#F3A7BD" << "irr/s^2" << "rirr" << "girr";
+    QTest::newRow("label in the main view, group spelt gLabel")
+        << 10 << "LABEL" << 1 << "#FFFFFF" << "" << "rLABEL" << "gLabel";
 }
 
 // Guards the axes' left-to-right order against the views' reversed numbering.
@@ -99,7 +107,10 @@ void TestChart::traceTableOrder()
     QTEST(trace.view, "view");
     QTEST(trace.colourName(), "colour");
     QTEST(QString::fromLatin1(trace.axisLabel), "axisLabel");
-    QCOMPARE(trace.axisColumn, row);
+    QTEST(trace.toggleName(), "toggle");
+    QTEST(trace.groupName(), "group");
+    QCOMPARE(trace.axisColumn(), trace.isLabel() ? 0 : row);
+    QCOMPARE(trace.toggleRow(), row);
 }
 
 // Guards the chart's wiring: each overlay carries its trace, its axis and the time link chain.
@@ -107,24 +118,30 @@ void TestChart::chartWiring()
 {
     LogTab *page = m_chart.openPage(50);
     QVERIFY(page);
-    QCOMPARE(page->v1, page->pI->viewBox());
-    QCOMPARE(page->Lay, page->v1);
-    QVERIFY(!page->ax->isVisible());
-    QVERIFY(!page->pI->axis(Qt::LeftEdge)->isVisible());
-    QVERIFY(page->pI->axis(Qt::BottomEdge)->isVisible());
+    QCOMPARE(page->chart()->mainView(), page->chart()->mainPlot()->viewBox());
+    QCOMPARE(page->chart()->mainView()->objectName(), QStringLiteral("v1"));
+    QVERIFY(!page->chart()->hiddenBottomAxis()->isVisible());
+    QVERIFY(!page->chart()->mainPlot()->axis(Qt::LeftEdge)->isVisible());
+    QVERIFY(page->chart()->mainPlot()->axis(Qt::BottomEdge)->isVisible());
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
-        plot::ViewBox *view = page->v[trace.view];
+        plot::ViewBox *view = page->chart()->view(trace);
         QVERIFY(view);
+        QCOMPARE(view, page->chart()->view(trace.view));
+        QCOMPARE(view->objectName(), QStringLiteral("v%1").arg(trace.view));
         if (!trace.isLabel()) {
-            QCOMPARE(view->scene(), page->lineplot->scene());
+            QCOMPARE(view->scene(), page->chart()->plotWidget()->scene());
             QCOMPARE(view->parentItem(), nullptr);
-            QCOMPARE(view->xLink(), page->v[trace.view - 1]);
-            QCOMPARE(page->a[trace.axis]->linkedView(), view);
-            QCOMPARE(page->a[trace.axis]->label(), QString::fromLatin1(trace.axisLabel));
+            QCOMPARE(view->xLink(), page->chart()->view(trace.view - 1));
+            plot::AxisItem *axis = page->chart()->axis(trace);
+            QCOMPARE(axis->objectName(), QStringLiteral("a%1").arg(trace.view));
+            QCOMPARE(axis->linkedView(), view);
+            QCOMPARE(axis->label(), QString::fromLatin1(trace.axisLabel));
+        } else {
+            QCOMPARE(page->chart()->axis(trace), nullptr);
         }
         const QList<plot::PlotCurve *> curves = [&] {
             QList<plot::PlotCurve *> found;
-            for (QGraphicsItem *item : page->lineplot->scene()->items()) {
+            for (QGraphicsItem *item : page->chart()->plotWidget()->scene()->items()) {
                 auto *curve = dynamic_cast<plot::PlotCurve *>(item);
                 if (curve && curve->yData().get() == &(page->data().*(trace.series)))
                     found.append(curve);
@@ -136,6 +153,22 @@ void TestChart::chartWiring()
         QCOMPARE(curves.first()->pen().color().rgba(), trace.colour);
         QCOMPARE(curves.first()->pen().widthF(), 2.0);
     }
+}
+
+// Guards the axes' grid columns: left to right in the table's rows, all left of the main view.
+void TestChart::axesStandInTableOrder()
+{
+    LogTab *page = m_chart.openPage(50);
+    QVERIFY(page);
+    double right = -1.0;
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (trace.isLabel())
+            continue;
+        const QRectF rect = page->chart()->axis(trace)->sceneBoundingRect();
+        QVERIFY2(rect.width() > 0 && rect.left() >= right, trace.stem);
+        right = rect.right();
+    }
+    QVERIFY(right <= page->chart()->mainView()->sceneBoundingRect().left());
 }
 
 void TestChart::overlaysCoverMainViewAfterResize_data()
@@ -153,12 +186,12 @@ void TestChart::overlaysCoverMainViewAfterResize()
     LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     m_chart.window->resize(size);
-    QTRY_VERIFY(page->v1->sceneBoundingRect() != QRectF());
+    QTRY_VERIFY(page->chart()->mainView()->sceneBoundingRect() != QRectF());
     QCoreApplication::processEvents();
-    const QRectF main = page->v1->sceneBoundingRect();
+    const QRectF main = page->chart()->mainView()->sceneBoundingRect();
     QVERIFY(main.width() > 50 && main.height() > 50);
-    for (int n = 2; n <= 10; ++n)
-        QCOMPARE(page->v[n]->sceneBoundingRect(), main);
+    for (int n = 2; n <= cvtlog::traceCount; ++n)
+        QCOMPARE(page->chart()->view(n)->sceneBoundingRect(), main);
 }
 
 // Guards the main view's vertical range leaving -4 ... 4, where readouts are placed.
@@ -166,13 +199,13 @@ void TestChart::mainViewStaysPinned()
 {
     LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
-    const auto pinned = [page] { return page->v1->yRange() == plot::Range{-4.0, 4.0}; };
+    const auto pinned = [page] { return page->chart()->mainView()->yRange() == plot::Range{-4.0, 4.0}; };
     QVERIFY(pinned());
-    page->v1->setYRange(-10, 10);
+    page->chart()->mainView()->setYRange(-10, 10);
     QVERIFY(pinned());
-    page->v1->enableAutoRange(plot::ViewBox::YAxis, true);
+    page->chart()->mainView()->enableAutoRange(plot::ViewBox::YAxis, true);
     QVERIFY(pinned());
-    const QPoint centre = viewportPos(page, page->v1, QPointF(5.0, 0.0));
+    const QPoint centre = viewportPos(page, page->chart()->mainView(), QPointF(5.0, 0.0));
     wheel(page, centre, 120);
     drag(page, centre, centre + QPoint(40, 60));
     QVERIFY(pinned());
@@ -192,26 +225,26 @@ void TestChart::mouseMovesAllTimeWindowsTogether()
     LogTab *page = m_chart.openPage(200);
     QVERIFY(page);
     QVector<plot::Range> yBefore;
-    for (int n = 1; n <= 10; ++n)
-        yBefore.append(page->v[n]->yRange());
-    const plot::Range xBefore = page->v1->xRange();
+    for (int n = 1; n <= cvtlog::traceCount; ++n)
+        yBefore.append(page->chart()->view(n)->yRange());
+    const plot::Range xBefore = page->chart()->mainView()->xRange();
 
-    const QPoint pos = viewportPos(page, page->v[10], QPointF(10.0, page->v[10]->yRange().min + page->v[10]->yRange().span() / 2));
-    QVERIFY(page->lineplot->viewport()->rect().contains(pos));
+    const QPoint pos = viewportPos(page, page->chart()->view(10), QPointF(10.0, page->chart()->view(10)->yRange().min + page->chart()->view(10)->yRange().span() / 2));
+    QVERIFY(page->chart()->plotWidget()->viewport()->rect().contains(pos));
     if (useWheel)
         wheel(page, pos, 240);
     else
         drag(page, pos, pos + QPoint(120, 30));
 
-    const plot::Range xAfter = page->v1->xRange();
+    const plot::Range xAfter = page->chart()->mainView()->xRange();
     QVERIFY(!(xAfter == xBefore));
     if (useWheel)
         QVERIFY(xAfter.span() < xBefore.span());
     else
         QVERIFY(xAfter.min < xBefore.min);
-    for (int n = 1; n <= 10; ++n) {
-        QCOMPARE(page->v[n]->xRange(), xAfter);
-        QCOMPARE(page->v[n]->yRange(), yBefore.at(n - 1));
+    for (int n = 1; n <= cvtlog::traceCount; ++n) {
+        QCOMPARE(page->chart()->view(n)->xRange(), xAfter);
+        QCOMPARE(page->chart()->view(n)->yRange(), yBefore.at(n - 1));
     }
 }
 
@@ -220,7 +253,7 @@ void TestChart::oneRecordDrawsFromZeroToOneTenth()
 {
     LogTab *page = m_chart.openPage(1);
     QVERIFY(page);
-    for (QGraphicsItem *item : page->lineplot->scene()->items()) {
+    for (QGraphicsItem *item : page->chart()->plotWidget()->scene()->items()) {
         if (auto *curve = dynamic_cast<plot::PlotCurve *>(item)) {
             plot::Range x, y;
             QVERIFY(curve->dataBounds(&x, &y));
@@ -228,7 +261,7 @@ void TestChart::oneRecordDrawsFromZeroToOneTenth()
             QCOMPARE(x.max, 0.1);
         }
     }
-    const plot::Range window = page->v1->xRange();
+    const plot::Range window = page->chart()->mainView()->xRange();
     QVERIFY(window.min <= 0.0 && window.max >= 0.1);
     QVERIFY(window.span() < 0.2);
 }
@@ -238,14 +271,30 @@ void TestChart::autoRangeButtonShowsWholeLog()
 {
     LogTab *page = m_chart.openPage(300);
     QVERIFY(page);
-    const plot::Range whole = page->v1->xRange();
-    page->v1->zoomX(0.2, page->v1->mapViewToScene(QPointF(10.0, 0.0)));
-    QVERIFY(page->v1->xRange().span() < whole.span());
-    QVERIFY(!page->v1->autoRangeEnabled(plot::ViewBox::XAxis));
-    page->v1->enableAutoRange(plot::ViewBox::XAxis, true);
-    QCOMPARE(page->v1->xRange(), whole);
-    for (int n = 2; n <= 10; ++n)
-        QCOMPARE(page->v[n]->xRange(), whole);
+    const plot::Range whole = page->chart()->mainView()->xRange();
+    page->chart()->mainView()->zoomX(0.2, page->chart()->mainView()->mapViewToScene(QPointF(10.0, 0.0)));
+    QVERIFY(page->chart()->mainView()->xRange().span() < whole.span());
+    QVERIFY(!page->chart()->mainView()->autoRangeEnabled(plot::ViewBox::XAxis));
+    page->chart()->mainView()->enableAutoRange(plot::ViewBox::XAxis, true);
+    QCOMPARE(page->chart()->mainView()->xRange(), whole);
+    for (int n = 2; n <= cvtlog::traceCount; ++n)
+        QCOMPARE(page->chart()->view(n)->xRange(), whole);
+}
+
+// Guards a widget hosted under the chart landing over it, beside it or in the side column.
+void TestChart::widgetBelowChartTakesChartWidth()
+{
+    LogTab *page = m_chart.openPage(50);
+    QVERIFY(page);
+    auto *below = new QLabel(QStringLiteral("below"));
+    page->setWidgetBelowChart(below);
+    QTRY_VERIFY(below->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(below->parentWidget(), page);
+    const QRect chart = page->chart()->plotWidget()->geometry();
+    QVERIFY(below->geometry().top() > chart.bottom());
+    QCOMPARE(below->geometry().left(), chart.left());
+    QCOMPARE(below->geometry().right(), chart.right());
 }
 
 QTEST_MAIN(TestChart)

@@ -46,7 +46,7 @@ std::shared_ptr<const cvtlog::LogSeries> seriesOf(const char *json)
 
 QList<plot::InfiniteLine *> linesOf(const LogTab *page)
 {
-    return page->readouts.keys();
+    return page->cursorLines()->lines();
 }
 
 } // namespace
@@ -68,6 +68,7 @@ private slots:
     void dragMovesOnlyItsOwnReadout();
     void clickOnLineRemovesItAndPlacesNothing();
     void cursorModeOffPlacesNothing();
+    void pageOpenedInCursorModePlacesLines();
     void clickOutsideLogPlacesNothing_data();
     void clickOutsideLogPlacesNothing();
     void dragStopsAtEndsOfLog();
@@ -115,8 +116,8 @@ LogTab *TestCursor::openPageWithLine(plot::InfiniteLine **line)
 {
     LogTab *page = openPage(60);
     setCursorMode(true);
-    click(page, viewportPos(page, page->v1, QPointF(3.0, 0.5)));
-    *line = page->readouts.size() == 1 ? linesOf(page).first() : nullptr;
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(3.0, 0.5)));
+    *line = page->cursorLines()->lines().size() == 1 ? linesOf(page).first() : nullptr;
     return page;
 }
 
@@ -177,20 +178,20 @@ void TestCursor::clickPlacesLineAtSample()
     LogTab *page = openPage(40);
     QVERIFY(page);
     setCursorMode(true);
-    const QPoint pos = viewportPos(page, page->v1, QPointF(time, 1.0));
+    const QPoint pos = viewportPos(page, page->chart()->mainView(), QPointF(time, 1.0));
     click(page, pos);
 
-    QCOMPARE(page->readouts.size(), 1);
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
     plot::InfiniteLine *line = linesOf(page).first();
-    QCOMPARE(page->iniline, line);
-    const double placed = page->v1->mapSceneToView(page->lineplot->mapToScene(pos)).x();
+    QCOMPARE(page->cursorLines()->selectedLine(), line);
+    const double placed = page->chart()->mainView()->mapSceneToView(page->chart()->plotWidget()->mapToScene(pos)).x();
     QCOMPARE(line->value(), placed);
     const auto index = cvtlog::sample_index_in(placed, page->data().size());
     QVERIFY(index);
     QCOMPARE(int(*index), element);
-    QCOMPARE(page->readouts.value(line)->toHtml().contains(QStringLiteral("km/h")), true);
-    QCOMPARE(page->readouts.value(line)->anchor(), QPointF(placed, page->v1->mapSceneToView(page->lineplot->mapToScene(pos)).y()));
-    QVERIFY(page->readouts.value(line)->toPlainText().contains(
+    QCOMPARE(page->cursorLines()->readout(line)->toHtml().contains(QStringLiteral("km/h")), true);
+    QCOMPARE(page->cursorLines()->readout(line)->anchor(), QPointF(placed, page->chart()->mainView()->mapSceneToView(page->chart()->plotWidget()->mapToScene(pos)).y()));
+    QVERIFY(page->cursorLines()->readout(line)->toPlainText().contains(
         number_text(page->data().data_VSS[*index], 2) + QStringLiteral(" km/h")));
 }
 
@@ -200,32 +201,32 @@ void TestCursor::dragMovesOnlyItsOwnReadout()
     LogTab *page = openPage(60);
     QVERIFY(page);
     setCursorMode(true);
-    click(page, viewportPos(page, page->v1, QPointF(1.0, 2.0)));
-    click(page, viewportPos(page, page->v1, QPointF(4.0, -1.0)));
-    QCOMPARE(page->readouts.size(), 2);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(1.0, 2.0)));
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(4.0, -1.0)));
+    QCOMPARE(page->cursorLines()->lines().size(), 2);
     plot::InfiniteLine *first = nullptr;
     plot::InfiniteLine *second = nullptr;
     for (plot::InfiniteLine *line : linesOf(page))
         (line->value() < 2.5 ? first : second) = line;
     QVERIFY(first && second);
-    const QString secondText = page->readouts.value(second)->toHtml();
-    const QPointF secondAnchor = page->readouts.value(second)->anchor();
+    const QString secondText = page->cursorLines()->readout(second)->toHtml();
+    const QPointF secondAnchor = page->cursorLines()->readout(second)->anchor();
     const double anchorY = first->position().y();
 
-    const QPoint from = viewportPos(page, page->v1, QPointF(first->value(), 0.0));
-    const QPoint to = viewportPos(page, page->v1, QPointF(2.0, 0.0));
+    const QPoint from = viewportPos(page, page->chart()->mainView(), QPointF(first->value(), 0.0));
+    const QPoint to = viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.0));
     drag(page, from, to);
 
     QVERIFY2(qAbs(first->value() - 2.0) < 0.05, qPrintable(QString::number(first->value())));
-    QCOMPARE(page->iniline, first);
-    plot::TextLabel *readout = page->readouts.value(first);
+    QCOMPARE(page->cursorLines()->selectedLine(), first);
+    plot::TextLabel *readout = page->cursorLines()->readout(first);
     QCOMPARE(readout->anchor(), QPointF(first->value(), anchorY));
     const auto index = cvtlog::sample_index_in(first->value(), page->data().size());
     QVERIFY(index);
     QVERIFY(readout->toPlainText().contains(number_text(page->data().data_VSS[*index], 2) + QStringLiteral(" km/h")));
     QVERIFY(readout->toPlainText().contains(number_text(first->value(), 2) + QStringLiteral(" sec")));
-    QCOMPARE(page->readouts.value(second)->toHtml(), secondText);
-    QCOMPARE(page->readouts.value(second)->anchor(), secondAnchor);
+    QCOMPARE(page->cursorLines()->readout(second)->toHtml(), secondText);
+    QCOMPARE(page->cursorLines()->readout(second)->anchor(), secondAnchor);
 }
 
 // Guards the order of the two click notifications: a click on a line removes it and places nothing; the next click places.
@@ -235,13 +236,13 @@ void TestCursor::clickOnLineRemovesItAndPlacesNothing()
     LogTab *page = openPageWithLine(&line);
     QVERIFY(page && line);
 
-    click(page, viewportPos(page, page->v1, QPointF(line->value(), -2.0)));
-    QCOMPARE(page->readouts.size(), 0);
-    QVERIFY(page->current_item);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(line->value(), -2.0)));
+    QCOMPARE(page->cursorLines()->lines().size(), 0);
+    QVERIFY(page->cursorLines()->isArmed());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.5)));
-    QCOMPARE(page->readouts.size(), 1);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
 }
 
 // Guards clicks placing lines with cursor mode off, and the re-arming after a line was removed then.
@@ -252,18 +253,31 @@ void TestCursor::cursorModeOffPlacesNothing()
     QVERIFY(page && line);
 
     setCursorMode(false);
-    click(page, viewportPos(page, page->v1, QPointF(1.0, 0.5)));
-    QCOMPARE(page->readouts.size(), 1);
-    click(page, viewportPos(page, page->v1, QPointF(line->value(), 0.5)));
-    QCOMPARE(page->readouts.size(), 0);
-    QVERIFY(!page->current_item);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(1.0, 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(line->value(), 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 0);
+    QVERIFY(!page->cursorLines()->isArmed());
 
     setCursorMode(true);
-    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.5)));
-    QCOMPARE(page->readouts.size(), 0);
-    QVERIFY(page->current_item);
-    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.5)));
-    QCOMPARE(page->readouts.size(), 1);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 0);
+    QVERIFY(page->cursorLines()->isArmed());
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
+}
+
+// Guards a page opened while cursor mode is on missing the mode until it is switched again.
+void TestCursor::pageOpenedInCursorModePlacesLines()
+{
+    setCursorMode(true);
+    LogTab *page = openPage(60);
+    QVERIFY(page);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
+    setCursorMode(false);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(4.0, 0.5)));
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
 }
 
 void TestCursor::clickOutsideLogPlacesNothing_data()
@@ -280,10 +294,10 @@ void TestCursor::clickOutsideLogPlacesNothing()
     LogTab *page = openPage(60);
     QVERIFY(page);
     setCursorMode(true);
-    page->v1->setXRange(-1.0, 7.0);
-    click(page, viewportPos(page, page->v1, QPointF(time, 0.0)));
-    QCOMPARE(page->readouts.size(), 0);
-    QVERIFY(page->current_item);
+    page->chart()->mainView()->setXRange(-1.0, 7.0);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(time, 0.0)));
+    QCOMPARE(page->cursorLines()->lines().size(), 0);
+    QVERIFY(page->cursorLines()->isArmed());
 }
 
 // Guards a dragged line leaving the log, where its readout would read outside a series.
@@ -292,13 +306,13 @@ void TestCursor::dragStopsAtEndsOfLog()
     LogTab *page = openPage(60);
     QVERIFY(page);
     setCursorMode(true);
-    page->v1->setXRange(-2.0, 8.0);
-    click(page, viewportPos(page, page->v1, QPointF(5.0, 0.0)));
+    page->chart()->mainView()->setXRange(-2.0, 8.0);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(5.0, 0.0)));
     plot::InfiniteLine *line = linesOf(page).first();
-    drag(page, viewportPos(page, page->v1, QPointF(line->value(), 0.0)), viewportPos(page, page->v1, QPointF(7.5, 0.0)));
+    drag(page, viewportPos(page, page->chart()->mainView(), QPointF(line->value(), 0.0)), viewportPos(page, page->chart()->mainView(), QPointF(7.5, 0.0)));
     QCOMPARE(line->value(), 6.0);
-    QVERIFY(page->readouts.value(line)->toPlainText().contains(QStringLiteral("6.0 sec")));
-    drag(page, viewportPos(page, page->v1, QPointF(line->value(), 0.0)), viewportPos(page, page->v1, QPointF(-1.5, 0.0)));
+    QVERIFY(page->cursorLines()->readout(line)->toPlainText().contains(QStringLiteral("6.0 sec")));
+    drag(page, viewportPos(page, page->chart()->mainView(), QPointF(line->value(), 0.0)), viewportPos(page, page->chart()->mainView(), QPointF(-1.5, 0.0)));
     QCOMPARE(line->value(), 0.0);
 }
 
@@ -309,15 +323,15 @@ void TestCursor::linesStayOnTheirPage()
     LogTab *second = openPage(60, QStringLiteral("second.json"));
     QVERIFY(first && second);
     setCursorMode(true);
-    click(second, viewportPos(second, second->v1, QPointF(2.0, 0.0)));
-    QCOMPARE(second->readouts.size(), 1);
-    QCOMPARE(first->readouts.size(), 0);
+    click(second, viewportPos(second, second->chart()->mainView(), QPointF(2.0, 0.0)));
+    QCOMPARE(second->cursorLines()->lines().size(), 1);
+    QCOMPARE(first->cursorLines()->lines().size(), 0);
 
     m_chart.window->tabs->setCurrentWidget(first);
     QCoreApplication::processEvents();
-    click(first, viewportPos(first, first->v1, QPointF(3.0, 0.0)));
-    QCOMPARE(first->readouts.size(), 1);
-    QCOMPARE(second->readouts.size(), 1);
+    click(first, viewportPos(first, first->chart()->mainView(), QPointF(3.0, 0.0)));
+    QCOMPARE(first->cursorLines()->lines().size(), 1);
+    QCOMPARE(second->cursorLines()->lines().size(), 1);
     QVERIFY(linesOf(first).first() != linesOf(second).first());
 }
 

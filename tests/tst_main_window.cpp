@@ -1,19 +1,30 @@
 #include "test_support.h"
 
 #include "app/closable_tab_widget.h"
+#include "app/diagnostics.h"
 #include "app/jsonplot.h"
 #include "app/resource_path.h"
 #include "chart/log_tab.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +63,9 @@ void closeMessageBoxes(QWidget *window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The argument that makes this program the child of survivesClosedStandardOutput.
+const char *const closedOutputChild = "--closed-output-child";
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -73,7 +87,12 @@ private slots:
     void badLogLeavesNoTab();
     void resourcePathJoinsBase_data();
     void resourcePathJoinsBase();
-    void missingImagesStillBuildWindow();
+    void imagesFromAnyDirectory_data();
+    void imagesFromAnyDirectory();
+    void tabShowsFileNameAsItIs_data();
+    void tabShowsFileNameAsItIs();
+    void closedTabsLeaveNoButtons();
+    void survivesClosedStandardOutput();
 
 private:
     QTemporaryDir m_dir;
@@ -293,22 +312,130 @@ void TestMainWindow::resourcePathJoinsBase()
     QCOMPARE(result, base + QStringLiteral("/image/waterimg.png"));
 }
 
-// Guards the window depending on its image files: started elsewhere it still opens logs.
-void TestMainWindow::missingImagesStillBuildWindow()
+void TestMainWindow::imagesFromAnyDirectory_data()
 {
+    QTest::addColumn<QByteArray>("cursorImage");
+    QTest::addColumn<QSize>("cursorSize");
+    const QSize builtIn = QImage(QStringLiteral(CVTLOG_SOURCE_DIR "/image/mouse.png")).size();
+    QTest::newRow("no image folder: the built-in images") << QByteArray() << builtIn;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(9, 9, QImage::Format_ARGB32).save(&buffer, "PNG");
+    QTest::newRow("an image in the folder wins") << png << QSize(9, 9);
+    QTest::newRow("a broken image in the folder: crosshair") << QByteArray("not a picture") << QSize();
+}
+
+// Guards the window depending on the working directory for its images, an image folder there not overriding one, or a bad image breaking the window.
+void TestMainWindow::imagesFromAnyDirectory()
+{
+    QFETCH(QByteArray, cursorImage);
+    QFETCH(QSize, cursorSize);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    if (!cursorImage.isNull()) {
+        QVERIFY(QDir(elsewhere.path()).mkdir(QStringLiteral("image")));
+        writeText(elsewhere, QStringLiteral("image/mouse.png"), cursorImage);
+    }
     const QString saved = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
     {
         JSONPLOT window;
         QCOMPARE(window.windowTitle(), QString::fromUtf8("Ostrel \xE2\x80\x93 CVT Log Viewer"));
-        QVERIFY(window.cursor_pix.isNull());
-    QCOMPARE(window.current_cursor.shape(), Qt::CrossCursor);
+        QVERIFY(!window.windowIcon().isNull());
+        QVERIFY(!window.openFileAction->icon().isNull());
+        QVERIFY(!window.mouseClickAction->icon().isNull());
+        QCOMPARE(window.cursor_pix.size(), cursorSize.isValid() ? cursorSize : QSize(0, 0));
+        QCOMPARE(window.current_cursor.shape(), cursorSize.isValid() ? Qt::BitmapCursor : Qt::CrossCursor);
         window.mouseClickAction->trigger();
         QVERIFY(window.open_log(writeLog(m_dir, QStringLiteral("elsewhere.json"), 3)));
         QCOMPARE(window.tabs->count(), 1);
+        auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(0, QTabBar::RightSide));
+        QVERIFY(button && !button->icon().isNull());
     }
     QVERIFY(QDir::setCurrent(saved));
 }
 
-QTEST_MAIN(TestMainWindow)
+void TestMainWindow::tabShowsFileNameAsItIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one ampersand") << "R&D_run.json" << "R&D_run";
+    QTest::newRow("two ampersands in a row") << "a&&b.json" << "a&&b";
+    QTest::newRow("ampersand at the end") << "drive&.json" << "drive&";
+    QTest::newRow("no ampersand") << "plain.json" << "plain";
+}
+
+// Guards an "&" in a file name turning into a shortcut underline in its tab instead of showing.
+void TestMainWindow::tabShowsFileNameAsItIs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    JSONPLOT window;
+    QVERIFY(window.open_log(writeLog(m_dir, name, 2)));
+    const QString text = window.tabs->tabText(0);
+    // A tab label reads "&&" as one "&" and a lone "&" as the mark of a shortcut.
+    QVERIFY2(QKeySequence::mnemonic(text).isEmpty(), qPrintable(text));
+    QCOMPARE(QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")), shown);
+}
+
+// Guards each opened tab leaving the tab bar's own close button behind, hidden, after it is closed.
+void TestMainWindow::closedTabsLeaveNoButtons()
+{
+    JSONPLOT window;
+    window.show();
+    const QString path = writeLog(m_dir, QStringLiteral("again.json"), 2);
+    const auto buttons = [&window] { return window.tabs->tabBar()->findChildren<QAbstractButton *>().size(); };
+    const qsizetype before = buttons();
+    for (int i = 0; i < 30; ++i) {
+        LogTab *page = window.open_log(path);
+        QVERIFY(page);
+        QCOMPARE(buttons(), before + 1);
+        window.close_tab(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCOMPARE(window.tabs->count(), 0);
+    QCOMPARE(buttons(), before);
+}
+
+// Guards the viewer ending (by SIGPIPE) when its standard output goes away while logs are opened.
+void TestMainWindow::survivesClosedStandardOutput()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(closedOutputChild), writeLog(m_dir, QStringLiteral("piped.json"), 3)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray said = child.readAllStandardError();
+    QVERIFY2(said.endsWith("2 tabs\n"), said.constData());
+}
+
+// The viewer's process set up as the viewer sets it up, its standard output a pipe whose
+// reader has gone, opening the log argv[2] twice. Runs in a child process of its own.
+static int runWithClosedOutput(int argc, char **argv)
+{
+    ignore_broken_pipe();
+    int ends[2];
+    if (argc != 3 || pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
+        return 2;
+    close(ends[1]);
+    QApplication app(argc, argv);
+    JSONPLOT window;
+    window.open_log(QString::fromLocal8Bit(argv[2]));
+    window.open_log(QString::fromLocal8Bit(argv[2]));
+    std::fprintf(stderr, "%d tabs\n", int(window.tabs->count()));
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], closedOutputChild) == 0)
+        return runWithClosedOutput(argc, argv);
+    QTEST_MAIN_SETUP()
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_main_window.moc"

@@ -10,9 +10,12 @@
 #include "plot/text_label.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QButtonGroup>
+#include <QDir>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
@@ -53,7 +56,8 @@ private slots:
     void labelToggleHidesCursorLines();
     void togglesStayOnTheirPage();
     void watermarkStaysSingleAndUnderneath();
-    void missingWatermarkChangesNothingElse();
+    void watermarkSource_data();
+    void watermarkSource();
 
 private:
 
@@ -121,18 +125,18 @@ void TestToggles::togglesStartChecked()
 {
     LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
-    QCOMPARE(page->lengthLabel->text(), QStringLiteral("length : 10.0 sec"));
+    QCOMPARE(page->toggles()->lengthLabel()->text(), QStringLiteral("length : 10.0 sec"));
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
-        QRadioButton *toggle = page->findChild<QRadioButton *>(QString::fromLatin1(trace.toggleName));
-        QCOMPARE(toggle, page->r[trace.row]);
+        QRadioButton *toggle = page->findChild<QRadioButton *>(trace.toggleName());
+        QCOMPARE(toggle, page->toggles()->toggle(trace));
         QCOMPARE(toggle->text(), QString::fromLatin1(trace.toggleCaption));
         QVERIFY(toggle->isChecked());
-        QButtonGroup *group = page->findChild<QButtonGroup *>(QString::fromLatin1(trace.groupName));
-        QCOMPARE(group, page->g[trace.row]);
+        QButtonGroup *group = page->findChild<QButtonGroup *>(trace.groupName());
+        QCOMPARE(group, page->toggles()->group(trace));
         QVERIFY(!group->exclusive());
         QCOMPARE(group->buttons(), QList<QAbstractButton *> {toggle});
         QVERIFY(toggle->isVisible());
-        QVERIFY(toggle->geometry().left() > page->lineplot->geometry().right());
+        QVERIFY(toggle->geometry().left() > page->chart()->plotWidget()->geometry().right());
     }
 }
 
@@ -152,18 +156,20 @@ void TestToggles::toggleHidesOnlyItsView()
     LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     const cvtlog::Trace &trace = cvtlog::trace(row);
-    clickToggle(page->r[row]);
-    QVERIFY(!page->r[row]->isChecked());
-    for (int n = 1; n <= 10; ++n)
-        QCOMPARE(page->v[n]->isVisible(), n != trace.view);
-    for (int n = 2; n <= 10; ++n)
-        QVERIFY(page->a[n]->isVisible());
+    clickToggle(page->toggles()->toggle(cvtlog::trace(row)));
+    QVERIFY(!page->toggles()->toggle(cvtlog::trace(row))->isChecked());
+    for (int n = 1; n <= cvtlog::traceCount; ++n)
+        QCOMPARE(page->chart()->view(n)->isVisible(), n != trace.view);
+    for (const cvtlog::Trace &other : cvtlog::traceTable) {
+        if (!other.isLabel())
+            QVERIFY(page->chart()->axis(other)->isVisible());
+    }
 
-    page->v1->zoomX(0.5, page->v1->mapViewToScene(QPointF(3.0, 0.0)));
-    clickToggle(page->r[row]);
-    QVERIFY(page->r[row]->isChecked());
-    QVERIFY(page->v[trace.view]->isVisible());
-    QCOMPARE(page->v[trace.view]->xRange(), page->v1->xRange());
+    page->chart()->mainView()->zoomX(0.5, page->chart()->mainView()->mapViewToScene(QPointF(3.0, 0.0)));
+    clickToggle(page->toggles()->toggle(cvtlog::trace(row)));
+    QVERIFY(page->toggles()->toggle(cvtlog::trace(row))->isChecked());
+    QVERIFY(page->chart()->view(trace.view)->isVisible());
+    QCOMPARE(page->chart()->view(trace.view)->xRange(), page->chart()->mainView()->xRange());
 }
 
 // Guards the label toggle: lines placed while it is off stay hidden, then show again with it.
@@ -172,26 +178,26 @@ void TestToggles::labelToggleHidesCursorLines()
     LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
     m_chart.window->mouseClickAction->trigger();
-    click(page, viewportPos(page, page->v1, QPointF(2.0, 0.0)));
-    QCOMPARE(page->readouts.size(), 1);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.0)));
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
 
-    clickToggle(page->r[10]);
-    QVERIFY(!page->v1->isVisible());
-    QVERIFY(page->pI->axis(Qt::BottomEdge)->isVisible());
-    click(page, viewportPos(page, page->v[2], QPointF(5.0, page->v[2]->yRange().min + 0.1)));
-    QCOMPARE(page->readouts.size(), 2);
-    for (auto it = page->readouts.cbegin(); it != page->readouts.cend(); ++it) {
-        QVERIFY(!it.key()->isVisible());
-        QVERIFY(!it.value()->isVisible());
+    clickToggle(page->toggles()->toggle(cvtlog::trace(10)));
+    QVERIFY(!page->chart()->mainView()->isVisible());
+    QVERIFY(page->chart()->mainPlot()->axis(Qt::BottomEdge)->isVisible());
+    click(page, viewportPos(page, page->chart()->view(2), QPointF(5.0, page->chart()->view(2)->yRange().min + 0.1)));
+    QCOMPARE(page->cursorLines()->lines().size(), 2);
+    for (plot::InfiniteLine *line : page->cursorLines()->lines()) {
+        QVERIFY(!line->isVisible());
+        QVERIFY(!page->cursorLines()->readout(line)->isVisible());
     }
 
-    clickToggle(page->r[10]);
-    for (auto it = page->readouts.cbegin(); it != page->readouts.cend(); ++it) {
-        QVERIFY(it.key()->isVisible());
-        QVERIFY(it.value()->isVisible());
+    clickToggle(page->toggles()->toggle(cvtlog::trace(10)));
+    for (plot::InfiniteLine *line : page->cursorLines()->lines()) {
+        QVERIFY(line->isVisible());
+        QVERIFY(page->cursorLines()->readout(line)->isVisible());
     }
-    for (int n = 2; n <= 10; ++n)
-        QCOMPARE(page->v[n]->sceneBoundingRect(), page->v1->sceneBoundingRect());
+    for (int n = 2; n <= cvtlog::traceCount; ++n)
+        QCOMPARE(page->chart()->view(n)->sceneBoundingRect(), page->chart()->mainView()->sceneBoundingRect());
 }
 
 // Guards toggles reaching into another page.
@@ -200,15 +206,15 @@ void TestToggles::togglesStayOnTheirPage()
     LogTab *first = m_chart.openPage(50, QStringLiteral("first.json"));
     LogTab *second = m_chart.openPage(50, QStringLiteral("second.json"));
     QVERIFY(first && second);
-    for (int row = 1; row <= 10; ++row)
-        clickToggle(second->r[row]);
-    for (int row = 1; row <= 10; ++row) {
-        QVERIFY(first->r[row]->isChecked());
-        QVERIFY(!second->r[row]->isChecked());
+    for (int row = 1; row <= cvtlog::traceCount; ++row)
+        clickToggle(second->toggles()->toggle(cvtlog::trace(row)));
+    for (int row = 1; row <= cvtlog::traceCount; ++row) {
+        QVERIFY(first->toggles()->toggle(cvtlog::trace(row))->isChecked());
+        QVERIFY(!second->toggles()->toggle(cvtlog::trace(row))->isChecked());
     }
-    for (int n = 1; n <= 10; ++n) {
-        QVERIFY(first->v[n]->isVisible());
-        QVERIFY(!second->v[n]->isVisible());
+    for (int n = 1; n <= cvtlog::traceCount; ++n) {
+        QVERIFY(first->chart()->view(n)->isVisible());
+        QVERIFY(!second->chart()->view(n)->isVisible());
     }
 }
 
@@ -217,14 +223,14 @@ void TestToggles::watermarkStaysSingleAndUnderneath()
 {
     LogTab *page = m_chart.openPage(100);
     QVERIFY(page);
-    QGraphicsPixmapItem *item = page->pixmap_item;
+    QGraphicsPixmapItem *item = page->chart()->watermarkItem();
     QVERIFY(item);
     for (const QSize &size : {QSize(900, 500), QSize(1400, 800), QSize(1000, 700)}) {
         m_chart.window->resize(size);
         QCoreApplication::processEvents();
-        QCOMPARE(page->pixmap_item, item);
+        QCOMPARE(page->chart()->watermarkItem(), item);
         int pixmaps = 0;
-        for (QGraphicsItem *sceneItem : page->lineplot->scene()->items()) {
+        for (QGraphicsItem *sceneItem : page->chart()->plotWidget()->scene()->items()) {
             if (dynamic_cast<QGraphicsPixmapItem *>(sceneItem))
                 ++pixmaps;
             if (sceneItem != item && !sceneItem->parentItem())
@@ -232,30 +238,53 @@ void TestToggles::watermarkStaysSingleAndUnderneath()
         }
         QCOMPARE(pixmaps, 1);
         const cvtlog::WatermarkPlacement placement =
-            cvtlog::watermark_placement(page->size(), page->original_pixmap.size());
+            cvtlog::watermark_placement(page->size(), page->chart()->watermark().size());
         QCOMPARE(item->pos(), placement.position);
         QCOMPARE(item->pixmap().deviceIndependentSize().toSize(), placement.size);
     }
-    QCOMPARE(page->lineplot->scene()->items(Qt::DescendingOrder).last(), item);
+    QCOMPARE(page->chart()->plotWidget()->scene()->items(Qt::DescendingOrder).last(), item);
 }
 
-// Guards a missing watermark image breaking the page.
-void TestToggles::missingWatermarkChangesNothingElse()
+void TestToggles::watermarkSource_data()
 {
+    QTest::addColumn<QByteArray>("override");
+    QTest::addColumn<QSize>("size");
+    const QSize builtIn = QImage(QStringLiteral(CVTLOG_SOURCE_DIR "/image/waterimg.png")).size();
+    QTest::newRow("no image folder: the built-in image") << QByteArray() << builtIn;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(37, 23, QImage::Format_ARGB32).save(&buffer, "PNG");
+    QTest::newRow("an image in the folder wins") << png << QSize(37, 23);
+    QTest::newRow("a broken image in the folder: none") << QByteArray("not a picture") << QSize();
+}
+
+// Guards the watermark missing away from the source tree, the folder not overriding it, or a bad image breaking the page.
+void TestToggles::watermarkSource()
+{
+    QFETCH(QByteArray, override);
+    QFETCH(QSize, size);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    if (!override.isNull()) {
+        QVERIFY(QDir(base.path()).mkdir(QStringLiteral("image")));
+        QFile file(base.filePath(QStringLiteral("image/waterimg.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(override) == override.size());
+    }
     const QByteArray saved = qgetenv("APPDIR");
-    qputenv("APPDIR", m_chart.dir.path().toUtf8());
+    qputenv("APPDIR", base.path().toUtf8());
     LogTab *page = m_chart.openPage(20);
     if (saved.isNull())
         qunsetenv("APPDIR");
     else
         qputenv("APPDIR", saved);
     QVERIFY(page);
-    QVERIFY(page->original_pixmap.isNull());
-    QVERIFY(page->pixmap_item);
-    QVERIFY(page->pixmap_item->pixmap().isNull());
-    QCOMPARE(page->lengthLabel->text(), QStringLiteral("length : 2.0 sec"));
-    for (int n = 2; n <= 10; ++n)
-        QCOMPARE(page->v[n]->sceneBoundingRect(), page->v1->sceneBoundingRect());
+    QCOMPARE(page->chart()->watermark().size(), size.isValid() ? size : QSize(0, 0));
+    QVERIFY(page->chart()->watermarkItem());
+    QCOMPARE(page->chart()->watermarkItem()->pixmap().isNull(), !size.isValid());
+    QCOMPARE(page->toggles()->lengthLabel()->text(), QStringLiteral("length : 2.0 sec"));
+    for (int n = 2; n <= cvtlog::traceCount; ++n)
+        QCOMPARE(page->chart()->view(n)->sceneBoundingRect(), page->chart()->mainView()->sceneBoundingRect());
 }
 
 QTEST_MAIN(TestToggles)

@@ -10,7 +10,8 @@ class QAction;
 class QVBoxLayout;
 
 // The main window: a "Tool Box" toolbar ("Open File", "Mouse Click") over the tab
-// container that holds one LogTab per opened log.
+// container that holds one LogTab per opened log. It creates the pages and tells them
+// whether cursor mode is on; everything else happens inside a page.
 class JSONPLOT : public QMainWindow
 {
     Q_OBJECT
@@ -35,12 +36,10 @@ public:
     // they are; the user is told in a warning box. Returns the page, or nullptr.
     LogTab *open_log(const QString &path);
 
-    // "Mouse Click": switches cursor mode.
-    void mouseclick();
-    // Removes the tab of page and frees the page.
+    // "Mouse Click" checked or unchecked: cursor mode on or off, for every page.
+    void set_cursor_mode(bool on);
+    // Closes the tab of page.
     void close_tab(QWidget *tab_widget);
-    // A click in a chart's scene: in cursor mode, places a cursor line on the current page.
-    void mouse_clicked(const QPointF &scenePos);
 
 signals:
     // A log could not be opened: the path and the reason shown to the user.

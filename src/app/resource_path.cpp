@@ -10,3 +10,9 @@ QString resource_path(const QString &relative_path)
                                                                          : QDir::currentPath();
     return QDir::cleanPath(QDir(base).filePath(relative_path));
 }
+
+QString image_path(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.exists() ? file : QStringLiteral(":/image/") + info.fileName();
+}

@@ -1,33 +1,55 @@
 #include "chart/log_tab.h"
 
+#include "chart/trace_chart.h"
 #include "chart/trace_table.h"
+#include "chart/trace_toggles.h"
+#include "cursor/cursor_lines.h"
 #include "plot/plot_widget.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QRadioButton>
 
-LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent)
+namespace {
+
+// The page's grid: the chart takes rows 0 to 44 and columns 0 to 29, the side column is
+// column 31 (column 30 stays empty).
+constexpr int chartRows = 45;
+constexpr int chartColumns = 30;
+constexpr int sideColumn = 31;
+
+} // namespace
+
+LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *parent)
     : QWidget(parent)
-    , series(std::move(series))
+    , m_series(std::move(series))
 {
-}
+    m_chart = std::make_unique<TraceChart>(m_series, watermark, this);
+    m_cursorLines = std::make_unique<CursorLines>(m_chart->mainView(), m_series);
+    connect(m_chart.get(), &TraceChart::clicked, this,
+            [this](const QPointF &scenePos) { m_cursorLines->plotClicked(scenePos, m_cursorMode); });
 
-// Children are deleted by QWidget's destructor; the chart goes first so nothing can paint
-// or reach the cursor bookkeeping while the page comes apart.
-LogTab::~LogTab()
-{
-    readouts.clear();
-    delete lineplot;
-}
+    m_toggles = std::make_unique<TraceToggles>(m_series->x.size(), this);
+    connect(m_toggles.get(), &TraceToggles::traceToggled, m_chart.get(), &TraceChart::setTraceVisible);
 
-void LogTab::build_layout()
-{
     m_grid = new QGridLayout(this);
-    m_grid->addWidget(lineplot, 0, 0, 45, 30);
-    m_grid->addWidget(lengthLabel, 0, 31, 1, 1);
+    m_grid->addWidget(m_chart->plotWidget(), 0, 0, chartRows, chartColumns);
+    m_grid->addWidget(m_toggles->lengthLabel(), 0, sideColumn, 1, 1);
     for (const auto &trace : cvtlog::traceTable)
-        m_grid->addWidget(r[trace.row], trace.toggleRow, 31, 1, 1);
+        m_grid->addWidget(m_toggles->toggle(trace), trace.toggleRow(), sideColumn, 1, 1);
+}
+
+LogTab::~LogTab() = default;
+
+void LogTab::setCursorMode(bool on)
+{
+    m_cursorMode = on;
+}
+
+void LogTab::setWidgetBelowChart(QWidget *widget)
+{
+    m_grid->addWidget(widget, chartRows, 0, 1, chartColumns);
 }
 
 QString tab_title(const QString &path)

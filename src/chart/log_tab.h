@@ -1,91 +1,71 @@
 #pragma once
 
 #include "log/series.h"
-#include "plot/view_range.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 
-class QButtonGroup;
-class QGraphicsPixmapItem;
+class CursorLines;
 class QGridLayout;
-class QLabel;
-class QRadioButton;
+class QPixmap;
+class TraceChart;
+class TraceToggles;
 
-namespace plot {
-class AxisItem;
-class GraphicsLayout;
-class InfiniteLine;
-class PlotItem;
-class PlotWidget;
-class TextLabel;
-class ViewBox;
-} // namespace plot
-
-// The page of one opened log: its series, its chart, its toggles and cursor lines.
-// Pages share nothing; every handler here works on its own page only.
+// The page of one opened log: the chart, the toggles beside it and the cursor lines on
+// it, built from the log's series. Pages share nothing.
+//
+// The names the program's documents use, and where they live here (object names, which
+// tests and tools look for, keep the documents' spelling):
+//
+//   lineplot                     TraceChart::plotWidget()             object "lineplot"
+//   l                            the grid in the plot widget, TraceChart's alone
+//   pI                           TraceChart::mainPlot()               object "pI"
+//   v1, Lay                      TraceChart::mainView()               object "v1"
+//   v2 ... v10                   TraceChart::view(trace), view(n)     objects "v2" ...
+//   a2 ... a10                   TraceChart::axis(trace)              objects "a2" ...
+//   ax                           TraceChart::hiddenBottomAxis()       object "ax"
+//   build chart, updateViews,    TraceChart's constructor, refresh() and pinMainView()
+//   on_range_changed
+//   original_pixmap, pixmap_item TraceChart::watermark(), watermarkItem()
+//   length label                 TraceToggles::lengthLabel()          object "lengthLabel"
+//   r<stem>, g<stem>, gLabel     TraceToggles::toggle(trace), group(trace)   objects "rVSS", "gVSS" ...
+//   <stem>_RB                    TraceToggles::traceToggled -> TraceChart::setTraceVisible()
+//   current_item                 CursorLines::isArmed()
+//   iniline                      CursorLines::selectedLine()
+//   mouse_clicked                TraceChart::clicked -> CursorLines::plotClicked(), with the
+//                                page's cursor mode
+//   update_text_position         CursorLines: a line's drag step; move()
+//   delete_iniline               CursorLines: a click on a line; remove()
+//   data_<stem>, WHITEforLabel   the series' fields, reached through the trace table
+//   mouseclick                   JSONPLOT::set_cursor_mode(), passed on to setCursorMode()
 class LogTab : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LogTab(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent = nullptr);
+    LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *parent = nullptr);
     ~LogTab() override;
 
-    const cvtlog::LogSeries &data() const { return *series; }
+    const cvtlog::LogSeries &data() const { return *m_series; }
+    TraceChart *chart() const { return m_chart.get(); }
+    TraceToggles *toggles() const { return m_toggles.get(); }
+    CursorLines *cursorLines() const { return m_cursorLines.get(); }
 
-    // Whether the next chart click in cursor mode may place a cursor line.
-    bool current_item = true;
-    QPixmap original_pixmap;                      // the watermark as loaded
-    QGraphicsPixmapItem *pixmap_item = nullptr;   // the watermark in the chart's scene
-    std::shared_ptr<const cvtlog::LogSeries> series;
+    // Cursor mode: whether clicks on the chart place cursor lines. Off at first.
+    void setCursorMode(bool on);
+    bool cursorMode() const { return m_cursorMode; }
 
-    // The chart. v[1] is the main view (also Lay), v[2] ... v[10] the overlays;
-    // a[2] ... a[10] the axes of the overlays (a[n] shows v[n]); indices 0 (and 1) unused.
-    plot::PlotWidget *lineplot = nullptr;
-    plot::GraphicsLayout *l = nullptr;
-    plot::PlotItem *pI = nullptr;
-    plot::ViewBox *v1 = nullptr;
-    plot::ViewBox *Lay = nullptr;
-    std::array<plot::ViewBox *, 11> v {};
-    std::array<plot::AxisItem *, 11> a {};
-    plot::AxisItem *ax = nullptr;
-
-    // The toggles, by trace table row (1 ... 10; index 0 unused).
-    std::array<QRadioButton *, 11> r {};
-    std::array<QButtonGroup *, 11> g {};
-    QLabel *lengthLabel = nullptr;
-
-    // The cursor line last placed or dragged, and every line with its readout.
-    plot::InfiniteLine *iniline = nullptr;
-    QHash<plot::InfiniteLine *, plot::TextLabel *> readouts;
-
-    // Chart (chart.cpp).
-    void build_chart();
-    void on_range_changed(plot::ViewBox *view, plot::Range x, plot::Range y);
-    void updateViews();
-
-    // Watermark (watermark.cpp).
-    void refresh_watermark();
-
-    // Length label and toggles (trace_toggles.cpp). trace_RB(row) is the handler of a
-    // trace's toggle (VSS_RB for row 1, ... LABEL_RB for row 10).
-    void build_toggles();
-    void trace_RB(int row);
-
-    // Cursor lines (cursor/cursor_lines.cpp).
-    void place_cursor_line(const QPointF &viewPos);
-    void update_text_position(plot::InfiniteLine *line);
-    void delete_iniline(plot::InfiniteLine *item);
-
-    // Lays out the plot widget, the length label and the toggles in the page's grid.
-    void build_layout();
+    // Lays widget out under the chart, as wide as the chart; the page takes it.
+    void setWidgetBelowChart(QWidget *widget);
 
 private:
+    std::shared_ptr<const cvtlog::LogSeries> m_series;
+    // They go in the reverse order: the cursor lines, the toggles, then the chart.
+    std::unique_ptr<TraceChart> m_chart;
+    std::unique_ptr<TraceToggles> m_toggles;
+    std::unique_ptr<CursorLines> m_cursorLines;
     QGridLayout *m_grid = nullptr;
+    bool m_cursorMode = false;
 };
 
 // The tab title for a path: the part after its last "/", cut at its first ".", cut to

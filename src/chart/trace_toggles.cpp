@@ -1,9 +1,6 @@
 #include "chart/trace_toggles.h"
 
-#include "chart/log_tab.h"
-#include "chart/trace_table.h"
 #include "log/number_text.h"
-#include "plot/view_box.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -19,37 +16,48 @@ QString length_text(std::size_t timeAxisLength)
 
 } // namespace cvtlog
 
-void LogTab::build_toggles()
+TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
 {
     using cvtlog::traceTable;
 
-    lengthLabel = new QLabel(cvtlog::length_text(series->x.size()), this);
-    lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
+    m_lengthLabel = new QLabel(cvtlog::length_text(timeAxisLength), page);
+    m_lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
 
-    // Each toggle sits alone in a non-exclusive group, so a click flips it on its own.
     for (const auto &trace : traceTable) {
-        g[trace.row] = new QButtonGroup(this);
-        g[trace.row]->setObjectName(QString::fromLatin1(trace.groupName));
-        g[trace.row]->setExclusive(false);
+        auto *group = new QButtonGroup(page);
+        group->setObjectName(trace.groupName());
+        group->setExclusive(false);
+        m_groups.push_back(group);
     }
     for (const auto &trace : traceTable) {
-        r[trace.row] = new QRadioButton(QString::fromLatin1(trace.toggleCaption), this);
-        r[trace.row]->setObjectName(QString::fromLatin1(trace.toggleName));
+        auto *toggle = new QRadioButton(QString::fromLatin1(trace.toggleCaption), page);
+        toggle->setObjectName(trace.toggleName());
         // Radio buttons of one parent would otherwise uncheck each other.
-        r[trace.row]->setAutoExclusive(false);
-        r[trace.row]->setChecked(true);
+        toggle->setAutoExclusive(false);
+        toggle->setChecked(true);
+        m_toggles.push_back(toggle);
     }
     for (const auto &trace : traceTable)
-        g[trace.row]->addButton(r[trace.row]);
+        group(trace)->addButton(toggle(trace));
     for (const auto &trace : traceTable) {
-        const int row = trace.row;
-        connect(g[row], &QButtonGroup::buttonClicked, this, [this, row] { trace_RB(row); });
+        connect(group(trace), &QButtonGroup::buttonClicked, this,
+                [this, &trace] { emit traceToggled(trace, toggle(trace)->isChecked()); });
     }
 }
 
-void LogTab::trace_RB(int row)
+TraceToggles::~TraceToggles()
 {
-    // Hiding a view hides its curve (and, for the main view, every cursor line and
-    // readout); the axes are not part of a view and stay.
-    v[cvtlog::trace(row).view]->setVisible(r[row]->isChecked());
+    qDeleteAll(m_groups);
+    qDeleteAll(m_toggles);
+    delete m_lengthLabel;
+}
+
+QRadioButton *TraceToggles::toggle(const cvtlog::Trace &trace) const
+{
+    return m_toggles.at(std::size_t(trace.row - 1));
+}
+
+QButtonGroup *TraceToggles::group(const cvtlog::Trace &trace) const
+{
+    return m_groups.at(std::size_t(trace.row - 1));
 }

@@ -1,7 +1,6 @@
-#include "chart/log_tab.h"
+#include "cursor/cursor_lines.h"
 
 #include "cursor/readout.h"
-#include "log/series.h"
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
 #include "plot/view_box.h"
@@ -13,54 +12,108 @@ constexpr int cursorWidth = 3;
 
 } // namespace
 
-void LogTab::place_cursor_line(const QPointF &viewPos)
+CursorLines::CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::LogSeries> series)
+    : m_view(mainView)
+    , m_series(std::move(series))
 {
-    const auto index = cvtlog::sample_index_in(viewPos.x(), series->size());
-    if (!index)
+}
+
+void CursorLines::plotClicked(const QPointF &scenePos, bool cursorMode)
+{
+    if (!cursorMode)
         return;
+    if (m_armed)
+        place(m_view->mapSceneToView(scenePos));
+    m_armed = true;
+}
+
+plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
+{
+    const cvtlog::LogSeries &series = *m_series;
+    const auto index = cvtlog::sample_index_in(viewPos.x(), series.size());
+    if (!index)
+        return nullptr;
 
     QPen pen(cursorColour, cursorWidth);
     pen.setCosmetic(true);
     auto *line = new plot::InfiniteLine(viewPos, pen);
     // Dragging stops at the ends of the log, so the readout never reads past a series.
-    line->setBounds(series->x.front(), series->x.back());
-    auto *readout = new plot::TextLabel(cvtlog::readout_text(viewPos.x(), *index, *series));
-    iniline = line;
-    readouts.insert(line, readout);
+    line->setBounds(series.x.front(), series.x.back());
+    auto *readout = new plot::TextLabel(cvtlog::readout_text(viewPos.x(), *index, series));
+    m_selected = line;
+    m_cursors.append({line, readout});
 
-    connect(line, &plot::InfiniteLine::dragged, this, &LogTab::update_text_position);
-    connect(line, &plot::InfiniteLine::clicked, this, &LogTab::delete_iniline);
+    connect(line, &plot::InfiniteLine::dragged, this, &CursorLines::followDrag);
+    connect(line, &plot::InfiniteLine::clicked, this, &CursorLines::removeClicked);
 
-    Lay->addItem(readout);
-    Lay->addItem(line);
+    m_view->addItem(readout);
+    m_view->addItem(line);
     readout->setAnchor(viewPos);
+    return line;
 }
 
-void LogTab::update_text_position(plot::InfiniteLine *line)
+void CursorLines::move(plot::InfiniteLine *line, double time)
 {
-    plot::TextLabel *readout = readouts.value(line);
-    if (!readout)
+    line->setValue(time);
+    followDrag(line);
+}
+
+void CursorLines::followDrag(plot::InfiniteLine *line)
+{
+    plot::TextLabel *label = readout(line);
+    if (!label)
         return;
-    iniline = line;
+    m_selected = line;
     const double time = line->value();
-    const auto index = cvtlog::sample_index_in(time, series->size());
+    const auto index = cvtlog::sample_index_in(time, m_series->size());
     if (!index)
         return;
-    readout->setAnchor(QPointF(time, line->position().y()));
-    readout->setHtml(cvtlog::readout_text(time, *index, *series));
+    label->setAnchor(QPointF(time, line->position().y()));
+    label->setHtml(cvtlog::readout_text(time, *index, *m_series));
 }
 
-void LogTab::delete_iniline(plot::InfiniteLine *item)
+void CursorLines::remove(plot::InfiniteLine *line)
 {
-    plot::TextLabel *readout = readouts.take(item);
-    if (!readout)
+    const qsizetype at = indexOf(line);
+    if (at < 0)
         return;
-    if (iniline == item)
-        iniline = nullptr;
-    Lay->removeItem(item);
-    Lay->removeItem(readout);
-    // The line is inside its own click notification: it goes once that has returned.
-    item->deleteLater();
-    delete readout;
-    current_item = false;
+    plot::TextLabel *label = m_cursors.takeAt(at).readout;
+    if (m_selected == line)
+        m_selected = nullptr;
+    m_view->removeItem(line);
+    m_view->removeItem(label);
+    line->deleteLater();
+    delete label;
+}
+
+void CursorLines::removeClicked(plot::InfiniteLine *line)
+{
+    if (indexOf(line) < 0)
+        return;
+    remove(line);
+    m_armed = false;
+}
+
+QList<plot::InfiniteLine *> CursorLines::lines() const
+{
+    QList<plot::InfiniteLine *> result;
+    result.reserve(m_cursors.size());
+    for (const Cursor &cursor : m_cursors)
+        result.append(cursor.line);
+    return result;
+}
+
+plot::TextLabel *CursorLines::readout(const plot::InfiniteLine *line) const
+{
+    const qsizetype at = indexOf(line);
+    return at < 0 ? nullptr : m_cursors.at(at).readout;
+}
+
+qsizetype CursorLines::indexOf(const plot::InfiniteLine *line) const
+{
+    for (qsizetype i = 0; i < m_cursors.size(); ++i) {
+        if (m_cursors.at(i).line == line)
+            return i;
+    }
+    return -1;
 }

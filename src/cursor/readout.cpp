@@ -15,7 +15,7 @@ QString readout_text(double time, std::size_t index, const LogSeries &series)
     for (const Trace &trace : traceTable) {
         if (trace.isLabel())
             continue;
-        const bool last = trace.row == 9;
+        const bool last = trace.row == dataTraceCount;
         html += QStringLiteral("           <span style='color:") + trace.colourName() + QStringLiteral(";'> ")
                 + number_text(((series).*(trace.series))[index], trace.decimals) + QLatin1Char(' ')
                 + QString::fromLatin1(trace.unit)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "log/series.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+
+#include <memory>
+
+namespace plot {
+class InfiniteLine;
+class TextLabel;
+class ViewBox;
+} // namespace plot
+
+// The cursor lines of one chart: vertical lines in its main view, each with a readout of
+// the time and every data trace there. In cursor mode a click on the chart places a line
+// at the clicked time, its readout at the clicked point. A line can be dragged along the
+// log, its readout following it; a click on a line removes the line and its readout.
+//
+// The lines are armed at first. A click on a line disarms them, and since the line's
+// click notification comes before the chart's, the chart click of that same click places
+// nothing; any chart click in cursor mode arms them again.
+//
+// Lines and readouts are items of the main view and go with it.
+class CursorLines : public QObject
+{
+    Q_OBJECT
+public:
+    CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::LogSeries> series);
+
+    // A click on the chart, in scene coordinates, with cursor mode on or off.
+    void plotClicked(const QPointF &scenePos, bool cursorMode);
+
+    // Places a line at the time viewPos.x() with its readout at viewPos, in the main
+    // view's coordinates, and selects it. Nothing is placed (nullptr) where that time
+    // reads no sample of the log.
+    plot::InfiniteLine *place(const QPointF &viewPos);
+    // Moves a line to a time, its readout along, as a step of a drag does.
+    void move(plot::InfiniteLine *line, double time);
+    // Takes a line and its readout off the chart; the line is deleted once control
+    // returns to the event loop, so this may be called from the line's own notification.
+    void remove(plot::InfiniteLine *line);
+
+    // The lines on the chart, in the order they were placed.
+    QList<plot::InfiniteLine *> lines() const;
+    plot::TextLabel *readout(const plot::InfiniteLine *line) const;
+    // The line last placed or dragged; nullptr once that line is removed.
+    plot::InfiniteLine *selectedLine() const { return m_selected; }
+    // Whether the next chart click in cursor mode may place a line.
+    bool isArmed() const { return m_armed; }
+
+private:
+    struct Cursor
+    {
+        plot::InfiniteLine *line;
+        plot::TextLabel *readout;
+    };
+
+    void followDrag(plot::InfiniteLine *line);
+    void removeClicked(plot::InfiniteLine *line);
+    qsizetype indexOf(const plot::InfiniteLine *line) const;
+
+    plot::ViewBox *m_view;
+    std::shared_ptr<const cvtlog::LogSeries> m_series;
+    QList<Cursor> m_cursors;
+    plot::InfiniteLine *m_selected = nullptr;
+    bool m_armed = true;
+};
