@@ -518,8 +518,10 @@ void TestLogReader::shortNumbersMatchFromChars()
             d += char('0' + random.bounded(k == 0 ? 1 : 0, 10));
         const int point = random.bounded(count + 1);
         token += point == 0 ? "0." + d : point == count ? d : d.substr(0, point) + "." + d.substr(point);
-        if (i % 3 == 0)
-            token += "e" + std::to_string(random.bounded(-330, 300));
+        if (i % 3 == 0) {
+            token += 'e';
+            token += std::to_string(random.bounded(-330, 300));
+        }
         tokens.push_back(token);
     }
     // Doubles printed with 17 digits and nudged to just above or below a tie.
