@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Writes a deterministic, realistic drive log for the benchmarks.
+"""Writes a deterministic, realistic drive log.
 
-    gen_log.py RECORDS OUT.json [--seed N]
+    gen_log.py RECORDS OUT.json [--seed N]     endless driving cut at RECORDS (benchmarks)
+    gen_log.py --sample OUT.json [--seed N]    one short drive of about four minutes
 
-The drive repeats: pull away, cruise, brake, idle. Ten records a second; TIME counts
-tenths of a second and now and then repeats a value. About every 50th channel value is
-written as a string with blanks around it (" 12.5 "), and every record carries extra
-members ("GEAR", "FLAGS", once a second "ODO") that the reader skips. About 110 bytes
-per record.
+The endless drive repeats: pull away, cruise, brake, idle. The sample drive idles, pulls
+away gently to town speed, cruises, stops, pulls away briskly to highway speed, cruises,
+eases off, cruises again and stops. Ten records a second; TIME counts tenths of a second
+and now and then repeats a value. About every 50th channel value is written as a string
+with blanks around it (" 12.5 "), and every record carries extra members ("GEAR",
+"FLAGS", once a second "ODO") that the reader skips. About 110 bytes per record.
 """
 
 import argparse
+import itertools
 import math
 import random
 import sys
@@ -20,24 +23,55 @@ def drive(rng):
     """Yields (vss km/h, rpm, rr, tps %, alpha, vbat V, gear) ten times a second, forever."""
     vss = 0.0
     while True:
-        # Idle at a stop.
-        for _ in range(rng.randint(50, 300)):
-            yield idle(rng)
-        # Pull away to a cruising speed.
+        yield from idling(rng, rng.randint(50, 300))
         target = rng.uniform(40.0, 120.0)
         throttle = rng.uniform(25.0, 85.0)
-        while vss < target:
-            vss = min(target, vss + 0.2 * (0.6 + throttle / 60.0) * rng.uniform(0.7, 1.3))
-            yield moving(rng, vss, throttle + rng.gauss(0.0, 2.0), accelerating=True)
-        # Cruise with small throttle corrections.
-        for _ in range(rng.randint(300, 3000)):
-            vss = max(5.0, vss + rng.gauss(0.0, 0.08) + 0.01 * (target - vss))
-            yield moving(rng, vss, 12.0 + vss / 8.0 + rng.gauss(0.0, 1.5), accelerating=False)
-        # Brake to a stop.
-        deceleration = rng.uniform(0.15, 0.6)
-        while vss > 0.0:
-            vss = max(0.0, vss - deceleration * rng.uniform(0.8, 1.2))
-            yield moving(rng, vss, 0.0, accelerating=False)
+        vss = yield from pull_away(rng, vss, target, throttle)
+        vss = yield from cruise(rng, vss, target, rng.randint(300, 3000))
+        vss = yield from brake(rng, vss, rng.uniform(0.15, 0.6), 0.0)
+
+
+def sample_drive(rng):
+    """Yields the same tuples as drive() for one scripted drive of about four minutes."""
+    yield from idling(rng, 120)
+    vss = yield from pull_away(rng, 0.0, 50.0, 35.0)
+    vss = yield from cruise(rng, vss, 50.0, 450)
+    vss = yield from brake(rng, vss, 0.3, 0.0)
+    yield from idling(rng, 200)
+    vss = yield from pull_away(rng, vss, 95.0, 70.0)
+    vss = yield from cruise(rng, vss, 95.0, 500)
+    vss = yield from brake(rng, vss, 0.08, 70.0)
+    vss = yield from cruise(rng, vss, 70.0, 250)
+    vss = yield from brake(rng, vss, 0.5, 0.0)
+    yield from idling(rng, 150)
+
+
+def idling(rng, steps):
+    for _ in range(steps):
+        yield idle(rng)
+
+
+def pull_away(rng, vss, target, throttle):
+    while vss < target:
+        vss = min(target, vss + 0.2 * (0.6 + throttle / 60.0) * rng.uniform(0.7, 1.3))
+        yield moving(rng, vss, throttle + rng.gauss(0.0, 2.0), accelerating=True)
+    return vss
+
+
+def cruise(rng, vss, target, steps):
+    """Small throttle corrections around the target speed."""
+    for _ in range(steps):
+        vss = max(5.0, vss + rng.gauss(0.0, 0.08) + 0.01 * (target - vss))
+        yield moving(rng, vss, 12.0 + vss / 8.0 + rng.gauss(0.0, 1.5), accelerating=False)
+    return vss
+
+
+def brake(rng, vss, deceleration, until):
+    """Off the throttle, slowing by about `deceleration` km/h a tenth down to `until`."""
+    while vss > until:
+        vss = max(until, vss - deceleration * rng.uniform(0.8, 1.2))
+        yield moving(rng, vss, 0.0, accelerating=False)
+    return vss
 
 
 def idle(rng):
@@ -55,17 +89,17 @@ def moving(rng, vss, throttle, accelerating):
     return (vss, rpm, rr, throttle, alpha, vbat, "D")
 
 
-def write_log(records, out, seed):
-    rng = random.Random(seed)
-    source = drive(rng)
+def write_log(samples, out, rng):
+    """Writes the samples as a log; `rng` is the one the samples draw from, so that a
+    given seed always gives the same file."""
     time = 0
     odo = 12345.6
     value_count = 0
     formats = ("{:.1f}", "{:.0f}", "{:.3f}", "{:.1f}", "{:.1f}", "{:.2f}")
     out.write("[\n")
     chunk = []
-    for k in range(records):
-        vss, rpm, rr, tps, alpha, vbat, gear = next(source)
+    separator = ""
+    for k, (vss, rpm, rr, tps, alpha, vbat, gear) in enumerate(samples):
         odo += vss / 36000.0
         fields = []
         for name, value, fmt in zip(("VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT"),
@@ -81,28 +115,37 @@ def write_log(records, out, seed):
                   % (time, ",".join(fields), gear, odo_member, 1 if gear == "D" else 0))
         chunk.append(record)
         if len(chunk) == 10000:
-            out.write(",\n".join(chunk))
+            out.write(separator + ",\n".join(chunk))
             chunk = []
-            if k + 1 < records:
-                out.write(",\n")
+            separator = ",\n"
         # TIME counts tenths of a second; about one step in 400 repeats the last value.
         if rng.random() >= 0.0025:
             time += 1
     if chunk:
-        out.write(",\n".join(chunk))
+        out.write(separator + ",\n".join(chunk))
     out.write("\n]\n")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("records", type=int)
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0],
+                                     usage="%(prog)s (RECORDS | --sample) OUT.json [--seed N]")
+    parser.add_argument("records", nargs="?", type=int)
     parser.add_argument("out")
+    parser.add_argument("--sample", action="store_true",
+                        help="write the short scripted drive instead of RECORDS records")
     parser.add_argument("--seed", type=int, default=20240229)
     args = parser.parse_args()
-    if args.records < 1:
+    if args.sample == (args.records is not None):
+        parser.error("give either RECORDS or --sample")
+    if not args.sample and args.records < 1:
         sys.exit("gen_log.py: RECORDS must be at least 1")
+    rng = random.Random(args.seed)
+    if args.sample:
+        samples = sample_drive(rng)
+    else:
+        samples = itertools.islice(drive(rng), args.records)
     with open(args.out, "w", encoding="ascii", newline="\n") as out:
-        write_log(args.records, out, args.seed)
+        write_log(samples, out, rng)
 
 
 if __name__ == "__main__":

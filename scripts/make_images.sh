@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Regenerates the program's icons and images in image/ from drawing commands.
+# Regenerates the program's icons and images in image/ from drawing commands, and the
+# installed application icon in the usual sizes from the window icon.
 # Every image is drawn here from scratch with ImageMagick (no source artwork).
 #
-#   bash scripts/make_images.sh            # writes into <repo>/image/
+#   bash scripts/make_images.sh [IMAGE_DIR [ICON_DIR]]
+#       defaults: <repo>/image/ and <repo>/packaging/icons/ (hicolor/<N>x<N>/apps/)
 #
 # Needs ImageMagick 6 (the `imagemagick` Debian package), DejaVu fonts
 # (`fonts-dejavu-core`) and awk. Set CONVERT to pick a specific binary.
@@ -12,6 +14,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="${1:-$here/../image}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
+icons="${2:-$here/../packaging/icons}"
+mkdir -p "$icons"
+icons="$(cd "$icons" && pwd)"
 
 CONVERT="${CONVERT:-/usr/bin/convert}"
 [ -x "$CONVERT" ] || CONVERT="$(command -v convert)"
@@ -142,4 +147,15 @@ circ() { echo "circle $1,$Y $1,$((Y - $2))"; }   # centre-x radius
     -channel A -evaluate multiply 0.14 +channel \
     "${PNGOPTS[@]}" "PNG32:$out/waterimg.png"
 
+# ---------------------------------------------------------------------------
+# The application icon for desktops, cvt-log-viewer.png in the hicolor theme's
+# fixed sizes, reduced from the 256x256 window icon.
+# ---------------------------------------------------------------------------
+for n in 16 22 24 32 48 64 128 256; do
+    mkdir -p "$icons/hicolor/${n}x${n}/apps"
+    "$CONVERT" "$out/ostrellogo.png" -filter Lanczos -resize ${n}x${n} "${PNGOPTS[@]}" \
+        "PNG32:$icons/hicolor/${n}x${n}/apps/cvt-log-viewer.png"
+done
+
 ls -l "$out"
+ls -l "$icons"/hicolor/*/apps/cvt-log-viewer.png
