@@ -342,7 +342,46 @@ bool readValue(ondemand::value value, double *out)
     }
 }
 
-// Derives the series record by record, in file order.
+// The records of a slice, member by member, and the rates between them: element k of a
+// rate is derived from records k - 1 and k, so element 0 is left for the joiner, which
+// has the record before.
+struct SliceRecords
+{
+    std::array<std::vector<double>, memberCount> members;
+    std::array<std::vector<double>, 3> rates; // ms2, revs2, irr
+
+    std::size_t size() const { return members[0].size(); }
+    RateInputs inputs(std::size_t k) const
+    {
+        return {members[timeMember][k], members[vssMember][k], members[rpmMember][k], members[rrMember][k]};
+    }
+    void push(const MemberValues &values)
+    {
+        for (int i = 0; i < memberCount; ++i)
+            members[i].push_back(values[i]);
+    }
+    void clear()
+    {
+        for (auto &member : members)
+            member.clear();
+        for (auto &rate : rates)
+            rate.clear();
+    }
+    void deriveRates()
+    {
+        const std::size_t n = size();
+        for (auto &rate : rates)
+            rate.resize(n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const Rates r = rates_between(inputs(k - 1), inputs(k));
+            rates[0][k] = r.ms2;
+            rates[1][k] = r.revs2;
+            rates[2][k] = r.irr;
+        }
+    }
+};
+
+// Derives the series slice by slice, in file order.
 class SeriesBuilder
 {
 public:
@@ -369,27 +408,39 @@ public:
 
     std::size_t count() const { return m_count; }
 
-    void add(const MemberValues &current)
+    // Appends a slice's records, the rates between them already derived.
+    void append(const SliceRecords &records)
     {
+        const std::size_t n = records.size();
+        if (n == 0)
+            return;
         LogSeries &s = *m_series;
-        const RateInputs inputs = {current[timeMember], current[vssMember], current[rpmMember], current[rrMember]};
+        std::vector<double> LogSeries::*const rateSeries[3] = {&LogSeries::data_ms2, &LogSeries::data_revs2,
+                                                                &LogSeries::data_irr};
         if (m_count == 0) {
             // The first record is also element 0; the rates start with two zeros.
-            appendMembers(current);
-            for (int k = 0; k < 2; ++k) {
-                s.data_ms2.push_back(0.0);
-                s.data_revs2.push_back(0.0);
-                s.data_irr.push_back(0.0);
+            for (int i = 0; i < memberCount; ++i) {
+                if (logMembers[i].series)
+                    (s.*logMembers[i].series).push_back(records.members[i][0]);
             }
+            s.WHITEforLabel.push_back(0.0);
+            for (auto series : rateSeries)
+                (s.*series).insert((s.*series).end(), 2, 0.0);
         } else {
-            const Rates rates = rates_between(m_previous, inputs);
+            const Rates rates = rates_between(m_previous, records.inputs(0));
             s.data_ms2.push_back(rates.ms2);
             s.data_revs2.push_back(rates.revs2);
             s.data_irr.push_back(rates.irr);
         }
-        m_previous = inputs;
-        appendMembers(current);
-        ++m_count;
+        for (int k = 0; k < 3; ++k)
+            (s.*rateSeries[k]).insert((s.*rateSeries[k]).end(), records.rates[k].begin() + 1, records.rates[k].end());
+        for (int i = 0; i < memberCount; ++i) {
+            if (logMembers[i].series)
+                (s.*logMembers[i].series).insert((s.*logMembers[i].series).end(), records.members[i].begin(), records.members[i].end());
+        }
+        s.WHITEforLabel.insert(s.WHITEforLabel.end(), n, 0.0);
+        m_previous = records.inputs(n - 1);
+        m_count += n;
     }
 
     std::shared_ptr<const LogSeries> finish()
@@ -401,16 +452,6 @@ public:
     }
 
 private:
-    void appendMembers(const MemberValues &current)
-    {
-        LogSeries &s = *m_series;
-        for (int i = 0; i < memberCount; ++i) {
-            if (logMembers[i].series)
-                (s.*logMembers[i].series).push_back(current[i]);
-        }
-        s.WHITEforLabel.push_back(0.0);
-    }
-
     std::shared_ptr<LogSeries> m_series;
     RateInputs m_previous {};
     std::size_t m_count = 0;
@@ -629,7 +670,7 @@ struct Slice
 
     Status status = Status::Queued;
     bool done = false;
-    std::vector<MemberValues> values;
+    SliceRecords values;
     std::size_t newlines = 0; // line feeds in the slice's own bytes
     std::size_t column = 0;   // characters after the last of them (or in all, where none)
     Failure failure;
@@ -639,6 +680,28 @@ struct Slice
     // Whether the slice ends at a cut, in a comma that parsing turns into ']'.
     bool cut() const { return !last && !probe; }
 };
+
+// Line feeds in text, counted in blocks short enough for a byte per lane.
+std::size_t countNewlines(const char *text, std::size_t length)
+{
+    std::size_t total = 0;
+    while (length) {
+        const std::size_t block = std::min<std::size_t>(length, 255 * 16);
+        unsigned char lanes[16] = {};
+        std::size_t i = 0;
+        for (; i + 16 <= block; i += 16) {
+            for (int k = 0; k < 16; ++k)
+                lanes[k] += text[i + k] == '\n';
+        }
+        for (; i < block; ++i)
+            total += text[i] == '\n';
+        for (const unsigned char lane : lanes)
+            total += lane;
+        text += block;
+        length -= block;
+    }
+    return total;
+}
 
 // Characters in valid UTF-8: the bytes that start a sequence.
 std::size_t characters(const char *text, std::size_t length)
@@ -665,7 +728,7 @@ private:
     bool parseRepairing(Slice &slice, std::size_t length);
     void resolve(Slice &slice);
     void failFromParser(Slice &slice);
-    bool readRecords(ondemand::array list, std::vector<MemberValues> *values);
+    bool readRecords(ondemand::array list, SliceRecords *values);
     bool readRecord(ondemand::value record, std::size_t number, MemberValues *values);
     bool checkSyntax(ondemand::value value);
     bool parseFailed(error_code code);
@@ -809,7 +872,7 @@ bool SliceParser::readRecord(ondemand::value record, std::size_t number, MemberV
     return true;
 }
 
-bool SliceParser::readRecords(ondemand::array list, std::vector<MemberValues> *values)
+bool SliceParser::readRecords(ondemand::array list, SliceRecords *values)
 {
     // A member a record lacks fails it, so the values of the one before never show through.
     MemberValues current {};
@@ -819,7 +882,7 @@ bool SliceParser::readRecords(ondemand::array list, std::vector<MemberValues> *v
             return parseFailed(code);
         if (!readRecord(record, values->size() + 1, &current))
             return false;
-        values->push_back(current);
+        values->push(current);
     }
     return true;
 }
@@ -903,13 +966,14 @@ void SliceParser::process(Slice &slice)
             // parsed is valid UTF-8 (after any repair).
             const std::size_t own = slice.bytes.size() - (slice.cut() ? 1 : 0);
             const char *const bytes = slice.bytes.data();
-            slice.newlines = std::size_t(std::count(bytes, bytes + own, '\n'));
+            slice.newlines = countNewlines(bytes, own);
             const char *tail = bytes;
             if (slice.newlines) {
                 const void *lastNewline = memrchr(bytes, '\n', own);
                 tail = static_cast<const char *>(lastNewline) + 1;
             }
             slice.column = characters(tail, std::size_t(bytes + own - tail));
+            slice.values.deriveRates();
             slice.status = Slice::Status::Parsed;
             return;
         }
@@ -1234,7 +1298,7 @@ void LogPipeline::waitFor(Slice &slice)
 // Appends a parsed slice's records to the series, in file order.
 void LogPipeline::join(Slice &slice)
 {
-    if (m_builder.count() == 0 && !slice.values.empty()) {
+    if (m_builder.count() == 0 && slice.values.size() > 0) {
         // The first records tell how many the whole log holds; the series get room for
         // the most it can hold (untouched memory costs nothing), unless the memory to be
         // had clearly cannot take the expected number.
@@ -1254,8 +1318,7 @@ void LogPipeline::join(Slice &slice)
             m_builder.reserve(expected + expected / 16 + 16, expected);
         }
     }
-    for (const MemberValues &values : slice.values)
-        m_builder.add(values);
+    m_builder.append(slice.values);
     m_lines += slice.newlines;
     m_column = slice.newlines ? slice.column : m_column + slice.column;
     if (m_progress)
