@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -397,6 +398,18 @@ public:
             values.reserve(records + 1);
             adviseHugePages(values.data(), std::min(records, expected) * sizeof(double));
         }
+    }
+
+    // Where the expected records go: memory that may be faulted in ahead of them.
+    std::vector<std::pair<char *, std::size_t>> expectedRegions(std::size_t expected) const
+    {
+        std::vector<std::pair<char *, std::size_t>> regions;
+        for (const SeriesChannel &channel : seriesChannels) {
+            const std::vector<double> &values = (*m_series).*channel.values;
+            regions.emplace_back(reinterpret_cast<char *>(const_cast<double *>(values.data())),
+                                 std::min(values.capacity(), expected) * sizeof(double));
+        }
+        return regions;
     }
 
     // Gives back what reserve() took.
@@ -1042,7 +1055,11 @@ public:
           m_maxInFlight(threads > 1 ? threads + 2 : 1), m_parser(sliceCapacity())
     {
     }
-    ~LogPipeline() { stopWorkers(); }
+    ~LogPipeline()
+    {
+        stopWorkers();
+        stopPopulating();
+    }
 
     LogReadResult run()
     {
@@ -1073,6 +1090,8 @@ private:
     LogReadResult outOfMemoryResult() const;
     void startWorkers();
     void stopWorkers();
+    void startPopulating(std::size_t expected);
+    void stopPopulating();
     void work();
     void recycle(std::unique_ptr<Slice> slice);
 
@@ -1109,7 +1128,50 @@ private:
     std::deque<Slice *> m_queue;
     bool m_stop = false;
     std::vector<std::thread> m_workers;
+
+    std::thread m_populator;
+    std::atomic<bool> m_stopPopulating {false};
 };
+
+// Faulting in the series' memory as the records are appended costs the joining thread,
+// which all the others wait for, as much as copying them: another thread faults in
+// what the expected records take, a little ahead of them, channel by channel.
+void LogPipeline::startPopulating(std::size_t expected)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // A little short of the expected number, so that no memory the series never use is held.
+    auto regions = m_builder.expectedRegions(expected - expected / 32);
+    m_populator = std::thread([this, regions = std::move(regions)] {
+        constexpr std::size_t step = std::size_t(2) << 20;
+        for (std::size_t offset = 0; !m_stopPopulating.load(std::memory_order_relaxed); offset += step) {
+            bool any = false;
+            for (const auto &[data, bytes] : regions) {
+                // Whole pages only: the first and last may be shared with other memory.
+                const std::uintptr_t page = 4096;
+                const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + offset + page - 1) & ~(page - 1);
+                const std::uintptr_t end = std::min(reinterpret_cast<std::uintptr_t>(data) + offset + step,
+                                                    reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+                if (offset >= bytes || end <= begin)
+                    continue;
+                any = true;
+                if (madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+            if (!any)
+                return;
+        }
+    });
+#else
+    (void)expected;
+#endif
+}
+
+void LogPipeline::stopPopulating()
+{
+    m_stopPopulating.store(true, std::memory_order_relaxed);
+    if (m_populator.joinable())
+        m_populator.join();
+}
 
 bool LogPipeline::readMore()
 {
@@ -1317,6 +1379,8 @@ void LogPipeline::join(Slice &slice)
             m_builder.release();
             m_builder.reserve(expected + expected / 16 + 16, expected);
         }
+        if (!slice.last && m_threads > 1)
+            startPopulating(expected);
     }
     m_builder.append(slice.values);
     m_lines += slice.newlines;
@@ -1530,6 +1594,7 @@ LogReadResult LogPipeline::runPipeline()
             return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(UNEXPECTED_ERROR)))};
         }
     }
+    stopPopulating();
     if (m_builder.count() == 0)
         return {nullptr, QStringLiteral("no records")};
     if (m_progress)
