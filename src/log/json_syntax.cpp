@@ -104,10 +104,11 @@ constexpr std::size_t cutShort = std::string_view::npos - 1;
 // recursion, so that it runs fast on the many small values of a log's records. Returns
 // the offset of the first fault and sets reason, or returns npos. In partial mode json is
 // only the start of a document, and where the input ends too early for the document or
-// for a token, the result is cutShort. lastComma, if given, is set to the offset of each
-// comma between two elements of an outermost list as it is passed.
+// for a token, the result is cutShort. elementsEnd, if given, is set to the offset of each
+// comma between two elements of an outermost list, and of its closing bracket, as they
+// are passed.
 std::size_t scan(std::string_view json, std::vector<char> &open, const char **reason, bool partial = false,
-                 std::size_t *lastComma = nullptr)
+                 std::size_t *elementsEnd = nullptr)
 {
     const char *const begin = json.data();
     const char *const end = begin + json.size();
@@ -225,14 +226,16 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
                 return fail(p, "the document ends early");
             const char bracket = open.back();
             if (*p == (bracket == '[' ? ']' : '}')) {
+                if (elementsEnd && open.size() == 1 && bracket == '[')
+                    *elementsEnd = std::size_t(p - begin);
                 ++p;
                 open.pop_back();
                 continue;
             }
             if (*p != ',')
                 return fail(p, bracket == '[' ? "expected ',' or ']'" : "expected ',' or '}'");
-            if (lastComma && open.size() == 1 && bracket == '[')
-                *lastComma = std::size_t(p - begin);
+            if (elementsEnd && open.size() == 1 && bracket == '[')
+                *elementsEnd = std::size_t(p - begin);
             ++p;
             break;
         }
@@ -277,7 +280,7 @@ JsonPrefixScan scan_json_prefix(std::string_view json, bool partial)
     std::vector<char> open;
     const char *reason = nullptr;
     JsonPrefixScan result;
-    const std::size_t offset = scan(json, open, &reason, partial, &result.lastComma);
+    const std::size_t offset = scan(json, open, &reason, partial, &result.elementsEnd);
     if (offset != std::string_view::npos && offset != cutShort) {
         result.fault = offset;
         result.reason = reason;

@@ -34,8 +34,8 @@ JsonSyntaxError find_json_syntax_error(std::string_view json);
 
 // The first syntax fault in json as find_json_syntax_error() finds it (fault: its offset,
 // npos where there is none), and the offset of the last comma between two elements of the
-// outermost list before it (0: none), after which json could be cut and closed with ']'
-// to make a valid document of the elements before the fault.
+// outermost list, or of that list's closing bracket, before it (0: none): json up to
+// there, closed with ']', is a valid document of the elements before the fault.
 //
 // partial: json is only the start of a document; where it ends before the document, or
 // inside a token, that is no fault (a word or number cut short, an open string).
@@ -43,7 +43,7 @@ struct JsonPrefixScan
 {
     std::size_t fault = std::string::npos;
     std::string reason;
-    std::size_t lastComma = 0;
+    std::size_t elementsEnd = 0;
 };
 JsonPrefixScan scan_json_prefix(std::string_view json, bool partial);
 

@@ -412,13 +412,6 @@ public:
         return regions;
     }
 
-    // Gives back what reserve() took.
-    void release()
-    {
-        for (const SeriesChannel &channel : seriesChannels)
-            std::vector<double>().swap((*m_series).*channel.values);
-    }
-
     std::size_t count() const { return m_count; }
 
     // Appends a slice's records, the rates between them already derived.
@@ -1001,7 +994,8 @@ void SliceParser::process(Slice &slice)
 
 // After a failed parse, or for a probe: the first fault of syntax in the slice, checked
 // byte by byte, and the content of the records before it. Those records, up to the
-// comma after the last of them made ']', parse as a document of their own.
+// comma after the last of them made ']' (or the list's own end), parse as a document of
+// their own.
 void SliceParser::resolve(Slice &slice)
 {
     char *const text = slice.text();
@@ -1015,11 +1009,11 @@ void SliceParser::resolve(Slice &slice)
     }
     if (!faulted && !slice.probe)
         return failFromParser(slice); // valid JSON: the records' content fails it
-    if (scan.lastComma > 0) {
-        const char saved = text[scan.lastComma];
-        text[scan.lastComma] = ']';
-        const bool ok = parseRepairing(slice, scan.lastComma + 1);
-        text[scan.lastComma] = saved;
+    if (scan.elementsEnd > 0) {
+        const char saved = text[scan.elementsEnd];
+        text[scan.elementsEnd] = ']';
+        const bool ok = parseRepairing(slice, scan.elementsEnd + 1);
+        text[scan.elementsEnd] = saved;
         if (!ok)
             return failFromParser(slice);
     }
@@ -1120,7 +1114,9 @@ private:
     SeriesBuilder m_builder;
     std::size_t m_lines = 0;  // line feeds before the next slice to join
     std::size_t m_column = 0; // characters after the last of them
-    std::size_t m_expected = 0; // records the log is expected to hold, from its first slice
+    std::size_t m_expected = 0; // records the log is expected to hold, from its first slices
+    std::uint64_t m_joined = 0; // bytes of the slices joined
+    bool m_reserved = false;
 
     std::mutex m_mutex;
     std::condition_variable m_workReady;
@@ -1360,23 +1356,24 @@ void LogPipeline::waitFor(Slice &slice)
 // Appends a parsed slice's records to the series, in file order.
 void LogPipeline::join(Slice &slice)
 {
-    if (m_builder.count() == 0 && slice.values.size() > 0) {
-        // The first records tell how many the whole log holds; the series get room for
-        // the most it can hold (untouched memory costs nothing), unless the memory to be
-        // had clearly cannot take the expected number.
-        const double documentBytes = double(m_total - m_skipped);
-        const double sliceBytes = double(std::max<std::size_t>(slice.bytes.size(), 1));
-        const std::size_t expected = slice.last ? slice.values.size()
-                                                : std::size_t(double(slice.values.size()) * documentBytes / sliceBytes);
+    m_joined += slice.bytes.size() - (slice.cut() ? 1 : 0);
+    const std::uint64_t documentBytes = m_total - m_skipped;
+    if (!m_reserved && (slice.last || m_joined >= std::min<std::uint64_t>(documentBytes, 4 * m_sliceSize))) {
+        // The first few megabytes tell how many records the whole log holds; the series
+        // get room for the most it can hold (untouched memory costs nothing), unless the
+        // memory to be had clearly cannot take the expected number.
+        m_reserved = true;
+        const std::size_t records = m_builder.count() + slice.values.size();
+        const std::size_t expected =
+            slice.last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
         m_expected = expected;
-        const std::size_t most = std::max(expected, std::size_t(documentBytes / double(minRecordBytes)) + 1);
+        const std::size_t most = std::max(expected, std::size_t(documentBytes / minRecordBytes) + 1);
         const std::uint64_t available = availableMemory();
         if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
             throw std::bad_alloc();
         try {
             m_builder.reserve(most, expected);
         } catch (const std::bad_alloc &) {
-            m_builder.release();
             m_builder.reserve(expected + expected / 16 + 16, expected);
         }
         if (!slice.last && m_threads > 1)
