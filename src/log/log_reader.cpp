@@ -568,13 +568,15 @@ public:
     }
     void append(const char *bytes, std::size_t count)
     {
+        if (count == 0)
+            return;
         const std::size_t at = m_size;
         resize(m_size + count);
         std::memcpy(m_data + at, bytes, count);
     }
     void assign(const char *bytes, std::size_t count)
     {
-        m_size = 0;
+        resize(0);
         append(bytes, count);
     }
 
@@ -604,6 +606,8 @@ public:
     std::size_t read(char *to, std::size_t count) override
     {
         count = std::min(count, m_bytes.size());
+        if (count == 0)
+            return 0;
         std::memcpy(to, m_bytes.data(), count);
         m_bytes.remove_prefix(count);
         return count;
@@ -1066,7 +1070,12 @@ public:
 
 private:
     LogReadResult runPipeline();
-    std::size_t sliceCapacity() const { return 2 * m_sliceSize + 4096; }
+    // What a parser is made for at first: room for a slice a little over its size, so
+    // that not every slice makes it grow, but never more than the document.
+    std::size_t sliceCapacity() const
+    {
+        return std::size_t(std::min<std::uint64_t>(2 * std::uint64_t(m_sliceSize), m_total) + 4096);
+    }
     bool cancelled() const { return m_progress && m_progress->cancel.load(std::memory_order_relaxed); }
     bool readMore();
     std::size_t findCut();
