@@ -1608,7 +1608,7 @@ LogReadResult LogPipeline::runPipeline()
     return {m_builder.finish(), QString()};
 }
 
-constexpr std::size_t defaultSliceSize = std::size_t(1) << 20;
+constexpr std::size_t defaultSliceSize = std::size_t(1) << 19;
 
 unsigned threadCount(unsigned threads)
 {
