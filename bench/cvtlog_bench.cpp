@@ -7,6 +7,8 @@
 //   cvtlog_bench --memory PATH
 //       opens PATH in a fresh viewer window (offscreen), paints it and prints the
 //       process's peak resident memory before and after, in KiB, as a JSON last line
+//   cvtlog_bench --memory-read PATH
+//       the same for reading PATH alone, without a window
 #include "app/jsonplot.h"
 #include "chart/log_tab.h"
 #include "chart/trace_chart.h"
@@ -361,6 +363,24 @@ int memoryMode(int argc, char **argv)
     return 0;
 }
 
+int memoryReadMode(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: cvtlog_bench --memory-read PATH\n");
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const long before = statusKiB("VmHWM");
+    const cvtlog::LogReadResult result = cvtlog::read_log_file(QString::fromLocal8Bit(argv[2]));
+    if (!result) {
+        std::fprintf(stderr, "cannot read %s: %s\n", argv[2], qPrintable(result.error));
+        return 1;
+    }
+    std::printf("{\"hwm_before_kib\": %ld, \"hwm_after_kib\": %ld, \"rss_after_kib\": %ld, \"points\": %zu}\n",
+                before, statusKiB("VmHWM"), statusKiB("VmRSS"), result.series->size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -369,6 +389,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 2 && std::string(argv[1]) == "--memory")
         return memoryMode(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--memory-read")
+        return memoryReadMode(argc, argv);
 
     std::vector<LogFile> logs;
     std::vector<char *> rest;

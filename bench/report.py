@@ -5,7 +5,7 @@ Python baseline and the viewer's peak memory, one column per log size.
     bench/report.py RESULTS LOGS SIZE...
 
 RESULTS holds what scripts/bench wrote (bench.json, bench_hugetlb.json, python_<n>.json,
-memory_<n>_<run>.json); LOGS the generated logs log_<n>.json.
+memory_<n>_<run>.json, memory_read_<n>_<run>.json); LOGS the generated logs log_<n>.json.
 """
 import glob, json, os, statistics, subprocess, sys
 
@@ -39,10 +39,15 @@ def throughput(name, n):
     return None if t is None else file_mb[n] / (t / 1000)
 
 python = {n: json.load(open(os.path.join(results, f"python_{n}.json")))["median"] * 1000 for n in sizes}
-memory = {}
-for n in sizes:
-    runs = [json.loads(open(f).read()) for f in glob.glob(os.path.join(results, f"memory_{n}_*.json")) if os.path.getsize(f)]
-    memory[n] = {k: statistics.median(r[k] for r in runs) for k in ("hwm_before_kib", "hwm_after_kib")} if runs else None
+def memory_runs(kind):
+    memory = {}
+    for n in sizes:
+        runs = [json.loads(open(f).read()) for f in glob.glob(os.path.join(results, f"{kind}_{n}_*.json"))
+                if os.path.getsize(f)]
+        memory[n] = {k: statistics.median(r[k] for r in runs) for k in ("hwm_before_kib", "hwm_after_kib")} if runs else None
+    return memory
+memory = memory_runs("memory")
+memory_read = memory_runs("memory_read")
 
 big = "1000000"
 def check(ok):
@@ -77,8 +82,15 @@ series_mb = {n: 11 * (int(n) + 1) * 8 / 1e6 for n in sizes}
 row("viewer peak memory VmHWM after open (MB)", [fmt(memory[n]["hwm_after_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
 row("  of which before the open (MB)", [fmt(memory[n]["hwm_before_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
 row("series themselves, 11 x (N+1) x 8 B (MB)", [fmt(series_mb[n]) for n in sizes])
-row("peak growth by the open / series (x)",
-    [fmt((memory[n]["hwm_after_kib"] - memory[n]["hwm_before_kib"]) * 1024 / 1e6 / series_mb[n]) if memory[n] else "n/a" for n in sizes])
+def share(memory, n):
+    m = memory[n]
+    return None if not m else (m["hwm_after_kib"] - m["hwm_before_kib"]) * 1024 / 1e6 / series_mb[n]
+def share_target(memory):
+    v = share(memory, big) if big in sizes else None
+    return "<= 1.15" + ("" if v is None else f": {check(v <= 1.15)}")
+row("peak growth by the open / series (x)", [fmt(share(memory, n), 2) for n in sizes], share_target(memory))
+row("peak growth by reading alone / series (x)", [fmt(share(memory_read, n), 2) for n in sizes],
+    share_target(memory_read))
 
 header = ["records"] + [size_label(n) for n in sizes] + ["target at 1M"]
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

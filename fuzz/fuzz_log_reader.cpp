@@ -1,7 +1,8 @@
 // libFuzzer entry point: any bytes given to the log reader must give series or an error,
-// never a crash, a hang, a leak or undefined behaviour; reading in small slices (the path
-// large logs take) must give exactly what reading whole gives; a document read as a log
-// must be JSON; and every number read must be what std::from_chars makes of its token.
+// never a crash, a hang, a leak or undefined behaviour; reading in small slices on several
+// threads (the path large logs take) must give exactly what reading whole on one thread
+// gives; a document read as a log must be JSON; and every number read must be what
+// std::from_chars makes of its token.
 #include "log/json_syntax.h"
 #include "log/log_reader.h"
 
@@ -136,15 +137,18 @@ void checkNumbers(std::string_view input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view json(reinterpret_cast<const char *>(data), size);
-    const cvtlog::LogReadResult whole = cvtlog::read_log_json(json);
+    const cvtlog::LogReadResult whole = cvtlog::read_log_json(json, std::size_t(1) << 30, 1);
     checkShape(whole);
     checkIsJson(json, whole);
     // Slices of 1 byte (one record each) and of a size that follows the input's length,
-    // so that the fuzzer moves the cuts around by growing and shrinking the input.
+    // so that the fuzzer moves the cuts around by growing and shrinking the input; on the
+    // calling thread and on three.
     for (const std::size_t slice : {std::size_t(1), std::size_t(2 + size % 61)}) {
-        const cvtlog::LogReadResult sliced = cvtlog::read_log_json(json, slice);
-        checkShape(sliced);
-        checkSame(whole, sliced);
+        for (const unsigned threads : {1u, 3u}) {
+            const cvtlog::LogReadResult sliced = cvtlog::read_log_json(json, slice, threads);
+            checkShape(sliced);
+            checkSame(whole, sliced);
+        }
     }
     checkNumbers(json);
     return 0;

@@ -12,7 +12,7 @@ namespace {
 
 // The JSON string at the start of text: its length, quotes included; or 0, with where
 // in text it goes wrong and why.
-std::size_t scanString(std::string_view text, std::size_t *faultAt, const char **reason)
+std::size_t scanString(std::string_view text, std::size_t *faultAt, const char **reason, bool partial = false)
 {
     const auto fail = [&](std::size_t at, const char *why) {
         *faultAt = at;
@@ -37,6 +37,8 @@ std::size_t scanString(std::string_view text, std::size_t *faultAt, const char *
         const char e = text[i + 1];
         if (e == 'u') {
             for (std::size_t k = i + 2; k < i + 6; ++k) {
+                if (partial && k >= text.size())
+                    return fail(k, "unterminated string");
                 if (k >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[k])))
                     return fail(i, "invalid \\u escape");
             }
@@ -59,22 +61,28 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The end of the JSON number at p, or nullptr where none starts there.
-const char *numberEnd(const char *p, const char *end)
+// The end of the JSON number at p, or nullptr where none starts there; stop, if given,
+// is set to where it went wrong.
+const char *numberEnd(const char *p, const char *end, const char **stop = nullptr)
 {
+    const auto fail = [&] {
+        if (stop)
+            *stop = p;
+        return nullptr;
+    };
     if (p < end && *p == '-')
         ++p;
     if (p < end && *p == '0') {
         ++p;
     } else {
         if (p == end || !isDigit(*p))
-            return nullptr;
+            return fail();
         while (++p < end && isDigit(*p)) {
         }
     }
     if (p < end && *p == '.') {
         if (++p == end || !isDigit(*p))
-            return nullptr;
+            return fail();
         while (++p < end && isDigit(*p)) {
         }
     }
@@ -82,22 +90,32 @@ const char *numberEnd(const char *p, const char *end)
         if (++p < end && (*p == '+' || *p == '-'))
             ++p;
         if (p == end || !isDigit(*p))
-            return nullptr;
+            return fail();
         while (++p < end && isDigit(*p)) {
         }
     }
     return p;
 }
 
+// Reported by scan() in partial mode where the input ends before the document does.
+constexpr std::size_t cutShort = std::string_view::npos - 1;
+
 // Checks a JSON document byte by byte, with an explicit stack (open) instead of
 // recursion, so that it runs fast on the many small values of a log's records. Returns
-// the offset of the first fault and sets reason, or returns npos.
-std::size_t scan(std::string_view json, std::vector<char> &open, const char **reason)
+// the offset of the first fault and sets reason, or returns npos. In partial mode json is
+// only the start of a document, and where the input ends too early for the document or
+// for a token, the result is cutShort. elementsEnd, if given, is set to the offset of each
+// comma between two elements of an outermost list, and of its closing bracket, as they
+// are passed.
+std::size_t scan(std::string_view json, std::vector<char> &open, const char **reason, bool partial = false,
+                 std::size_t *elementsEnd = nullptr)
 {
     const char *const begin = json.data();
     const char *const end = begin + json.size();
     const char *p = begin;
     const auto fail = [&](const char *at, const char *why) {
+        if (partial && at == end)
+            return cutShort;
         *reason = why;
         return std::size_t(at - begin);
     };
@@ -111,6 +129,11 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
         p += w.size();
         return true;
     };
+    // In partial mode, a word that the end of the input cuts short.
+    const auto wordCut = [&](std::string_view w) {
+        return partial && std::size_t(end - p) < w.size() && w.substr(0, std::size_t(end - p)) == std::string_view(p, std::size_t(end - p));
+    };
+    const auto badWord = [&](std::string_view w) { return wordCut(w) ? cutShort : fail(p, "invalid literal"); };
 
     open.clear();
     skipBlanks();
@@ -139,9 +162,9 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
             if (*p != '"')
                 return fail(p, "expected a member name");
             std::size_t faultAt = 0;
-            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason);
+            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason, partial);
             if (!length)
-                return std::size_t(p + faultAt - begin);
+                return fail(p + faultAt, *reason);
             p += length;
             skipBlanks();
             if (p == end || *p != ':')
@@ -151,39 +174,42 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
         }
         case '"': {
             std::size_t faultAt = 0;
-            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason);
+            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason, partial);
             if (!length)
-                return std::size_t(p + faultAt - begin);
+                return fail(p + faultAt, *reason);
             p += length;
             break;
         }
         case 't':
             if (!word("true"))
-                return fail(p, "invalid literal");
+                return badWord("true");
             break;
         case 'f':
             if (!word("false"))
-                return fail(p, "invalid literal");
+                return badWord("false");
             break;
         case 'n':
             if (!word("null"))
-                return fail(p, "invalid literal");
+                return badWord("null");
             break;
         case 'N':
             if (!word("NaN"))
-                return fail(p, "invalid literal");
+                return badWord("NaN");
             break;
         case 'I':
             if (!word("Infinity"))
-                return fail(p, "invalid literal");
+                return badWord("Infinity");
             break;
         default:
             if (word("-Infinity"))
                 break;
             if (*p != '-' && !isDigit(*p))
                 return fail(p, "expected a value");
-            if (const char *after = numberEnd(p, end))
+            const char *stop = nullptr;
+            if (const char *after = numberEnd(p, end, &stop))
                 p = after;
+            else if (stop == end || wordCut("-Infinity"))
+                return partial ? cutShort : fail(p, "invalid number");
             else
                 return fail(p, "invalid number");
             break;
@@ -200,12 +226,16 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
                 return fail(p, "the document ends early");
             const char bracket = open.back();
             if (*p == (bracket == '[' ? ']' : '}')) {
+                if (elementsEnd && open.size() == 1 && bracket == '[')
+                    *elementsEnd = std::size_t(p - begin);
                 ++p;
                 open.pop_back();
                 continue;
             }
             if (*p != ',')
                 return fail(p, bracket == '[' ? "expected ',' or ']'" : "expected ',' or '}'");
+            if (elementsEnd && open.size() == 1 && bracket == '[')
+                *elementsEnd = std::size_t(p - begin);
             ++p;
             break;
         }
@@ -216,9 +246,9 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
             if (*p != '"')
                 return fail(p, "expected a member name");
             std::size_t faultAt = 0;
-            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason);
+            const std::size_t length = scanString(std::string_view(p, std::size_t(end - p)), &faultAt, reason, partial);
             if (!length)
-                return std::size_t(p + faultAt - begin);
+                return fail(p + faultAt, *reason);
             p += length;
             skipBlanks();
             if (p == end || *p != ':')
@@ -245,6 +275,36 @@ std::size_t json_number_length(std::string_view text)
     return end ? std::size_t(end - text.data()) : 0;
 }
 
+JsonPrefixScan scan_json_prefix(std::string_view json, bool partial)
+{
+    std::vector<char> open;
+    const char *reason = nullptr;
+    JsonPrefixScan result;
+    const std::size_t offset = scan(json, open, &reason, partial, &result.elementsEnd);
+    if (offset != std::string_view::npos && offset != cutShort) {
+        result.fault = offset;
+        result.reason = reason;
+    }
+    return result;
+}
+
+void json_line_column(std::string_view text, std::size_t offset, std::size_t *line, std::size_t *column)
+{
+    // A column is a character; a byte that is not UTF-8 counts as one, as does the '?' that
+    // may replace it.
+    *line = 1;
+    *column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size();) {
+        if (text[i] == '\n') {
+            ++*line;
+            *column = 1;
+        } else {
+            ++*column;
+        }
+        i += std::max<std::size_t>(1, utf8_sequence_length(text.data(), i, text.size()));
+    }
+}
+
 JsonSyntaxError find_json_syntax_error(std::string_view json)
 {
     std::vector<char> open;
@@ -256,17 +316,7 @@ JsonSyntaxError find_json_syntax_error(std::string_view json)
     error.found = true;
     error.offset = offset;
     error.reason = reason;
-    // A column is a character; a byte that is not UTF-8 counts as one, as does the '?' that
-    // may replace it.
-    for (std::size_t i = 0; i < offset && i < json.size();) {
-        if (json[i] == '\n') {
-            ++error.line;
-            error.column = 1;
-        } else {
-            ++error.column;
-        }
-        i += std::max<std::size_t>(1, utf8_sequence_length(json.data(), i, json.size()));
-    }
+    json_line_column(json, offset, &error.line, &error.column);
     return error;
 }
 

@@ -32,6 +32,25 @@ std::size_t json_number_length(std::string_view text);
 // wrong. Needs no padding, no recursion.
 JsonSyntaxError find_json_syntax_error(std::string_view json);
 
+// The first syntax fault in json as find_json_syntax_error() finds it (fault: its offset,
+// npos where there is none), and the offset of the last comma between two elements of the
+// outermost list, or of that list's closing bracket, before it (0: none): json up to
+// there, closed with ']', is a valid document of the elements before the fault.
+//
+// partial: json is only the start of a document; where it ends before the document, or
+// inside a token, that is no fault (a word or number cut short, an open string).
+struct JsonPrefixScan
+{
+    std::size_t fault = std::string::npos;
+    std::string reason;
+    std::size_t elementsEnd = 0;
+};
+JsonPrefixScan scan_json_prefix(std::string_view json, bool partial);
+
+// The line and column, counted from 1, of the byte at offset in text. A column is a
+// character: a UTF-8 sequence, or one byte that is not part of one.
+void json_line_column(std::string_view text, std::size_t offset, std::size_t *line, std::size_t *column);
+
 // The same check for many small documents: keeps its nesting stack from one to the next.
 class JsonSyntaxChecker
 {

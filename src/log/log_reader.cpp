@@ -16,16 +16,21 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace cvtlog {
 namespace {
@@ -338,42 +343,110 @@ bool readValue(ondemand::value value, double *out)
     }
 }
 
-// Derives the series record by record, in file order.
+// The records of a slice, member by member, and the rates between them: element k of a
+// rate is derived from records k - 1 and k, so element 0 is left for the joiner, which
+// has the record before.
+struct SliceRecords
+{
+    std::array<std::vector<double>, memberCount> members;
+    std::array<std::vector<double>, 3> rates; // ms2, revs2, irr
+
+    std::size_t size() const { return members[0].size(); }
+    RateInputs inputs(std::size_t k) const
+    {
+        return {members[timeMember][k], members[vssMember][k], members[rpmMember][k], members[rrMember][k]};
+    }
+    void push(const MemberValues &values)
+    {
+        for (int i = 0; i < memberCount; ++i)
+            members[i].push_back(values[i]);
+    }
+    void clear()
+    {
+        for (auto &member : members)
+            member.clear();
+        for (auto &rate : rates)
+            rate.clear();
+    }
+    void deriveRates()
+    {
+        const std::size_t n = size();
+        for (auto &rate : rates)
+            rate.resize(n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const Rates r = rates_between(inputs(k - 1), inputs(k));
+            rates[0][k] = r.ms2;
+            rates[1][k] = r.revs2;
+            rates[2][k] = r.irr;
+        }
+    }
+};
+
+// Derives the series slice by slice, in file order.
 class SeriesBuilder
 {
 public:
     SeriesBuilder() : m_series(std::make_shared<LogSeries>()) {}
 
-    void reserve(std::size_t records)
+    // Room for at most records records, with huge pages asked for over the part that
+    // the expected number fills: the rest, if it is used at all, takes small ones, so that
+    // no huge page is held for a few elements.
+    void reserve(std::size_t records, std::size_t expected)
     {
         for (const SeriesChannel &channel : seriesChannels) {
             std::vector<double> &values = (*m_series).*channel.values;
             values.reserve(records + 1);
-            adviseHugePages(values.data(), values.capacity() * sizeof(double));
+            adviseHugePages(values.data(), std::min(records, expected) * sizeof(double));
         }
     }
 
-    void add(const MemberValues &current)
+    // Where the expected records go: memory that may be faulted in ahead of them.
+    std::vector<std::pair<char *, std::size_t>> expectedRegions(std::size_t expected) const
     {
+        std::vector<std::pair<char *, std::size_t>> regions;
+        for (const SeriesChannel &channel : seriesChannels) {
+            const std::vector<double> &values = (*m_series).*channel.values;
+            regions.emplace_back(reinterpret_cast<char *>(const_cast<double *>(values.data())),
+                                 std::min(values.capacity(), expected) * sizeof(double));
+        }
+        return regions;
+    }
+
+    std::size_t count() const { return m_count; }
+
+    // Appends a slice's records, the rates between them already derived.
+    void append(const SliceRecords &records)
+    {
+        const std::size_t n = records.size();
+        if (n == 0)
+            return;
         LogSeries &s = *m_series;
-        const RateInputs inputs = {current[timeMember], current[vssMember], current[rpmMember], current[rrMember]};
+        std::vector<double> LogSeries::*const rateSeries[3] = {&LogSeries::data_ms2, &LogSeries::data_revs2,
+                                                                &LogSeries::data_irr};
         if (m_count == 0) {
             // The first record is also element 0; the rates start with two zeros.
-            appendMembers(current);
-            for (int k = 0; k < 2; ++k) {
-                s.data_ms2.push_back(0.0);
-                s.data_revs2.push_back(0.0);
-                s.data_irr.push_back(0.0);
+            for (int i = 0; i < memberCount; ++i) {
+                if (logMembers[i].series)
+                    (s.*logMembers[i].series).push_back(records.members[i][0]);
             }
+            s.WHITEforLabel.push_back(0.0);
+            for (auto series : rateSeries)
+                (s.*series).insert((s.*series).end(), 2, 0.0);
         } else {
-            const Rates rates = rates_between(m_previous, inputs);
+            const Rates rates = rates_between(m_previous, records.inputs(0));
             s.data_ms2.push_back(rates.ms2);
             s.data_revs2.push_back(rates.revs2);
             s.data_irr.push_back(rates.irr);
         }
-        m_previous = inputs;
-        appendMembers(current);
-        ++m_count;
+        for (int k = 0; k < 3; ++k)
+            (s.*rateSeries[k]).insert((s.*rateSeries[k]).end(), records.rates[k].begin() + 1, records.rates[k].end());
+        for (int i = 0; i < memberCount; ++i) {
+            if (logMembers[i].series)
+                (s.*logMembers[i].series).insert((s.*logMembers[i].series).end(), records.members[i].begin(), records.members[i].end());
+        }
+        s.WHITEforLabel.insert(s.WHITEforLabel.end(), n, 0.0);
+        m_previous = records.inputs(n - 1);
+        m_count += n;
     }
 
     std::shared_ptr<const LogSeries> finish()
@@ -385,80 +458,311 @@ public:
     }
 
 private:
-    void appendMembers(const MemberValues &current)
-    {
-        LogSeries &s = *m_series;
-        for (int i = 0; i < memberCount; ++i) {
-            if (logMembers[i].series)
-                (s.*logMembers[i].series).push_back(current[i]);
-        }
-        s.WHITEforLabel.push_back(0.0);
-    }
-
     std::shared_ptr<LogSeries> m_series;
     RateInputs m_previous {};
     std::size_t m_count = 0;
 };
 
-// What reading a log of this many bytes needs at most: the file's bytes, the parser's
-// index and string buffers when the document is parsed whole (smaller ones slice by
-// slice), and the series, 11 doubles a record, with a record of at least 61 bytes where
-// the number of records is not known yet.
-QString outOfMemory(std::size_t bytes, std::size_t records, bool whole)
+// The fewest bytes a record can take: every member with a one-digit value, and the comma
+// to the next record.
+constexpr std::size_t minRecordBytes = [] {
+    std::size_t bytes = 2 + 1 + (logMembers.size() - 1);
+    for (const LogMember &member : logMembers)
+        bytes += member.name.size() + 4; // "NAME":0
+    return bytes;
+}();
+
+// What reading a log of this many bytes needs: the series, 11 doubles a record (at most
+// one record in minRecordBytes where the number is not known yet), and the buffers of
+// the slices being parsed, each several times its bytes with the parser's index.
+QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes)
 {
     constexpr double mega = 1e6;
-    const double recordsGuess = records ? double(records) : double(bytes) / 61;
-    const double needed = double(bytes) * (whole ? 7.0 : 1.0) + (recordsGuess + 1) * 11 * sizeof(double);
+    const double recordsGuess = records ? double(records) : double(bytes) / double(minRecordBytes);
+    const double needed = double(sliceBytes) * 7.0 + (recordsGuess + 1) * 11 * sizeof(double);
     return QStringLiteral("out of memory: reading this log of %1 MB needs about %2 MB")
         .arg(double(bytes) / mega, 0, 'f', 1)
         .arg(std::ceil(needed / mega), 0, 'f', 0);
 }
 
-class Reader
+// An open file descriptor, closed when it goes.
+class FileDescriptor
 {
 public:
-    // skipped: bytes before json in the file (a byte-order mark), for the offsets shown;
-    // replaced: offsets of bytes that were not UTF-8 in strings, nullptr before any are.
-    Reader(padded_string_view json, std::size_t skipped, const std::vector<std::size_t> *replaced)
-        : m_json(json), m_skipped(skipped), m_replaced(replaced)
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
     {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
 
-    // The whole document at once: exact error messages for any input.
-    LogReadResult run();
-    // A large document slice by slice; nullptr whenever anything is not as expected, for
-    // run() to read again and say what is wrong.
-    std::shared_ptr<const LogSeries> runInSlices(std::size_t sliceSize);
-
-    // Whether reading stopped at bytes that are not UTF-8, before any were replaced.
-    bool stoppedAtInvalidUtf8() const { return m_invalidUtf8; }
-    // Records counted so far (0: not known yet).
-    std::size_t records() const { return m_records; }
+    int get() const { return m_fd; }
 
 private:
-    bool readRecords(ondemand::array list, std::size_t *number, SeriesBuilder *builder);
+    int m_fd = -1;
+};
+
+// The memory the system can still give without swapping, or 0 where it does not say.
+std::uint64_t availableMemory()
+{
+#ifdef __linux__
+    const FileDescriptor meminfo(::open("/proc/meminfo", O_RDONLY | O_CLOEXEC));
+    if (meminfo.get() < 0)
+        return 0;
+    char text[4096];
+    const ssize_t got = ::read(meminfo.get(), text, sizeof text - 1);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    const char *line = std::strstr(text, "MemAvailable:");
+    if (!line)
+        return 0;
+    return std::strtoull(line + 13, nullptr, 10) * 1024;
+#else
+    return 0;
+#endif
+}
+
+// A growable byte buffer with the parser's padding after its bytes.
+class ByteBuffer
+{
+public:
+    ByteBuffer() = default;
+    ~ByteBuffer() { std::free(m_data); }
+    ByteBuffer(const ByteBuffer &) = delete;
+    ByteBuffer &operator=(const ByteBuffer &) = delete;
+    ByteBuffer(ByteBuffer &&other) noexcept { swap(other); }
+    ByteBuffer &operator=(ByteBuffer &&other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    void swap(ByteBuffer &other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+    char *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    // Bytes that may be read from data(): the size and the padding.
+    std::size_t capacity() const { return m_capacity; }
+    std::string_view view() const { return {m_data, m_size}; }
+
+    // Keeps the bytes before size; throws std::bad_alloc.
+    void resize(std::size_t size)
+    {
+        if (size + SIMDJSON_PADDING > m_capacity) {
+            const std::size_t capacity = std::max(size + SIMDJSON_PADDING, m_capacity + m_capacity / 2);
+            char *data = static_cast<char *>(std::realloc(m_data, capacity));
+            if (!data)
+                throw std::bad_alloc();
+            m_data = data;
+            m_capacity = capacity;
+        }
+        m_size = size;
+        std::memset(m_data + m_size, 0, SIMDJSON_PADDING);
+    }
+    void append(const char *bytes, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        const std::size_t at = m_size;
+        resize(m_size + count);
+        std::memcpy(m_data + at, bytes, count);
+    }
+    void assign(const char *bytes, std::size_t count)
+    {
+        resize(0);
+        append(bytes, count);
+    }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// Where the bytes of a log come from, front to back.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Up to count bytes into to; 0 at the end, or on an error, which error() then says.
+    virtual std::size_t read(char *to, std::size_t count) = 0;
+    const QString &error() const { return m_error; }
+
+protected:
+    QString m_error;
+};
+
+class MemorySource : public ByteSource
+{
+public:
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t read(char *to, std::size_t count) override
+    {
+        count = std::min(count, m_bytes.size());
+        if (count == 0)
+            return 0;
+        std::memcpy(to, m_bytes.data(), count);
+        m_bytes.remove_prefix(count);
+        return count;
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A regular file up to the size it had when it was opened: it may shrink while it is
+// read, and what was read is what gets parsed.
+class FileSource : public ByteSource
+{
+public:
+    FileSource(int fd, std::uint64_t size) : m_fd(fd), m_left(size) {}
+    std::size_t read(char *to, std::size_t count) override
+    {
+        count = std::size_t(std::min<std::uint64_t>(count, m_left));
+        while (count) {
+            const ssize_t got = ::read(m_fd, to, count);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                m_error = QStringLiteral("cannot read: %1").arg(systemError(errno));
+                return 0;
+            }
+            m_left -= std::uint64_t(got);
+            return std::size_t(got);
+        }
+        return 0;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_left;
+};
+
+// A part of the document cut between two records (or the whole of it). Its bytes run
+// from the list's opening bracket, or from the comma before its first record, to the
+// comma after its last record (that comma is the next slice's first byte too), or to the
+// end of the document. For parsing, the first byte becomes '[' and the last comma ']'.
+struct Slice
+{
+    enum class Status { Queued, Parsed, Failed, Longer, Open, Cancelled };
+    struct Failure
+    {
+        enum Kind { Content, Syntax, Parser, Memory };
+        Kind kind = Parser;
+        std::size_t record = 0;   // Content: the record of the slice, from 1
+        QString text;             // Content: what follows "record N"; Syntax: the reason
+        std::size_t at = 0;       // Syntax: offset in bytes
+        std::size_t newlines = 0; // Syntax: line feeds in bytes before at
+        std::size_t column = 0;   // Syntax: characters after the last of them (or from the start)
+        error_code code = SUCCESS;
+    };
+
+    ByteBuffer bytes;
+    std::size_t base = 0;  // document offset (after a byte-order mark) of bytes[0]
+    std::size_t start = 0; // the list's opening byte in bytes: blanks may stand before the first
+    bool first = false;    // holds the opening bracket
+    bool last = false;     // runs to the end of the document
+    bool probe = false;    // only the start of what follows, where no cut has been found yet
+    bool repaired = false; // bytes that were not UTF-8 in strings have been replaced
+    std::vector<std::size_t> replaced; // their offsets from bytes[start], ascending
+
+    Status status = Status::Queued;
+    bool done = false;
+    SliceRecords values;
+    std::size_t newlines = 0; // line feeds in the slice's own bytes
+    std::size_t column = 0;   // characters after the last of them (or in all, where none)
+    Failure failure;
+
+    char *text() const { return bytes.data() + start; }
+    std::size_t textLength() const { return bytes.size() - start; }
+    // Whether the slice ends at a cut, in a comma that parsing turns into ']'.
+    bool cut() const { return !last && !probe; }
+};
+
+// Line feeds in text, counted in blocks short enough for a byte per lane.
+std::size_t countNewlines(const char *text, std::size_t length)
+{
+    std::size_t total = 0;
+    while (length) {
+        const std::size_t block = std::min<std::size_t>(length, 255 * 16);
+        unsigned char lanes[16] = {};
+        std::size_t i = 0;
+        for (; i + 16 <= block; i += 16) {
+            for (int k = 0; k < 16; ++k)
+                lanes[k] += text[i + k] == '\n';
+        }
+        for (; i < block; ++i)
+            total += text[i] == '\n';
+        for (const unsigned char lane : lanes)
+            total += lane;
+        text += block;
+        length -= block;
+    }
+    return total;
+}
+
+// Characters in valid UTF-8: the bytes that start a sequence.
+std::size_t characters(const char *text, std::size_t length)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return count;
+}
+
+// Parses slices, one at a time, with a parser of its own: one per thread.
+class SliceParser
+{
+public:
+    explicit SliceParser(std::size_t capacity) : m_capacity(capacity) {}
+
+    // Reads the slice's records into its values, or finds what fails it: the first fault
+    // in the slice, a fault of syntax at the cut (the cut lies inside a record, and the
+    // slice must run on: Longer), or, in a probe, none yet (Open).
+    void process(Slice &slice);
+
+private:
+    bool parseList(Slice &slice, std::size_t length);
+    bool parseRepairing(Slice &slice, std::size_t length);
+    void resolve(Slice &slice);
+    void failFromParser(Slice &slice);
+    bool readRecords(ondemand::array list, SliceRecords *values);
     bool readRecord(ondemand::value record, std::size_t number, MemberValues *values);
     bool checkSyntax(ondemand::value value);
     bool parseFailed(error_code code);
-    LogReadResult failure(error_code code);
     QString shownToken(std::string_view token) const;
 
-    padded_string_view m_json;
-    std::size_t m_skipped = 0;
-    const std::vector<std::size_t> *m_replaced = nullptr;
+    ondemand::parser m_parser;
+    std::size_t m_capacity;
     JsonSyntaxChecker m_checker;
-    QString m_error;                  // what is wrong with a record's content
-    error_code m_jsonError = SUCCESS; // or why the document is not JSON
-    bool m_invalidUtf8 = false;
-    std::size_t m_records = 0;
+
+    // The slice being parsed.
+    const char *m_text = nullptr;
+    const char *m_end = nullptr;
+    const std::vector<std::size_t> *m_replaced = nullptr;
+    QString m_error;              // what is wrong with a record's content, after "record N"
+    std::size_t m_errorRecord = 0;
+    error_code m_jsonError = SUCCESS; // or why the slice is not JSON
 };
 
-QString Reader::shownToken(std::string_view token) const
+QString SliceParser::shownToken(std::string_view token) const
 {
     QByteArray bytes(token.data(), qsizetype(std::min<std::size_t>(token.size(), 1000)));
     if (m_replaced) {
         // Show the bytes that were not UTF-8 as such, not as the '?' put in their place.
-        const std::size_t begin = std::size_t(token.data() - m_json.data());
+        const std::size_t begin = std::size_t(token.data() - m_text);
         auto it = std::lower_bound(m_replaced->begin(), m_replaced->end(), begin);
         for (; it != m_replaced->end() && *it < begin + std::size_t(bytes.size()); ++it)
             bytes[qsizetype(*it - begin)] = char(0xFF);
@@ -466,36 +770,13 @@ QString Reader::shownToken(std::string_view token) const
     return quotedToken(bytes);
 }
 
-// Whether the parser gave up at bytes that are not UTF-8, which the caller replaces in
-// strings before reading again.
-bool Reader::parseFailed(error_code code)
+bool SliceParser::parseFailed(error_code code)
 {
     m_jsonError = code;
-    if (code == UTF8_ERROR && !m_replaced)
-        m_invalidUtf8 = true;
     return false;
 }
 
-LogReadResult Reader::failure(error_code code)
-{
-    if (code == MEMALLOC)
-        return {nullptr, outOfMemory(m_json.length() + m_skipped, m_records, true)};
-    // A document that is not JSON is never taken for a log with a bad record: the first
-    // fault in its syntax comes before anything its content may be blamed for.
-    const JsonSyntaxError fault = find_json_syntax_error(std::string_view(m_json.data(), m_json.length()));
-    if (fault.found) {
-        return {nullptr, QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
-                             .arg(QString::fromStdString(fault.reason))
-                             .arg(fault.offset + m_skipped)
-                             .arg(fault.line)
-                             .arg(fault.column)};
-    }
-    if (!m_error.isEmpty())
-        return {nullptr, m_error};
-    return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)))};
-}
-
-bool Reader::checkSyntax(ondemand::value value)
+bool SliceParser::checkSyntax(ondemand::value value)
 {
     const std::string_view token = value.raw_json_token();
     std::string_view span;
@@ -516,13 +797,14 @@ bool Reader::checkSyntax(ondemand::value value)
     return m_checker.valid(span) || parseFailed(TAPE_ERROR);
 }
 
-bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
+bool SliceParser::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
 {
     ondemand::object object;
     if (const auto code = record.get_object().get(object)) {
         if (code != INCORRECT_TYPE)
             return parseFailed(code);
-        m_error = QStringLiteral("record %1 is not an object").arg(number);
+        m_errorRecord = number;
+        m_error = QStringLiteral(" is not an object");
         return false;
     }
     // Of a repeated member the last one counts, whatever an earlier one holds: a value
@@ -531,7 +813,6 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues
     unsigned failed = 0;
     const char *failedAt[memberCount]; // where the failed value starts, set with its bit
     std::size_t failedLength[memberCount];
-    const char *const end = m_json.data() + m_json.length();
     for (auto result : object) {
         ondemand::field field;
         if (const auto code = std::move(result).get(field))
@@ -547,7 +828,7 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues
             if (*stop != '\\') {
             } else if (!field.unescaped_key().get(unescaped)) {
                 member = memberIndexOf(unescaped);
-            } else if (!json_string_length(std::string_view(key - 1, std::size_t(end - key + 1)))) {
+            } else if (!json_string_length(std::string_view(key - 1, std::size_t(m_end - key + 1)))) {
                 return parseFailed(STRING_ERROR);
             } // else an escape the parser refuses but JSON allows (a lone surrogate): none of ours
         }
@@ -585,13 +866,15 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues
         const QString shown = token.front() == '{'   ? QStringLiteral("an object")
                               : token.front() == '[' ? QStringLiteral("a list")
                                                      : shownToken(token);
-        m_error = QStringLiteral("record %1: \"%2\" is not a number (%3)").arg(number).arg(memberName(first), shown);
+        m_errorRecord = number;
+        m_error = QStringLiteral(": \"%1\" is not a number (%2)").arg(memberName(first), shown);
         return false;
     }
     if (seen != (1u << memberCount) - 1) {
         for (int member = 0; member < memberCount; ++member) {
             if (!(seen & (1u << member))) {
-                m_error = QStringLiteral("record %1 has no \"%2\"").arg(number).arg(memberName(member));
+                m_errorRecord = number;
+                m_error = QStringLiteral(" has no \"%1\"").arg(memberName(member));
                 return false;
             }
         }
@@ -599,233 +882,749 @@ bool Reader::readRecord(ondemand::value record, std::size_t number, MemberValues
     return true;
 }
 
-// The one loop over records, for the whole document and for each slice alike: number
-// counts the records read before and through this list.
-bool Reader::readRecords(ondemand::array list, std::size_t *number, SeriesBuilder *builder)
+bool SliceParser::readRecords(ondemand::array list, SliceRecords *values)
 {
+    // A member a record lacks fails it, so the values of the one before never show through.
     MemberValues current {};
     for (auto element : list) {
         ondemand::value record;
         if (const auto code = element.get(record))
             return parseFailed(code);
-        if (!readRecord(record, ++*number, &current))
+        if (!readRecord(record, values->size() + 1, &current))
             return false;
-        builder->add(current);
+        values->push(current);
     }
     return true;
 }
 
-LogReadResult Reader::run()
+// Parses text()[0, length) as a list of records; length is the text's, or that of the
+// part before a comma made ']' for the time.
+bool SliceParser::parseList(Slice &slice, std::size_t length)
 {
-    ondemand::parser parser;
+    m_text = slice.text();
+    m_end = m_text + length;
+    m_replaced = slice.replaced.empty() ? nullptr : &slice.replaced;
+    m_error.clear();
+    m_jsonError = SUCCESS;
+    slice.values.clear();
+    if (m_parser.capacity() < length) {
+        if (const auto code = m_parser.allocate(std::max(length, m_capacity)))
+            return parseFailed(code);
+    }
     ondemand::document doc;
-    if (const auto code = parser.iterate(m_json).get(doc)) {
-        parseFailed(code);
-        // The caller reads again once the bytes that are not UTF-8 are replaced.
-        return m_invalidUtf8 ? LogReadResult() : failure(code);
-    }
-
-    ondemand::json_type type;
-    if (const auto code = doc.type().get(type))
-        return failure(code);
-    if (type != ondemand::json_type::array) {
-        m_error = QStringLiteral("not a list of records");
-        return failure(SUCCESS);
-    }
-    ondemand::array records;
-    if (const auto code = doc.get_array().get(records))
-        return failure(code);
-
-    SeriesBuilder builder;
-    std::size_t number = 0;
-    if (!readRecords(records, &number, &builder))
-        return failure(m_jsonError);
-    // Past the end of the document there is no location; anything else is trailing content.
+    if (const auto code = m_parser.iterate(padded_string_view(m_text, length, slice.bytes.capacity() - slice.start)).get(doc))
+        return parseFailed(code);
+    ondemand::array list;
+    if (const auto code = doc.get_array().get(list))
+        return parseFailed(code);
+    if (!readRecords(list, &slice.values))
+        return false;
+    // Every value is read or checked, and past the end of the document there is no
+    // location; anything else is content after the list.
     const char *location = nullptr;
     if (!doc.current_location().get(location))
-        return failure(TAPE_ERROR);
-    if (number == 0) {
-        m_error = QStringLiteral("no records");
-        return failure(SUCCESS);
-    }
-    return {builder.finish(), QString()};
+        return parseFailed(TAPE_ERROR);
+    return true;
 }
 
-std::shared_ptr<const LogSeries> Reader::runInSlices(std::size_t sliceSize)
+// The same, and where the parser stops at bytes that are not UTF-8, again once they are
+// replaced in strings (text in a legacy 8-bit code page).
+bool SliceParser::parseRepairing(Slice &slice, std::size_t length)
 {
-    // The list is cut between two records, at a comma followed by the opening brace of
-    // the next record, and each slice is parsed as a list of its own: the byte before it
-    // becomes '[' and the comma after it ']' (both put back afterwards). A cut that lands
-    // inside a string or a nested value leaves that slice unbalanced, which the parser
-    // reports, and the whole document is read again the careful way. Parsing small
-    // slices keeps the parser's buffers small and warm: on the whole of a large log they
-    // cost more in fresh memory than the parsing itself.
-    char *const data = const_cast<char *>(m_json.data());
-    const std::size_t length = m_json.length();
-    std::size_t open = 0;
-    while (open < length && isJsonBlank(data[open]))
-        ++open;
-    if (open >= length || data[open] != '[')
-        return nullptr;
-
-    ondemand::parser parser;
-    SeriesBuilder builder;
-    std::size_t number = 0;
-    while (true) {
-        // [open] is '[' or the comma before the slice's first record.
-        std::size_t close = length; // one past the slice's closing byte
-        if (length - open > sliceSize + sliceSize / 2) {
-            std::size_t cut = open + sliceSize;
-            while (cut < length) {
-                if (data[cut] == ',') {
-                    std::size_t next = cut + 1;
-                    while (next < length && isJsonBlank(data[next]))
-                        ++next;
-                    if (next < length && data[next] == '{')
-                        break;
-                }
-                ++cut;
-            }
-            if (cut < length)
-                close = cut + 1;
-        }
-        const bool last = close == length;
-        const char savedOpen = data[open];
-        const char savedClose = data[close - 1];
-        data[open] = '[';
-        if (!last)
-            data[close - 1] = ']';
-        const std::size_t records = number;
-        bool ok = true;
-        {
-            ondemand::document doc;
-            ondemand::array list;
-            const auto code = parser.iterate(padded_string_view(data + open, close - open, m_json.capacity() - open))
-                                  .get(doc);
-            ok = (!code || parseFailed(code)) && !doc.get_array().get(list) && readRecords(list, &number, &builder);
-            // Every value of the slice is read or checked, and nothing may follow it.
-            const char *location = nullptr;
-            ok = ok && doc.current_location().get(location) != SUCCESS;
-        }
-        data[open] = savedOpen;
-        data[close - 1] = savedClose;
-        if (!ok || number == records)
-            return nullptr;
-        if (records == 0 && !last) {
-            m_records = std::size_t(double(number) * double(length) / double(close) * 1.02) + 16;
-            builder.reserve(m_records);
-        }
-        if (last)
-            break;
-        open = close - 1;
-    }
-    return builder.finish();
+    if (parseList(slice, length))
+        return true;
+    if (m_jsonError != UTF8_ERROR || slice.repaired)
+        return false;
+    slice.repaired = true;
+    replace_non_utf8_in_strings(slice.text(), slice.textLength(), &slice.replaced);
+    std::sort(slice.replaced.begin(), slice.replaced.end());
+    slice.replaced.erase(std::unique(slice.replaced.begin(), slice.replaced.end()), slice.replaced.end());
+    return parseList(slice, length);
 }
 
-// The bytes of a file plus the parser's padding. Large buffers ask for transparent huge
-// pages: on virtual machines, faulting in a big log 4 KiB at a time costs more than
-// parsing it.
-class FileBuffer
+void SliceParser::failFromParser(Slice &slice)
 {
-public:
-    explicit FileBuffer(std::size_t size)
-    {
-        // Aligned to a huge page and a whole number of them, so all of it can get them.
-        constexpr std::size_t hugePage = std::size_t(2) << 20;
-        if (size >= 4 * hugePage) {
-            const std::size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
-            m_data = static_cast<char *>(std::aligned_alloc(hugePage, rounded));
-            if (m_data)
-                adviseHugePages(m_data, rounded);
+    slice.status = Slice::Status::Failed;
+    if (m_jsonError == MEMALLOC) {
+        slice.failure.kind = Slice::Failure::Memory;
+    } else if (!m_error.isEmpty()) {
+        slice.failure.kind = Slice::Failure::Content;
+        slice.failure.record = m_errorRecord;
+        slice.failure.text = m_error;
+    } else {
+        slice.failure.kind = Slice::Failure::Parser;
+        slice.failure.code = m_jsonError;
+    }
+}
+
+void SliceParser::process(Slice &slice)
+{
+    char *const text = slice.text();
+    const std::size_t length = slice.textLength();
+    text[0] = '[';
+    if (slice.cut())
+        text[length - 1] = ']';
+    try {
+        if (length > SIMDJSON_MAXSIZE_BYTES) {
+            slice.status = Slice::Status::Failed;
+            slice.failure.kind = Slice::Failure::Parser;
+            slice.failure.code = CAPACITY;
             return;
         }
-        m_data = static_cast<char *>(std::malloc(size));
+        if (!slice.probe && parseRepairing(slice, length)) {
+            // Where the slice's lines end, for the position of a fault in a later one. What
+            // parsed is valid UTF-8 (after any repair).
+            const std::size_t own = slice.bytes.size() - (slice.cut() ? 1 : 0);
+            const char *const bytes = slice.bytes.data();
+            slice.newlines = countNewlines(bytes, own);
+            const char *tail = bytes;
+            if (slice.newlines) {
+                const void *lastNewline = memrchr(bytes, '\n', own);
+                tail = static_cast<const char *>(lastNewline) + 1;
+            }
+            slice.column = characters(tail, std::size_t(bytes + own - tail));
+            slice.values.deriveRates();
+            slice.status = Slice::Status::Parsed;
+            return;
+        }
+        if (!slice.probe && m_jsonError == MEMALLOC)
+            return failFromParser(slice);
+        resolve(slice);
+    } catch (const std::bad_alloc &) {
+        slice.status = Slice::Status::Failed;
+        slice.failure.kind = Slice::Failure::Memory;
     }
-    ~FileBuffer() { std::free(m_data); }
-    FileBuffer(const FileBuffer &) = delete;
-    FileBuffer &operator=(const FileBuffer &) = delete;
-
-    char *data() const { return m_data; }
-
-private:
-    char *m_data = nullptr;
-};
-
-constexpr std::size_t defaultSliceSize = std::size_t(1) << 20;
-
-bool onlyBlanks(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), isJsonBlank);
 }
 
-LogReadResult readPadded(padded_string_view json, std::size_t sliceSize = defaultSliceSize)
+// After a failed parse, or for a probe: the first fault of syntax in the slice, checked
+// byte by byte, and the content of the records before it. Those records, up to the
+// comma after the last of them made ']' (or the list's own end), parse as a document of
+// their own.
+void SliceParser::resolve(Slice &slice)
 {
-    const std::size_t bytes = json.length();
-    if (bytes == 0)
+    char *const text = slice.text();
+    const std::size_t length = slice.textLength();
+    const JsonPrefixScan scan = scan_json_prefix(std::string_view(text, length), slice.probe);
+    const bool faulted = scan.fault != std::string::npos;
+    if (slice.cut() && faulted && scan.fault >= length - 1) {
+        // Only the ']' made of the cut's comma is wrong: the cut lies inside a record.
+        slice.status = Slice::Status::Longer;
+        return;
+    }
+    if (!faulted && !slice.probe)
+        return failFromParser(slice); // valid JSON: the records' content fails it
+    if (scan.elementsEnd > 0) {
+        const char saved = text[scan.elementsEnd];
+        text[scan.elementsEnd] = ']';
+        const bool ok = parseRepairing(slice, scan.elementsEnd + 1);
+        text[scan.elementsEnd] = saved;
+        if (!ok)
+            return failFromParser(slice);
+    }
+    slice.values.clear();
+    if (!faulted) {
+        slice.status = Slice::Status::Open;
+        return;
+    }
+    slice.status = Slice::Status::Failed;
+    Slice::Failure &failure = slice.failure;
+    failure.kind = Slice::Failure::Syntax;
+    failure.text = QString::fromStdString(scan.reason);
+    failure.at = slice.start + scan.fault;
+    std::size_t line = 1;
+    std::size_t column = 1;
+    json_line_column(slice.bytes.view(), failure.at, &line, &column);
+    failure.newlines = line - 1;
+    failure.column = column - 1;
+}
+
+// What a document that is not a list is told: the first fault of its syntax within the
+// window it was checked in, else that it is not a list.
+constexpr std::size_t notAListWindow = std::size_t(4) << 20;
+
+// Reads a document slice by slice: cuts the bytes between records as they come in,
+// hands the slices to the threads and joins their records in file order.
+class LogPipeline
+{
+public:
+    LogPipeline(ByteSource &source, std::uint64_t total, std::size_t sliceSize, unsigned threads,
+                ReadProgress *progress)
+        : m_source(source), m_total(total), m_sliceSize(sliceSize), m_threads(threads), m_progress(progress),
+          m_maxInFlight(threads > 1 ? threads + 2 : 1), m_parser(sliceCapacity())
+    {
+    }
+    ~LogPipeline()
+    {
+        stopWorkers();
+        stopPopulating();
+    }
+
+    LogReadResult run()
+    {
+        try {
+            return runPipeline();
+        } catch (const std::bad_alloc &) {
+            return outOfMemoryResult();
+        }
+    }
+
+private:
+    LogReadResult runPipeline();
+    // What a parser is made for at first: room for a slice a little over its size, so
+    // that not every slice makes it grow, but never more than the document.
+    std::size_t sliceCapacity() const
+    {
+        return std::size_t(std::min<std::uint64_t>(2 * std::uint64_t(m_sliceSize), m_total) + 4096);
+    }
+    bool cancelled() const { return m_progress && m_progress->cancel.load(std::memory_order_relaxed); }
+    bool readMore();
+    std::size_t findCut();
+    std::unique_ptr<Slice> takeSlice();
+    std::unique_ptr<Slice> takeRest();
+    void takeInto(Slice &slice, std::size_t length);
+    void dispatch(std::unique_ptr<Slice> slice);
+    void waitFor(Slice &slice);
+    void join(Slice &slice);
+    void runOn();
+    LogReadResult probe();
+    LogReadResult failure(const Slice &slice) const;
+    LogReadResult notAList();
+    LogReadResult syntaxError(std::string_view text, std::size_t at, const std::string &reason) const;
+    LogReadResult outOfMemoryResult() const;
+    void startWorkers();
+    void stopWorkers();
+    void startPopulating(std::size_t expected);
+    void stopPopulating();
+    void work();
+    void recycle(std::unique_ptr<Slice> slice);
+
+    ByteSource &m_source;
+    const std::uint64_t m_total; // the source's bytes, a byte-order mark included
+    const std::size_t m_sliceSize;
+    const unsigned m_threads;
+    ReadProgress *const m_progress;
+    const std::size_t m_maxInFlight;
+    SliceParser m_parser; // for the calling thread
+
+    std::size_t m_skipped = 0; // a byte-order mark before the document
+    std::uint64_t m_read = 0;  // bytes read from the source
+    bool m_end = false;        // the source has no more
+
+    // Bytes read and not yet handed out in a slice, as the next slice's.
+    Slice m_pending;
+    std::size_t m_searched = 0;   // cuts before this byte of m_pending have been looked for
+    std::size_t m_minCut = 0;     // no cut before this byte of m_pending
+    std::size_t m_probeAt = 0;    // m_pending's size at which to look for a fault without a cut
+    bool m_allHandedOut = false;
+
+    std::deque<std::unique_ptr<Slice>> m_inFlight;
+    std::vector<std::unique_ptr<Slice>> m_free;
+
+    SeriesBuilder m_builder;
+    std::size_t m_lines = 0;  // line feeds before the next slice to join
+    std::size_t m_column = 0; // characters after the last of them
+    std::size_t m_expected = 0; // records the log is expected to hold, from its first slices
+    std::uint64_t m_joined = 0; // bytes of the slices joined
+    bool m_reserved = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;
+    std::condition_variable m_sliceDone;
+    std::deque<Slice *> m_queue;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+
+    std::thread m_populator;
+    std::atomic<bool> m_stopPopulating {false};
+};
+
+// Faulting in the series' memory as the records are appended costs the joining thread,
+// which all the others wait for, as much as copying them: another thread faults in
+// what the expected records take, a little ahead of them, channel by channel.
+void LogPipeline::startPopulating(std::size_t expected)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // A little short of the expected number, so that no memory the series never use is held.
+    auto regions = m_builder.expectedRegions(expected - expected / 32);
+    m_populator = std::thread([this, regions = std::move(regions)] {
+        constexpr std::size_t step = std::size_t(2) << 20;
+        for (std::size_t offset = 0; !m_stopPopulating.load(std::memory_order_relaxed); offset += step) {
+            bool any = false;
+            for (const auto &[data, bytes] : regions) {
+                // Whole pages only: the first and last may be shared with other memory.
+                const std::uintptr_t page = 4096;
+                const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + offset + page - 1) & ~(page - 1);
+                const std::uintptr_t end = std::min(reinterpret_cast<std::uintptr_t>(data) + offset + step,
+                                                    reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+                if (offset >= bytes || end <= begin)
+                    continue;
+                any = true;
+                if (madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+            if (!any)
+                return;
+        }
+    });
+#else
+    (void)expected;
+#endif
+}
+
+void LogPipeline::stopPopulating()
+{
+    m_stopPopulating.store(true, std::memory_order_relaxed);
+    if (m_populator.joinable())
+        m_populator.join();
+}
+
+bool LogPipeline::readMore()
+{
+    const std::size_t at = m_pending.bytes.size();
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(m_sliceSize, m_total - std::min(m_total, m_read)));
+    if (want == 0) {
+        m_end = true;
+        return m_source.error().isEmpty();
+    }
+    m_pending.bytes.resize(at + want);
+    const std::size_t got = m_source.read(m_pending.bytes.data() + at, want);
+    m_pending.bytes.resize(at + got);
+    m_read += got;
+    if (got == 0)
+        m_end = true;
+    return m_source.error().isEmpty();
+}
+
+// The last comma in m_pending followed by blanks and a record's opening brace, with
+// something besides blanks between the list's opening byte and it; npos if none.
+std::size_t LogPipeline::findCut()
+{
+    const char *const data = m_pending.bytes.data();
+    const std::size_t size = m_pending.bytes.size();
+    const std::size_t start = m_pending.start;
+    const std::size_t lowest = std::max({m_searched, m_minCut, start + 1});
+    m_searched = size;
+    std::size_t brace = size;
+    while (brace > lowest) {
+        const void *found = memrchr(data + lowest, '{', brace - lowest);
+        if (!found)
+            break;
+        brace = std::size_t(static_cast<const char *>(found) - data);
+        std::size_t comma = brace;
+        while (comma > start && isJsonBlank(data[comma - 1]))
+            --comma;
+        if (comma == start)
+            break;
+        --comma;
+        if (data[comma] == ',' && comma > start + 1 && comma >= m_minCut) {
+            // The blanks and anything else between the opening byte and the comma.
+            for (std::size_t i = start + 1; i < comma; ++i) {
+                if (!isJsonBlank(data[i]))
+                    return comma;
+            }
+        }
+    }
+    return std::string::npos;
+}
+
+void LogPipeline::takeInto(Slice &slice, std::size_t length)
+{
+    slice.bytes.swap(m_pending.bytes);
+    m_pending.bytes.assign(slice.bytes.data() + length - 1, slice.bytes.size() - length + 1);
+    slice.bytes.resize(length);
+    slice.base = m_pending.base;
+    slice.start = m_pending.start;
+    slice.first = m_pending.first;
+    slice.last = false;
+    slice.probe = false;
+    slice.repaired = false;
+    slice.replaced.clear();
+    // Offsets of bytes replaced before a slice that had to run on was put back.
+    const std::size_t textLength = length - slice.start;
+    for (const std::size_t offset : m_pending.replaced) {
+        if (offset < textLength - 1)
+            slice.replaced.push_back(offset);
+    }
+    std::vector<std::size_t> rest;
+    for (const std::size_t offset : m_pending.replaced) {
+        if (offset >= textLength - 1)
+            rest.push_back(offset - (textLength - 1));
+    }
+    m_pending.replaced = std::move(rest);
+    m_pending.base += length - 1;
+    m_pending.start = 0;
+    m_pending.first = false;
+    m_searched = m_pending.bytes.size();
+    m_minCut = 0;
+    m_probeAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
+}
+
+std::unique_ptr<Slice> LogPipeline::takeSlice()
+{
+    const std::size_t cut = findCut();
+    if (cut == std::string::npos)
+        return nullptr;
+    std::unique_ptr<Slice> slice;
+    if (!m_free.empty()) {
+        slice = std::move(m_free.back());
+        m_free.pop_back();
+    } else {
+        slice = std::make_unique<Slice>();
+    }
+    takeInto(*slice, cut + 1);
+    return slice;
+}
+
+std::unique_ptr<Slice> LogPipeline::takeRest()
+{
+    auto slice = std::make_unique<Slice>();
+    slice->bytes.swap(m_pending.bytes);
+    slice->base = m_pending.base;
+    slice->start = m_pending.start;
+    slice->first = m_pending.first;
+    slice->last = true;
+    slice->replaced = std::move(m_pending.replaced);
+    m_pending.replaced.clear();
+    m_allHandedOut = true;
+    return slice;
+}
+
+void LogPipeline::recycle(std::unique_ptr<Slice> slice)
+{
+    slice->status = Slice::Status::Queued;
+    slice->done = false;
+    slice->failure = {};
+    if (m_free.size() < m_maxInFlight + 1)
+        m_free.push_back(std::move(slice));
+}
+
+void LogPipeline::startWorkers()
+{
+    for (unsigned i = 0; i < m_threads; ++i)
+        m_workers.emplace_back([this] { work(); });
+}
+
+void LogPipeline::stopWorkers()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_workReady.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+    m_workers.clear();
+}
+
+void LogPipeline::work()
+{
+    SliceParser parser(sliceCapacity());
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_workReady.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        Slice *slice = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        if (cancelled())
+            slice->status = Slice::Status::Cancelled;
+        else
+            parser.process(*slice);
+        lock.lock();
+        slice->done = true;
+        m_sliceDone.notify_all();
+    }
+}
+
+void LogPipeline::dispatch(std::unique_ptr<Slice> slice)
+{
+    Slice *const raw = slice.get();
+    m_inFlight.push_back(std::move(slice));
+    // A document of one slice, or no threads to spare: parsed right here.
+    if (m_threads <= 1 || (raw->last && m_workers.empty())) {
+        m_parser.process(*raw);
+        raw->done = true;
+        return;
+    }
+    if (m_workers.empty())
+        startWorkers();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(raw);
+    }
+    m_workReady.notify_one();
+}
+
+void LogPipeline::waitFor(Slice &slice)
+{
+    std::unique_lock lock(m_mutex);
+    m_sliceDone.wait(lock, [&] { return slice.done; });
+}
+
+// Appends a parsed slice's records to the series, in file order.
+void LogPipeline::join(Slice &slice)
+{
+    m_joined += slice.bytes.size() - (slice.cut() ? 1 : 0);
+    const std::uint64_t documentBytes = m_total - m_skipped;
+    if (!m_reserved && (slice.last || m_joined >= std::min<std::uint64_t>(documentBytes, 4 * m_sliceSize))) {
+        // The first few megabytes tell how many records the whole log holds; the series
+        // get room for the most it can hold (untouched memory costs nothing), unless the
+        // memory to be had clearly cannot take the expected number.
+        m_reserved = true;
+        const std::size_t records = m_builder.count() + slice.values.size();
+        const std::size_t expected =
+            slice.last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
+        m_expected = expected;
+        const std::size_t most = std::max(expected, std::size_t(documentBytes / minRecordBytes) + 1);
+        const std::uint64_t available = availableMemory();
+        if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
+            throw std::bad_alloc();
+        try {
+            m_builder.reserve(most, expected);
+        } catch (const std::bad_alloc &) {
+            m_builder.reserve(expected + expected / 16 + 16, expected);
+        }
+        if (!slice.last && m_threads > 1)
+            startPopulating(expected);
+    }
+    m_builder.append(slice.values);
+    m_lines += slice.newlines;
+    m_column = slice.newlines ? slice.column : m_column + slice.column;
+    if (m_progress)
+        m_progress->done.store(m_skipped + slice.base + slice.bytes.size(), std::memory_order_relaxed);
+}
+
+LogReadResult LogPipeline::syntaxError(std::string_view text, std::size_t at, const std::string &reason) const
+{
+    std::size_t line = 1;
+    std::size_t column = 1;
+    json_line_column(text, at, &line, &column);
+    return {nullptr, QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
+                         .arg(QString::fromStdString(reason))
+                         .arg(at + m_skipped)
+                         .arg(line)
+                         .arg(column)};
+}
+
+LogReadResult LogPipeline::outOfMemoryResult() const
+{
+    const std::size_t inFlight = std::max(m_pending.bytes.size(), m_sliceSize) * m_maxInFlight;
+    return {nullptr, outOfMemory(std::size_t(m_total), m_expected, inFlight)};
+}
+
+LogReadResult LogPipeline::failure(const Slice &slice) const
+{
+    const Slice::Failure &failure = slice.failure;
+    switch (failure.kind) {
+    case Slice::Failure::Content:
+        return {nullptr, QStringLiteral("record %1").arg(m_builder.count() + failure.record) + failure.text};
+    case Slice::Failure::Syntax: {
+        const std::size_t line = m_lines + failure.newlines + 1;
+        const std::size_t column = (failure.newlines ? 0 : m_column) + failure.column + 1;
+        return {nullptr, QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
+                             .arg(failure.text)
+                             .arg(m_skipped + slice.base + failure.at)
+                             .arg(line)
+                             .arg(column)};
+    }
+    case Slice::Failure::Memory:
+        return outOfMemoryResult();
+    case Slice::Failure::Parser:
+        break;
+    }
+    return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(failure.code)))};
+}
+
+// A document whose top is not a list: the first fault of its syntax in the window, or
+// that it is not a list.
+LogReadResult LogPipeline::notAList()
+{
+    while (!m_end && m_pending.bytes.size() < notAListWindow) {
+        if (!readMore())
+            return {nullptr, m_source.error()};
+    }
+    const std::string_view text = m_pending.bytes.view().substr(0, notAListWindow);
+    const bool whole = m_end && text.size() == m_pending.bytes.size();
+    const JsonPrefixScan scan = scan_json_prefix(text, !whole);
+    if (scan.fault != std::string::npos)
+        return syntaxError(text, scan.fault, scan.reason);
+    return {nullptr, QStringLiteral("not a list of records")};
+}
+
+// Once every slice before it is joined, the bytes without a cut so far are checked for a
+// fault: a document that is one huge record, or a list of something else, fails as
+// early as its first fault, not at its end.
+LogReadResult LogPipeline::probe()
+{
+    m_probeAt = 2 * m_pending.bytes.size();
+    Slice probe;
+    probe.bytes.assign(m_pending.bytes.data(), m_pending.bytes.size());
+    probe.base = m_pending.base;
+    probe.start = m_pending.start;
+    probe.first = m_pending.first;
+    probe.probe = true;
+    probe.replaced = m_pending.replaced;
+    m_parser.process(probe);
+    if (probe.status == Slice::Status::Failed)
+        return failure(probe);
+    return {};
+}
+
+// The slice at the front had to run on past its cut: it is put back together with all
+// that follows, and cut again at least twice as far on.
+void LogPipeline::runOn()
+{
+    for (const auto &slice : m_inFlight)
+        waitFor(*slice);
+    Slice &front = *m_inFlight.front();
+    Slice merged;
+    merged.base = front.base;
+    merged.start = front.start;
+    merged.first = front.first;
+    merged.replaced = front.replaced;
+    front.text()[0] = front.first ? '[' : ',';
+    merged.bytes.assign(front.bytes.data(), front.bytes.size() - 1);
+    for (std::size_t i = 1; i < m_inFlight.size(); ++i) {
+        Slice &slice = *m_inFlight[i];
+        slice.text()[0] = ',';
+        const std::size_t offset = merged.bytes.size() - merged.start;
+        for (const std::size_t replaced : slice.replaced)
+            merged.replaced.push_back(offset + replaced);
+        merged.bytes.append(slice.bytes.data(), slice.bytes.size() - (slice.last ? 0 : 1));
+    }
+    const std::size_t offset = merged.bytes.size() - merged.start;
+    for (const std::size_t replaced : m_pending.replaced)
+        merged.replaced.push_back(offset + replaced);
+    merged.bytes.append(m_pending.bytes.data(), m_pending.bytes.size());
+    const std::size_t frontSize = front.bytes.size();
+    while (!m_inFlight.empty()) {
+        recycle(std::move(m_inFlight.front()));
+        m_inFlight.pop_front();
+    }
+    m_pending.bytes.swap(merged.bytes);
+    m_pending.base = merged.base;
+    m_pending.start = merged.start;
+    m_pending.first = merged.first;
+    m_pending.replaced = std::move(merged.replaced);
+    m_minCut = 2 * frontSize;
+    m_searched = std::min(m_minCut, m_pending.bytes.size());
+    m_probeAt = std::max<std::size_t>(2 * m_pending.bytes.size(), 4 * m_sliceSize);
+    m_allHandedOut = false;
+}
+
+LogReadResult LogPipeline::runPipeline()
+{
+    // The head: the encoding, a byte-order mark, blanks before the document.
+    while (!m_end && m_pending.bytes.size() < 4) {
+        if (!readMore())
+            return {nullptr, m_source.error()};
+    }
+    if (m_pending.bytes.size() == 0)
         return {nullptr, QStringLiteral("the file is empty")};
-    if (const char *encoding = wide_encoding(std::string_view(json.data(), json.length()))) {
+    if (const char *encoding = wide_encoding(m_pending.bytes.view())) {
         return {nullptr, QStringLiteral("the file is %1 text; a log must be UTF-8 (or plain ASCII)")
                              .arg(QLatin1String(encoding))};
     }
-    // A UTF-8 byte-order mark is not part of the document.
-    std::size_t skipped = 0;
-    if (json.length() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF") {
-        skipped = 3;
-        json = padded_string_view(json.data() + 3, json.length() - 3, json.capacity() - 3);
+    if (m_pending.bytes.view().substr(0, 3) == "\xEF\xBB\xBF") {
+        m_skipped = 3;
+        const std::size_t rest = m_pending.bytes.size() - 3;
+        std::memmove(m_pending.bytes.data(), m_pending.bytes.data() + 3, rest);
+        m_pending.bytes.resize(rest);
     }
-    if (onlyBlanks(std::string_view(json.data(), json.length()))) {
-        return {nullptr, json.length() ? QStringLiteral("the file holds no JSON document, only white space")
-                                       : QStringLiteral("the file holds no JSON document")};
+    std::size_t open = 0;
+    while (true) {
+        const char *const data = m_pending.bytes.data();
+        while (open < m_pending.bytes.size() && isJsonBlank(data[open]))
+            ++open;
+        if (open < m_pending.bytes.size())
+            break;
+        if (m_end) {
+            return {nullptr, m_pending.bytes.size() ? QStringLiteral("the file holds no JSON document, only white space")
+                                                    : QStringLiteral("the file holds no JSON document")};
+        }
+        if (!readMore())
+            return {nullptr, m_source.error()};
     }
+    if (m_pending.bytes.data()[open] != '[')
+        return notAList();
+    m_pending.start = open;
+    m_pending.first = true;
+    m_probeAt = 4 * m_sliceSize;
 
-    const bool sliced = json.length() > 4 * sliceSize;
-    std::vector<std::size_t> replaced;
-    std::size_t records = 0;
-    try {
-        // At most two rounds: bytes that are not UTF-8 stop the first, and are replaced
-        // in strings for the second.
-        for (bool repaired = false;; repaired = true) {
-            Reader reader(json, skipped, repaired ? &replaced : nullptr);
-            if (sliced) {
-                auto series = reader.runInSlices(sliceSize);
-                records = reader.records();
-                if (series)
-                    return {std::move(series), QString()};
+    while (true) {
+        if (cancelled())
+            return {nullptr, QString(), true};
+        // Cut and hand out as many slices as may be in flight.
+        while (!m_allHandedOut && m_inFlight.size() < m_maxInFlight) {
+            if (auto slice = takeSlice()) {
+                dispatch(std::move(slice));
+                continue;
             }
-            if (!reader.stoppedAtInvalidUtf8()) {
-                LogReadResult result = reader.run();
-                if (!reader.stoppedAtInvalidUtf8())
+            if (m_end) {
+                dispatch(takeRest());
+                break;
+            }
+            if (m_pending.bytes.size() >= m_probeAt) {
+                if (!m_inFlight.empty())
+                    break; // probed once every slice before is joined
+                LogReadResult result = probe();
+                if (!result.error.isEmpty())
                     return result;
             }
-            replace_non_utf8_in_strings(const_cast<char *>(json.data()), json.length(), &replaced);
+            if (!readMore())
+                return {nullptr, m_source.error()};
+            if (cancelled())
+                return {nullptr, QString(), true};
         }
-    } catch (const std::bad_alloc &) {
-        return {nullptr, outOfMemory(bytes, records, !sliced)};
+        if (m_inFlight.empty())
+            break;
+        Slice &front = *m_inFlight.front();
+        waitFor(front);
+        switch (front.status) {
+        case Slice::Status::Parsed:
+            join(front);
+            recycle(std::move(m_inFlight.front()));
+            m_inFlight.pop_front();
+            break;
+        case Slice::Status::Failed:
+            return failure(front);
+        case Slice::Status::Cancelled:
+            return {nullptr, QString(), true};
+        case Slice::Status::Longer:
+            runOn();
+            break;
+        case Slice::Status::Queued:
+        case Slice::Status::Open:
+            // A slice in flight is never left queued, nor open: only a probe is.
+            return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(UNEXPECTED_ERROR)))};
+        }
     }
+    stopPopulating();
+    if (m_builder.count() == 0)
+        return {nullptr, QStringLiteral("no records")};
+    if (m_progress)
+        m_progress->done.store(m_total, std::memory_order_relaxed);
+    return {m_builder.finish(), QString()};
 }
 
-// An open file descriptor, closed when it goes.
-class FileDescriptor
+constexpr std::size_t defaultSliceSize = std::size_t(1) << 19;
+
+unsigned threadCount(unsigned threads)
 {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
+    return threads ? threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+LogReadResult readFrom(ByteSource &source, std::uint64_t total, std::size_t sliceSize, unsigned threads,
+                       ReadProgress *progress)
+{
+    sliceSize = std::max<std::size_t>(sliceSize, 1);
+    try {
+        LogPipeline pipeline(source, total, sliceSize, threadCount(threads), progress);
+        return pipeline.run();
+    } catch (const std::bad_alloc &) {
+        return {nullptr, outOfMemory(std::size_t(total), 0, std::min<std::uint64_t>(total, sliceSize) * 3)};
     }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // What a file that is not a regular one is, for the message.
@@ -849,19 +1648,13 @@ LogReadResult read_log_json(std::string_view json)
     return read_log_json(json, defaultSliceSize);
 }
 
-LogReadResult read_log_json(std::string_view json, std::size_t sliceSize)
+LogReadResult read_log_json(std::string_view json, std::size_t sliceSize, unsigned threads)
 {
-    try {
-        padded_string padded(json.data(), json.size());
-        if (json.size() && !padded.data())
-            return {nullptr, outOfMemory(json.size(), 0, true)};
-        return readPadded(padded, std::max<std::size_t>(sliceSize, 1));
-    } catch (const std::bad_alloc &) {
-        return {nullptr, outOfMemory(json.size(), 0, true)};
-    }
+    MemorySource source(json);
+    return readFrom(source, json.size(), sliceSize, threads, nullptr);
 }
 
-LogReadResult read_log_file(const QString &path)
+LogReadResult read_log_file(const QString &path, ReadProgress *progress)
 {
     // Opened without waiting, so that a named pipe without a writer cannot block; only a
     // regular file is read.
@@ -875,33 +1668,12 @@ LogReadResult read_log_file(const QString &path)
         return {nullptr, QStringLiteral("cannot open: %1, not a regular file").arg(fileKind(info.st_mode))};
 
     const std::uint64_t size = std::uint64_t(info.st_size);
+    if (progress)
+        progress->total.store(size, std::memory_order_relaxed);
     if (size == 0)
         return {nullptr, QStringLiteral("the file is empty")};
-    if (size > SIMDJSON_MAXSIZE_BYTES)
-        return {nullptr, QStringLiteral("the log is too large: %1 bytes, at most %2 can be read")
-                             .arg(size)
-                             .arg(quint64(SIMDJSON_MAXSIZE_BYTES))};
-    try {
-        FileBuffer buffer(std::size_t(size) + SIMDJSON_PADDING);
-        if (!buffer.data())
-            return {nullptr, outOfMemory(std::size_t(size), 0, size <= 4 * defaultSliceSize)};
-        // The file may shrink while it is read; what was read is what gets parsed.
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::read(file.get(), buffer.data() + done, std::size_t(size) - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return {nullptr, QStringLiteral("cannot read: %1").arg(systemError(errno))};
-            if (got == 0)
-                break;
-            done += std::size_t(got);
-        }
-        std::fill(buffer.data() + done, buffer.data() + size + SIMDJSON_PADDING, '\0');
-        return readPadded(padded_string_view(buffer.data(), done, std::size_t(size) + SIMDJSON_PADDING));
-    } catch (const std::bad_alloc &) {
-        return {nullptr, outOfMemory(std::size_t(size), 0, size <= 4 * defaultSliceSize)};
-    }
+    FileSource source(file.get(), size);
+    return readFrom(source, size, defaultSliceSize, 0, progress);
 }
 
 } // namespace cvtlog

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -15,11 +17,27 @@ struct LogReadResult
 {
     std::shared_ptr<const LogSeries> series;
     QString error;
+    bool cancelled = false; // the read was cancelled: no series, no error
 
     explicit operator bool() const { return series != nullptr; }
 };
 
+// Shared between the reading thread and the thread that watches it.
+struct ReadProgress
+{
+    std::atomic<bool> cancel {false};    // set by any thread: the read stops soon after
+    std::atomic<std::uint64_t> done {0};  // bytes read so far
+    std::atomic<std::uint64_t> total {0}; // the file's size, once known
+};
+
 // Reads a log file and derives its series in one pass over the file's bytes.
+//
+// The file is read in slices of about a megabyte, cut between two records, parsed on
+// every core and joined in file order; it is never held whole. Results and messages do not
+// depend on where the slices fall nor on the number of threads. A fault is reported from
+// the slice that holds it, and reading stops at the first one in the file: a record whose
+// content is wrong (not an object, a member missing, a value not a number) before any
+// fault of syntax after that record ends; a fault of syntax before or inside it.
 //
 // The file is a JSON list of records; each record is an object with at least the
 // members of logMembers (names matched exactly, other members of any type skipped; of a
@@ -35,14 +53,21 @@ struct LogReadResult
 // file is refused with its encoding named. Only a regular file is opened, without
 // waiting on it; a path that Qt decoded from a name that is not valid UTF-8 still opens.
 //
+// A document whose top is not a list is checked for syntax over its first 4 MiB only:
+// past that it is "not a list of records" whatever follows.
+//
 // Never throws: bad input of any kind, and a file too large for memory, give an error.
-LogReadResult read_log_file(const QString &path);
+// progress, if given, has total set once the file is open and done advanced slice by
+// slice; setting cancel ends the read soon after with a result whose cancelled is set,
+// everything it held freed.
+LogReadResult read_log_file(const QString &path, ReadProgress *progress = nullptr);
 
-// The same for a document already in memory (copied into a padded buffer first).
+// The same for a document already in memory.
 LogReadResult read_log_json(std::string_view json);
 
-// Large documents are parsed in slices of about sliceSize bytes (1 MiB normally); this
-// form lets tests cut small documents into many slices. The result never depends on it.
-LogReadResult read_log_json(std::string_view json, std::size_t sliceSize);
+// Parses in slices of about sliceSize bytes (1 MiB normally) on threads threads (0: one
+// per core; 1: the calling thread alone); tests cut small documents into many slices
+// this way. The result never depends on either.
+LogReadResult read_log_json(std::string_view json, std::size_t sliceSize, unsigned threads = 0);
 
 } // namespace cvtlog

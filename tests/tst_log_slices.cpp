@@ -1,0 +1,314 @@
+#include "test_support.h"
+
+#include "log/json_syntax.h"
+#include "log/log_reader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+using cvtlog::LogReadResult;
+
+namespace {
+
+const char plainRecord[] = R"({"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})";
+
+// Records whose values change from one to the next, so that a record read twice, lost or
+// read out of order changes the series and the rates.
+QByteArray record(int i, const QByteArray &extra = {})
+{
+    return QStringLiteral(R"({"TIME":%1,"VSS":%2,"RPM":"%3","RR":%4,)")
+               .arg(i * 1.5)
+               .arg(i % 97 * 0.7)
+               .arg(800 + i * 13)
+               .arg(0.5 + i % 11 * 0.01)
+               .toUtf8()
+        + extra + QStringLiteral(R"("TPS":%1,"ALPHA":-%2,"VBAT":12.5})").arg(i % 100).arg(i % 7).toUtf8();
+}
+
+// count records, one a line, record k (from 1) written by special where it gives one.
+template <typename Special>
+QByteArray logOf(int count, Special special)
+{
+    QByteArray json = "[\n";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray own = special(i);
+        json += (i > 1 ? ",\n" : "") + (own.isNull() ? record(i) : own);
+    }
+    return json + "\n]\n";
+}
+
+QByteArray logOf(int count)
+{
+    return logOf(count, [](int) { return QByteArray(); });
+}
+
+LogReadResult read(const QByteArray &json, std::size_t sliceSize, unsigned threads)
+{
+    return cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())), sliceSize, threads);
+}
+
+// The message for the first fault of syntax, as the byte-by-byte check of the whole
+// document finds it.
+QString syntaxMessage(const QByteArray &json)
+{
+    const cvtlog::JsonSyntaxError fault =
+        cvtlog::find_json_syntax_error(std::string_view(json.constData(), std::size_t(json.size())));
+    if (!fault.found)
+        return QStringLiteral("(no fault of syntax)");
+    return QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
+        .arg(QString::fromStdString(fault.reason))
+        .arg(fault.offset)
+        .arg(fault.line)
+        .arg(fault.column);
+}
+
+// Bit for bit, every channel.
+bool sameSeries(const LogReadResult &a, const LogReadResult &b)
+{
+    if (bool(a) != bool(b) || a.error != b.error || a.cancelled != b.cancelled)
+        return false;
+    if (!a)
+        return true;
+    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+        const std::vector<double> &x = (*a.series).*channel.values;
+        const std::vector<double> &y = (*b.series).*channel.values;
+        if (x.size() != y.size() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Slice sizes that put cuts everywhere in small documents: at every record, inside
+// records and strings, and not at all.
+const std::size_t sliceSizes[] = {1, 2, 7, 61, 62, 100, 333, 4096, std::size_t(1) << 30};
+
+} // namespace
+
+class TestLogSlices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void slicesReadLikeOneThread_data();
+    void slicesReadLikeOneThread();
+    void firstFaultWins_data();
+    void firstFaultWins();
+    void cancelled();
+    void progressReachesTotal();
+    void hugeFileFailsAtFirstFault_data();
+    void hugeFileFailsAtFirstFault();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestLogSlices::init()
+{
+    failOnAnyWarning();
+    QVERIFY(m_dir.isValid());
+}
+
+void TestLogSlices::slicesReadLikeOneThread_data()
+{
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("records one a line") << logOf(120);
+    QTest::newRow("one line, no blanks") << logOf(120).replace("\n", "");
+    QTest::newRow("strings and nested members that look like cuts")
+        << logOf(60, [](int i) { return record(i, R"("note":"a,{b},{\",{c","list":[{"x":1},{"y":[{"z":2},{}]}],)"); });
+    QTest::newRow("Latin-1 notes in every record")
+        << logOf(60, [](int i) { return record(i, "\"note\":\"Temp\xE9rature \xB0" "C,{\",\"x\":[{},{}],"); });
+    QTest::newRow("Latin-1 in a bad value late on")
+        << logOf(60, [](int i) { return i == 55 ? QByteArray(R"({"TIME":0,"VSS":"12,5)" "\xB0" R"(","RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})") : QByteArray(); });
+    QTest::newRow("a record far longer than the slices")
+        << logOf(40, [](int i) { return i == 17 ? record(i, "\"note\":\"" + QByteArray(20000, 'n') + "\",\"x\":[" + QByteArray(3000, '[') + QByteArray(3000, ']') + "],") : QByteArray(); });
+    QTest::newRow("bad value in the last record")
+        << logOf(80, [](int i) { return i == 80 ? QByteArray(R"({"TIME":0,"VSS":true,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})") : QByteArray(); });
+    QTest::newRow("member missing in record 41")
+        << logOf(80, [](int i) { return i == 41 ? QByteArray(R"({"TIME":0,"VSS":1,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})") : QByteArray(); });
+    QTest::newRow("fault of syntax on line 70")
+        << logOf(80, [](int i) { return i == 70 ? record(i, R"("x":[1,,2],)") : QByteArray(); });
+    QTest::newRow("fault of syntax late in a one-line log")
+        << logOf(80, [](int i) { return i == 70 ? record(i, R"("x":tru,)") : QByteArray(); }).replace("\n", "");
+    QTest::newRow("multi-byte characters before a fault on its line")
+        << logOf(30, [](int i) { return i == 25 ? record(i, "\"note\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x9A\x97\",\"x\":01,") : record(i, "\"n\":\"\xC3\xA9\","); }).replace("\n", "");
+    QTest::newRow("Latin-1 bytes before a fault on its line")
+        << logOf(30, [](int i) { return i == 25 ? record(i, "\"note\":\"\xE9\xE9\",\"x\":-,") : record(i, "\"n\":\"\xB0\","); }).replace("\n", "");
+    QTest::newRow("a list of numbers") << "[" + QByteArray("1,").repeated(500) + "1]";
+    QTest::newRow("a list of lists") << "[" + QByteArray("[1,{\"a\":2}],").repeated(100) + "[]]";
+    QTest::newRow("content after the list") << logOf(50) + "{}";
+    QTest::newRow("list never closed") << logOf(50).chopped(3);
+    QTest::newRow("cut off inside a string") << logOf(50).left(2000) ;
+    QTest::newRow("record closed twice") << logOf(50, [](int i) { return i == 30 ? record(i) + "}" : QByteArray(); });
+    QTest::newRow("comma where a record should start") << logOf(50, [](int i) { return i == 30 ? QByteArray(",") + record(i) : QByteArray(); });
+    QTest::newRow("empty list with blanks") << QByteArray("\xEF\xBB\xBF \n [ \n ] \n");
+    QTest::newRow("byte-order mark and blank lines") << "\xEF\xBB\xBF\n\n  " + logOf(50);
+}
+
+// Guards the slicing and the threads against results that depend on where the cuts fall
+// or on how many threads parse: series bit for bit and messages to the letter, against
+// one slice on one thread.
+void TestLogSlices::slicesReadLikeOneThread()
+{
+    QFETCH(QByteArray, json);
+
+    const LogReadResult reference = read(json, std::size_t(1) << 30, 1);
+    QVERIFY(reference || !reference.error.isEmpty());
+    for (const std::size_t slice : sliceSizes) {
+        for (const unsigned threads : {1u, 3u}) {
+            const LogReadResult result = read(json, slice, threads);
+            QVERIFY2(sameSeries(result, reference),
+                     qPrintable(QStringLiteral("slices of %1 on %2 threads: \"%3\", one slice: \"%4\"")
+                                    .arg(slice)
+                                    .arg(threads)
+                                    .arg(result.error, reference.error)));
+        }
+    }
+}
+
+void TestLogSlices::firstFaultWins_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error"); // empty: the whole document's first fault of syntax
+
+    const auto badVss = QByteArray(R"({"TIME":0,"VSS":"abc","RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})");
+    const auto noRpm = QByteArray(R"({"TIME":0,"VSS":1,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})");
+    const auto badSyntax = QByteArray(R"({"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6,"x":[1 2]})");
+    QTest::newRow("bad value in record 20, fault of syntax in record 60")
+        << logOf(80, [&](int i) { return i == 20 ? badVss : i == 60 ? badSyntax : QByteArray(); })
+        << R"(record 20: "VSS" is not a number ("abc"))";
+    QTest::newRow("fault of syntax in record 20, bad value in record 60")
+        << logOf(80, [&](int i) { return i == 20 ? badSyntax : i == 60 ? badVss : QByteArray(); }) << "";
+    QTest::newRow("member missing in the record with the fault of syntax")
+        << logOf(80, [&](int i) { return i == 33 ? R"({"TIME":0,"x":[1 2],"VSS":1})" : QByteArray(); }) << "";
+    QTest::newRow("record 2 not an object, the list never closed")
+        << logOf(80, [](int i) { return i == 2 ? QByteArray("7") : QByteArray(); }).chopped(3) << "record 2 is not an object";
+    QTest::newRow("member missing in the last record, content after the list")
+        << logOf(80, [&](int i) { return i == 80 ? noRpm : QByteArray(); }) + "x" << R"(record 80 has no "RPM")";
+    QTest::newRow("fault of syntax in the last record, on a line of its own")
+        << logOf(80, [](int i) { return i == 80 ? QByteArray("{\n\"TIME\":\n01}") : QByteArray(); }) << "";
+    QTest::newRow("a string never closed") << logOf(80, [](int i) { return i == 50 ? QByteArray(R"({"TIME":"0})") : QByteArray(); }) << "";
+}
+
+// Guards against a fault reported from anywhere but the first one in the file, or at a
+// byte, line or column that counts the slices before it wrong: a record's wrong content
+// counts from the end of the record, a fault of syntax from its byte.
+void TestLogSlices::firstFaultWins()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+
+    const QString expected = error.isEmpty() ? syntaxMessage(json) : error;
+    for (const std::size_t slice : sliceSizes) {
+        for (const unsigned threads : {1u, 3u}) {
+            const LogReadResult result = read(json, slice, threads);
+            QVERIFY(!result);
+            QVERIFY2(result.error == expected,
+                     qPrintable(QStringLiteral("slices of %1 on %2 threads: \"%3\"").arg(slice).arg(threads).arg(result.error)));
+        }
+    }
+}
+
+// Guards against a cancelled read that still hands out series or an error, and against
+// one that cannot be stopped from another thread while it runs.
+void TestLogSlices::cancelled()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cancel.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray json = "[";
+    for (int i = 0; i < 300000; ++i)
+        json += (i ? "," : "") + QByteArray(plainRecord);
+    json += "]";
+    QCOMPARE(file.write(json), json.size());
+    file.close();
+
+    cvtlog::ReadProgress before;
+    before.cancel = true;
+    const LogReadResult early = cvtlog::read_log_file(path, &before);
+    QVERIFY(early.cancelled);
+    QVERIFY(!early.series);
+    QVERIFY(early.error.isEmpty());
+
+    cvtlog::ReadProgress progress;
+    std::thread watcher([&] {
+        while (progress.done.load() == 0)
+            std::this_thread::yield();
+        progress.cancel = true;
+    });
+    const LogReadResult result = cvtlog::read_log_file(path, &progress);
+    progress.done = 1; // lets the watcher go should the read have failed before any slice
+    watcher.join();
+    QVERIFY2(result.cancelled, qPrintable(result.error));
+    QVERIFY(!result.series);
+    QVERIFY(result.error.isEmpty());
+    QVERIFY(progress.done.load() < progress.total.load());
+}
+
+// Guards against progress that never reaches the file's size, or a read with progress
+// that differs from one without.
+void TestLogSlices::progressReachesTotal()
+{
+    const QString path = m_dir.filePath(QStringLiteral("progress.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray json = logOf(40000);
+    QCOMPARE(file.write(json), json.size());
+    file.close();
+
+    cvtlog::ReadProgress progress;
+    const LogReadResult result = cvtlog::read_log_file(path, &progress);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(progress.total.load(), std::uint64_t(json.size()));
+    QCOMPARE(progress.done.load(), std::uint64_t(json.size()));
+    QVERIFY(!result.cancelled);
+    QVERIFY(sameSeries(result, read(json, std::size_t(1) << 30, 1)));
+}
+
+void TestLogSlices::hugeFileFailsAtFirstFault_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("zero bytes only") << QByteArray() << "not JSON: expected a value at byte 0 (line 1, column 1)";
+    QTest::newRow("a list of numbers, then zero bytes") << QByteArray("[1,1,1,1,") << "record 1 is not an object";
+    QTest::newRow("bad value in record 2, then zero bytes")
+        << "[" + QByteArray(plainRecord) + R"(,{"TIME":0,"VSS":"x","RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6},)"
+        << R"(record 2: "VSS" is not a number ("x"))";
+    QTest::newRow("fault of syntax in record 1, then zero bytes")
+        << QByteArray("[\n{\"TIME\":0,,") << "not JSON: expected a member name at byte 12 (line 2, column 11)";
+}
+
+// Guards against a bad file read to its end, or held whole, before its first fault is
+// reported: the file holds 64 GiB, almost all of it a hole of zero bytes.
+void TestLogSlices::hugeFileFailsAtFirstFault()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, error);
+
+    const QString path = m_dir.filePath(QStringLiteral("huge.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(head), head.size());
+    QVERIFY(file.resize(qint64(64) << 30));
+    file.close();
+
+    const LogReadResult result = cvtlog::read_log_file(path);
+    QFile::remove(path);
+    QVERIFY(!result);
+    QCOMPARE(result.error, error);
+}
+
+QTEST_GUILESS_MAIN(TestLogSlices)
+#include "tst_log_slices.moc"
