@@ -9,5 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     JSONPLOT window;
     window.show();
+    // QApplication has taken its own options out; what is left names logs.
+    window.open_logs(QApplication::arguments().mid(1));
     return app.exec();
 }

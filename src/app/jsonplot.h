@@ -1,17 +1,24 @@
 #pragma once
 
+#include "log/series.h"
+
 #include <QCursor>
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <memory>
+
 class ClosableTabWidget;
 class LogTab;
 class QAction;
+class QMenu;
 class QVBoxLayout;
 
 // The main window: a "Tool Box" toolbar ("Open File", "Mouse Click") over the tab
 // container that holds one LogTab per opened log. It creates the pages and tells them
-// whether cursor mode is on; everything else happens inside a page.
+// whether cursor mode is on; everything else happens inside a page. Files named on the
+// command line, picked in the file dialog or dropped on the window all open through
+// open_log, one by one.
 class JSONPLOT : public QMainWindow
 {
     Q_OBJECT
@@ -26,22 +33,65 @@ public:
     QCursor current_cursor;
     int current_cursor_flag = 0;    // 1 while chart clicks place cursor lines
 
-    QAction *openFileAction = nullptr;
-    QAction *mouseClickAction = nullptr;
+    QAction *openFileAction = nullptr;      // Ctrl+O
+    QAction *mouseClickAction = nullptr;    // Ctrl+M
+    QAction *closeTabAction = nullptr;      // Ctrl+W
+    QAction *nextTabAction = nullptr;       // Ctrl+Tab
+    QAction *previousTabAction = nullptr;   // Ctrl+Shift+Tab
+    QAction *quitAction = nullptr;          // Ctrl+Q
+    // In every chart's context menu; they act on the current tab.
+    QAction *reloadAction = nullptr;        // F5
+    QAction *copyImageAction = nullptr;
+    QAction *saveImageAction = nullptr;
 
-    // "Open File": asks for a log and opens it.
+    // "Open File": asks for logs and opens them in the order listed.
     void new_tab();
     // Reads the log at path into a new tab (added at the end, not made current unless it
     // is the only one). A log that cannot be read adds no tab and leaves the others as
     // they are; the user is told in a warning box. Returns the page, or nullptr.
     LogTab *open_log(const QString &path);
+    // open_log for each path in turn.
+    void open_logs(const QStringList &paths);
+
+    // Reads the file of page again into page's tab, keeping its time window, its cursor
+    // lines that still fall inside the log, and its hidden traces. The new page takes
+    // the old one's place, which is deleted later; a file that no longer reads gives its
+    // message and leaves the tab as it was. Returns the new page, or nullptr.
+    LogTab *reload(LogTab *page);
+
+    // The chart of the current tab as a picture on the clipboard.
+    void copy_image();
+    // Asks for a file name (and whether to include the watermark) and saves the current
+    // tab's chart there.
+    void save_image();
+    // Saves page's chart to path (PNG or SVG by the name's ending); a failure is told in
+    // a warning box and changes nothing. Returns whether the file was written.
+    bool save_image_to(LogTab *page, const QString &path, bool withWatermark);
 
     // "Mouse Click" checked or unchecked: cursor mode on or off, for every page.
     void set_cursor_mode(bool on);
     // Closes the tab of page.
     void close_tab(QWidget *tab_widget);
 
+    LogTab *current_page() const;
+
+    // Shows nothing: the window's only toolbar is not to be hidden by a stray right click.
+    QMenu *createPopupMenu() override;
+
 signals:
-    // A log could not be opened: the path and the reason shown to the user.
+    // A log could not be opened or reloaded: the path and the reason shown to the user.
     void logFailed(const QString &path, const QString &error);
+    // A picture could not be saved: the path and the reason shown to the user.
+    void imageFailed(const QString &path, const QString &error);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path);
+    void tell(const QString &title, const QString &text);
+    void step_tab(int step);
+    void update_actions();
 };

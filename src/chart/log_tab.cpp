@@ -50,6 +50,7 @@ void LogTab::setCursorMode(bool on)
 void LogTab::setWidgetBelowChart(QWidget *widget)
 {
     m_grid->addWidget(widget, chartRows, 0, 1, chartColumns);
+    m_widgetBelowChart = widget;
 }
 
 QString tab_title(const QString &path)

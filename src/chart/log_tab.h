@@ -57,6 +57,11 @@ public:
 
     // Lays widget out under the chart, as wide as the chart; the page takes it.
     void setWidgetBelowChart(QWidget *widget);
+    QWidget *widgetBelowChart() const { return m_widgetBelowChart; }
+
+    // The file the page's log was read from, as it was named when opened.
+    void setFilePath(const QString &path) { m_filePath = path; }
+    const QString &filePath() const { return m_filePath; }
 
 private:
     std::shared_ptr<const cvtlog::LogSeries> m_series;
@@ -65,6 +70,8 @@ private:
     std::unique_ptr<TraceToggles> m_toggles;
     std::unique_ptr<CursorLines> m_cursorLines;
     QGridLayout *m_grid = nullptr;
+    QWidget *m_widgetBelowChart = nullptr;
+    QString m_filePath;
     bool m_cursorMode = false;
 };
 

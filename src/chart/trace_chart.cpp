@@ -11,6 +11,7 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QMenu>
 
 namespace {
 
@@ -116,6 +117,8 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     }
 
     connect(m_plotWidget, &plot::PlotWidget::sceneClicked, this, &TraceChart::clicked);
+    m_plotWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_plotWidget, &QWidget::customContextMenuRequested, this, &TraceChart::showContextMenu);
 
     refresh();
 }
@@ -149,6 +152,19 @@ plot::AxisItem *TraceChart::axis(const cvtlog::Trace &trace) const
 void TraceChart::setTraceVisible(const cvtlog::Trace &trace, bool visible)
 {
     view(trace)->setVisible(visible);
+}
+
+void TraceChart::showContextMenu(const QPoint &viewportPos)
+{
+    auto *menu = new QMenu(m_plotWidget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    emit contextMenuRequested(menu);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    // A scroll area reports its context menu position in its viewport's coordinates.
+    menu->popup(m_plotWidget->viewport()->mapToGlobal(viewportPos));
 }
 
 void TraceChart::pinMainView(plot::Range y)

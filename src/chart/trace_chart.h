@@ -11,6 +11,8 @@
 #include <vector>
 
 class QGraphicsPixmapItem;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace cvtlog {
@@ -64,8 +66,13 @@ signals:
     // A click in the plot widget, in scene coordinates; a click on a cursor line sends
     // the line's own notification first.
     void clicked(const QPointF &scenePos);
+    // The chart's context menu (right button or the menu key) is being built: commands
+    // are added to menu in the connected slots, in the order connected. The menu opens
+    // afterwards unless it is still empty, and is deleted when it closes.
+    void contextMenuRequested(QMenu *menu);
 
 private:
+    void showContextMenu(const QPoint &viewportPos);
     void pinMainView(plot::Range y);
     // Lays the overlays over the main view again and refits the watermark.
     void refresh();

@@ -51,6 +51,10 @@ PlotWidget::PlotWidget(QWidget *parent)
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing);
     setSceneRect(QRectF(QPointF(0.0, 0.0), QSizeF(viewport()->size())));
+    // No plot item takes a drop: one over the plot is for the widgets around it (a
+    // graphics view would otherwise take it and refuse it).
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
 }
 
 PlotWidget::~PlotWidget()

@@ -1,0 +1,96 @@
+#include "chart/chart_picture.h"
+
+#include "chart/log_tab.h"
+#include "chart/trace_chart.h"
+#include "plot/plot_widget.h"
+
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSvgGenerator>
+
+namespace {
+
+constexpr double inchesPerMetre = 1.0 / 0.0254;
+
+} // namespace
+
+QRect chart_picture_area(const LogTab &page)
+{
+    QRect area = page.chart()->plotWidget()->geometry();
+    const QWidget *below = page.widgetBelowChart();
+    if (below && below->isVisibleTo(&page))
+        area = area.united(below->geometry());
+    return area;
+}
+
+void paint_chart_picture(LogTab &page, QPainter &painter, bool withWatermark)
+{
+    QGraphicsPixmapItem *watermark = page.chart()->watermarkItem();
+    const bool watermarkShown = watermark && watermark->isVisible();
+    if (watermark && !withWatermark)
+        watermark->setVisible(false);
+    const QRect area = chart_picture_area(page);
+    page.render(&painter, QPoint(), QRegion(area));
+    if (watermark)
+        watermark->setVisible(watermarkShown);
+}
+
+QImage chart_image(LogTab &page, bool withWatermark)
+{
+    const qreal ratio = page.devicePixelRatioF();
+    const QSize size = chart_picture_area(page).size();
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    const QScreen *screen = page.screen();
+    const double dpi = (screen ? screen->logicalDotsPerInch() : 96.0) * ratio;
+    image.setDotsPerMeterX(qRound(dpi * inchesPerMetre));
+    image.setDotsPerMeterY(qRound(dpi * inchesPerMetre));
+    QPainter painter(&image);
+    paint_chart_picture(page, painter, withWatermark);
+    painter.end();
+    return image;
+}
+
+QString save_chart_picture(LogTab &page, const QString &path, bool withWatermark)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool svg = suffix == QLatin1String("svg");
+    if (!svg && suffix != QLatin1String("png"))
+        return QStringLiteral("The name must end in .png or .svg.");
+
+    // Written beside the target and moved over it at the end, so a failed write leaves
+    // an earlier file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    bool painted = true;
+    if (svg) {
+        const QSize size = chart_picture_area(page).size();
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(), size));
+        generator.setTitle(QFileInfo(page.filePath()).fileName());
+        QPainter painter;
+        painted = painter.begin(&generator);
+        if (painted) {
+            paint_chart_picture(page, painter, withWatermark);
+            painted = painter.end();
+        }
+    } else {
+        painted = chart_image(page, withWatermark).save(&file, "PNG");
+    }
+    if (!painted) {
+        const QString error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QStringLiteral("The picture could not be drawn.");
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}

@@ -1,0 +1,283 @@
+#include "chart_fixture.h"
+#include "test_support.h"
+
+#include "app/closable_tab_widget.h"
+#include "app/jsonplot.h"
+#include "chart/chart_picture.h"
+#include "chart/log_tab.h"
+#include "chart/trace_chart.h"
+#include "chart/trace_table.h"
+#include "log/log_reader.h"
+#include "plot/plot_widget.h"
+#include "plot/view_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGraphicsPixmapItem>
+#include <QImage>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+namespace {
+
+// A colour no trace, axis or style uses: where it shows, the watermark or the widget
+// under the chart shows.
+const QRgb watermarkColour = qRgb(0xFF, 0x00, 0xFF);
+const QRgb belowColour = qRgb(0x00, 0xFF, 0xFF);
+
+std::shared_ptr<const cvtlog::LogSeries> sampleDrive()
+{
+    cvtlog::LogReadResult result = cvtlog::read_log_file(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    if (!result)
+        qFatal("cannot read the sample drive: %s", qPrintable(result.error));
+    return std::move(result.series);
+}
+
+QPixmap solidWatermark()
+{
+    QPixmap pixmap(400, 200);
+    pixmap.fill(QColor::fromRgb(watermarkColour));
+    return pixmap;
+}
+
+// Pixels of exactly colour inside rect (in the picture's own pixels).
+int countColour(const QImage &image, QRgb colour, QRect rect)
+{
+    rect = rect.intersected(image.rect());
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    }
+    return count;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main view's rectangle in picture pixels: where the curves are drawn.
+QRect plottingRect(const LogTab &page, qreal ratio)
+{
+    plot::PlotWidget *plot = page.chart()->plotWidget();
+    const QRect inViewport = plot->mapFromScene(page.chart()->mainView()->sceneBoundingRect()).boundingRect();
+    const QRect inPage(plot->viewport()->mapTo(&page, inViewport.topLeft()), inViewport.size());
+    const QRect inPicture = inPage.translated(-chart_picture_area(page).topLeft());
+    return QRect((QPointF(inPicture.topLeft()) * ratio).toPoint(), (QSizeF(inPicture.size()) * ratio).toSize());
+}
+
+} // namespace
+
+class TestChartPicture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void savedPictureShowsCurves_data();
+    void savedPictureShowsCurves();
+    void watermarkOnlyWhenAsked_data();
+    void watermarkOnlyWhenAsked();
+    void widgetBelowChartIsInPicture();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
+    void copyImagePutsPictureOnClipboard();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LogTab> m_page;
+};
+
+void TestChartPicture::initTestCase()
+{
+    failOnAnyWarning();
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(QStringLiteral(CVTLOG_SOURCE_DIR)));
+}
+
+void TestChartPicture::init()
+{
+    failOnAnyWarning();
+    m_page = std::make_unique<LogTab>(sampleDrive(), solidWatermark());
+    m_page->setFilePath(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    m_page->resize(1200, 600);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+}
+
+void TestChartPicture::cleanup()
+{
+    m_page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestChartPicture::savedPictureShowsCurves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "chart.png";
+    QTest::newRow("PNG, upper-case ending") << "CHART.PNG";
+    QTest::newRow("SVG") << "chart.svg";
+}
+
+// Guards a saved picture that is empty, of the wrong format or size, or without the curves.
+void TestChartPicture::savedPictureShowsCurves()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QCOMPARE(save_chart_picture(*m_page, path, false), QString());
+    const QByteArray bytes = readAll(path);
+    QVERIFY(!bytes.isEmpty());
+    const QRect area = chart_picture_area(*m_page);
+    QCOMPARE(area.size(), m_page->chart()->plotWidget()->size());
+
+    if (name.endsWith(QLatin1String("svg"))) {
+        QVERIFY(bytes.contains("<svg"));
+        for (const auto &trace : cvtlog::traceTable) {
+            if (trace.isLabel())
+                continue;
+            const QByteArray stroke = "stroke=\"" + QColor::fromRgba(trace.colour).name().toLatin1() + "\"";
+            QVERIFY2(bytes.contains(stroke), stroke.constData());
+        }
+        return;
+    }
+
+    QImage image;
+    QVERIFY(image.loadFromData(bytes, "PNG"));
+    const qreal ratio = m_page->devicePixelRatioF();
+    QCOMPARE(image.size(), area.size() * ratio);
+    const QRect plotting = plottingRect(*m_page, ratio);
+    for (const auto &trace : cvtlog::traceTable) {
+        if (trace.isLabel())
+            continue;
+        const int pixels = countColour(image, trace.colour, plotting);
+        QVERIFY2(pixels >= 20, qPrintable(QStringLiteral("%1: %2 pixels").arg(QLatin1String(trace.stem)).arg(pixels)));
+    }
+}
+
+void TestChartPicture::watermarkOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withWatermark");
+    QTest::newRow("PNG without") << "plain.png" << false;
+    QTest::newRow("PNG with") << "marked.png" << true;
+    QTest::newRow("SVG without") << "plain.svg" << false;
+    QTest::newRow("SVG with") << "marked.svg" << true;
+}
+
+// Guards the watermark getting into a picture unasked, missing when asked, or staying hidden on the chart afterwards.
+void TestChartPicture::watermarkOnlyWhenAsked()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, withWatermark);
+    QVERIFY(m_page->chart()->watermarkItem()->isVisible());
+    const QImage shown = m_page->grab().toImage();
+    QVERIFY(countColour(shown, watermarkColour, shown.rect()) > 1000);
+
+    const QString path = m_dir.filePath(name);
+    QCOMPARE(save_chart_picture(*m_page, path, withWatermark), QString());
+    const QByteArray bytes = readAll(path);
+    if (name.endsWith(QLatin1String("svg"))) {
+        QCOMPARE(bytes.contains("<image"), withWatermark);
+    } else {
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, "PNG"));
+        const int pixels = countColour(image, watermarkColour, image.rect());
+        QVERIFY2(withWatermark ? pixels > 1000 : pixels == 0, qPrintable(QString::number(pixels)));
+    }
+    QVERIFY(m_page->chart()->watermarkItem()->isVisible());
+}
+
+// Guards the widget under the chart (the measurement table) missing from the picture while shown, or in it while hidden.
+void TestChartPicture::widgetBelowChartIsInPicture()
+{
+    auto *below = new QWidget;
+    below->setAutoFillBackground(true);
+    QPalette palette = below->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(belowColour));
+    below->setPalette(palette);
+    below->setFixedHeight(80);
+    m_page->setWidgetBelowChart(below);
+    QTRY_VERIFY(below->isVisible() && below->height() == 80);
+
+    const QRect plot = m_page->chart()->plotWidget()->geometry();
+    QCOMPARE(chart_picture_area(*m_page), plot.united(below->geometry()));
+    const QImage with = chart_image(*m_page, false);
+    const qreal ratio = m_page->devicePixelRatioF();
+    QCOMPARE(with.height(), qRound((below->geometry().bottom() + 1 - plot.top()) * ratio));
+    QVERIFY(countColour(with, belowColour, with.rect()) >= qRound(below->width() * 80 * ratio * ratio * 0.9));
+
+    below->hide();
+    QTRY_COMPARE(chart_picture_area(*m_page), m_page->chart()->plotWidget()->geometry());
+    const QImage without = chart_image(*m_page, false);
+    QCOMPARE(countColour(without, belowColour, without.rect()), 0);
+}
+
+void TestChartPicture::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("folder missing") << "no/such/folder/chart.png" << "";
+    QTest::newRow("a folder in the way") << "folder.png" << "";
+    QTest::newRow("neither PNG nor SVG") << "chart.jpg" << ".png or .svg";
+}
+
+// Guards a failed save passing for a success, leaving a file behind, or changing the chart.
+void TestChartPicture::failedWriteChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.png")));
+    const QString path = m_dir.filePath(name);
+
+    JSONPLOT window;
+    window.show();
+    LogTab *page = window.open_log(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    QVERIFY(page);
+    page->chart()->mainView()->setXRange(20.0, 40.0);
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QSignalSpy failed(&window, &JSONPLOT::imageFailed);
+    QVERIFY(!window.save_image_to(page, path, false));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), path);
+    const QString said = failed.at(0).at(1).toString();
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.contains(error), qPrintable(said));
+    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first()->text().contains(said));
+    boxes.first()->close();
+
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("folder.png"))).isDir());
+    QVERIFY(page->chart()->watermarkItem()->isVisible());
+    QCOMPARE(page->chart()->mainView()->xRange().min, 20.0);
+    QCOMPARE(window.tabs->count(), 1);
+}
+
+// Guards "Copy image" putting nothing, or the chart with its watermark, on the clipboard.
+void TestChartPicture::copyImagePutsPictureOnClipboard()
+{
+    JSONPLOT window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.copyImageAction->isEnabled());
+    LogTab *page = window.open_log(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    QVERIFY(page);
+    QGuiApplication::clipboard()->clear();
+    window.copyImageAction->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QVERIFY(!copied.isNull());
+    QCOMPARE(copied.size(), chart_picture_area(*page).size() * page->devicePixelRatioF());
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), chart_image(*page, false).convertToFormat(QImage::Format_RGB32));
+}
+
+QTEST_MAIN(TestChartPicture)
+#include "tst_chart_picture.moc"
