@@ -225,7 +225,7 @@ OpenChart &openChart(const LogFile &log)
         chart = std::make_unique<OpenChart>();
         chart->window = std::make_unique<JSONPLOT>();
         chart->window->show();
-        chart->page = chart->window->open_log(log.path);
+        chart->page = chart->window->open_log_and_wait(log.path);
         if (!chart->page) {
             std::fprintf(stderr, "cannot open %s\n", qPrintable(log.path));
             std::exit(1);
@@ -350,12 +350,12 @@ int memoryMode(int argc, char **argv)
     window.show();
     settle();
     const long before = statusKiB("VmHWM");
-    LogTab *page = window.open_log(QString::fromLocal8Bit(argv[2]));
+    LogTab *page = window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
     if (!page)
         return 1;
     window.repaint();
     settle();
-    // open_log prints to stdout too: the result is the last line.
+    // Opening prints to stdout too: the result is the last line.
     std::printf("{\"hwm_before_kib\": %ld, \"hwm_after_kib\": %ld, \"rss_after_kib\": %ld, \"points\": %zu}\n",
                  before, statusKiB("VmHWM"), statusKiB("VmRSS"), page->data().size());
     return 0;

@@ -2,11 +2,14 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/diagnostics.h"
+#include "app/log_loader.h"
 #include "app/resource_path.h"
 #include "chart/log_tab.h"
 #include "log/log_reader.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -47,6 +50,8 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     central_layout = new QVBoxLayout(central_widget);
     central_layout->addWidget(tabs);
     central_layout->setContentsMargins(10, 10, 10, 10);
+
+    log_loader = new LogLoader(this, this);
 }
 
 void JSONPLOT::new_tab()
@@ -57,10 +62,33 @@ void JSONPLOT::new_tab()
     open_log(path);
 }
 
-LogTab *JSONPLOT::open_log(const QString &path)
+void JSONPLOT::open_log(const QString &path)
 {
+    log_loader->read(path, this, [this, path](cvtlog::LogReadResult result) { show_log(path, std::move(result)); });
+}
+
+LogTab *JSONPLOT::open_log_and_wait(const QString &path)
+{
+    LogTab *page = nullptr;
+    bool ended = false;
+    QEventLoop loop;
+    log_loader->read(path, this, [&, path](cvtlog::LogReadResult result) {
+        page = show_log(path, std::move(result));
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return page;
+}
+
+LogTab *JSONPLOT::show_log(const QString &path, cvtlog::LogReadResult result)
+{
+    if (result.cancelled) {
+        emit logCancelled(path);
+        return nullptr;
+    }
     // The log is read before its tab exists, so a bad file leaves nothing behind.
-    cvtlog::LogReadResult result = cvtlog::read_log_file(path);
     if (!result) {
         const QString name = QFileInfo(path).fileName();
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cannot open log"),
@@ -82,7 +110,14 @@ LogTab *JSONPLOT::open_log(const QString &path)
     page->setCursorMode(mouseClickAction->isChecked());
     connect(mouseClickAction, &QAction::toggled, page, &LogTab::setCursorMode);
     tabs->add_page(page, tab_title(path));
+    emit logOpened(page);
     return page;
+}
+
+void JSONPLOT::closeEvent(QCloseEvent *event)
+{
+    log_loader->cancelAll();
+    QMainWindow::closeEvent(event);
 }
 
 void JSONPLOT::set_cursor_mode(bool on)

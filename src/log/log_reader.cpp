@@ -861,7 +861,9 @@ LogReadResult read_log_json(std::string_view json, std::size_t sliceSize)
     }
 }
 
-LogReadResult read_log_file(const QString &path)
+namespace {
+
+LogReadResult readLogFile(const QString &path, ReadProgress *progress)
 {
     // Opened without waiting, so that a named pipe without a writer cannot block; only a
     // regular file is read.
@@ -875,6 +877,8 @@ LogReadResult read_log_file(const QString &path)
         return {nullptr, QStringLiteral("cannot open: %1, not a regular file").arg(fileKind(info.st_mode))};
 
     const std::uint64_t size = std::uint64_t(info.st_size);
+    if (progress)
+        progress->total = size;
     if (size == 0)
         return {nullptr, QStringLiteral("the file is empty")};
     if (size > SIMDJSON_MAXSIZE_BYTES)
@@ -902,6 +906,21 @@ LogReadResult read_log_file(const QString &path)
     } catch (const std::bad_alloc &) {
         return {nullptr, outOfMemory(std::size_t(size), 0, size <= 4 * defaultSliceSize)};
     }
+}
+
+} // namespace
+
+LogReadResult read_log_file(const QString &path, ReadProgress *progress)
+{
+    const auto cancelled = [progress] { return progress && progress->cancel; };
+    if (cancelled())
+        return {nullptr, QString(), true};
+    LogReadResult result = readLogFile(path, progress);
+    if (cancelled())
+        return {nullptr, QString(), true};
+    if (progress)
+        progress->done = progress->total.load();
+    return result;
 }
 
 } // namespace cvtlog

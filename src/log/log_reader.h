@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -15,8 +17,18 @@ struct LogReadResult
 {
     std::shared_ptr<const LogSeries> series;
     QString error;
+    // The read was stopped through ReadProgress::cancel: no series, no error.
+    bool cancelled = false;
 
     explicit operator bool() const { return series != nullptr; }
+};
+
+// Shared between the reading thread and the thread that watches it.
+struct ReadProgress
+{
+    std::atomic<bool> cancel {false};       // set by any thread: the read stops soon after
+    std::atomic<std::uint64_t> done {0};    // bytes read so far
+    std::atomic<std::uint64_t> total {0};   // the file's size, once known
 };
 
 // Reads a log file and derives its series in one pass over the file's bytes.
@@ -36,7 +48,9 @@ struct LogReadResult
 // waiting on it; a path that Qt decoded from a name that is not valid UTF-8 still opens.
 //
 // Never throws: bad input of any kind, and a file too large for memory, give an error.
-LogReadResult read_log_file(const QString &path);
+// With progress, the read reports how far it is and stops when asked to; it may be
+// watched and cancelled from any thread.
+LogReadResult read_log_file(const QString &path, ReadProgress *progress = nullptr);
 
 // The same for a document already in memory (copied into a padded buffer first).
 LogReadResult read_log_json(std::string_view json);
