@@ -53,19 +53,17 @@ void LogLoader::cancelAll()
     cancelCurrent();
     std::deque<Request> queued;
     queued.swap(m_queue);
+    // Nothing is left to watch, even while the worker lets go of the current file.
+    closeDialog();
     for (Request &request : queued)
         deliver(request, {nullptr, QString(), true});
-    if (!m_current)
-        closeDialog();
 }
 
 void LogLoader::cancelFromDialog()
 {
     cancelCurrent();
-    // The dialog has hidden itself; a read queued after this one gets a fresh one.
-    if (m_dialog)
-        m_dialog->deleteLater();
-    m_dialog = nullptr;
+    // A read queued after this one gets a fresh dialog.
+    closeDialog();
 }
 
 QProgressDialog *LogLoader::progressDialog() const
@@ -173,5 +171,10 @@ void LogLoader::updateProgress()
 void LogLoader::closeDialog()
 {
     m_tick->stop();
-    delete m_dialog.data();
+    // Later: this may run inside the dialog's own signal.
+    if (m_dialog) {
+        m_dialog->hide();
+        m_dialog->deleteLater();
+    }
+    m_dialog = nullptr;
 }
