@@ -171,8 +171,10 @@ void LogLoader::updateProgress()
 void LogLoader::closeDialog()
 {
     m_tick->stop();
-    // Later: this may run inside the dialog's own signal.
+    // Deleted later: this may run inside the dialog's own signal. Reset first, so that
+    // the dialog's own timer cannot show it again meanwhile.
     if (m_dialog) {
+        m_dialog->reset();
         m_dialog->hide();
         m_dialog->deleteLater();
     }
