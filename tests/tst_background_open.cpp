@@ -34,7 +34,9 @@
 #endif
 #endif
 #ifdef CVTLOG_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator keeps its own count (its header does not come with every
+// compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
