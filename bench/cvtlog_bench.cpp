@@ -343,6 +343,8 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
         qint64 opened = 0;
         const QMetaObject::Connection done = QObject::connect(&window, &JSONPLOT::logOpened, [&](LogTab *tab) {
             opened = clock.nsecsElapsed();
+            // An overdue turn before the loop ends would count the page build as reading.
+            turns.stop();
             page = tab;
             loop.quit();
         });
