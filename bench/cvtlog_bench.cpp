@@ -3,7 +3,8 @@
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
 //       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag,
-//       the measurement index and a measurement between two cursor lines
+//       the measurement index and a measurement between two cursor lines, the longest
+//       time the window's event loop waits for a turn while a log is opened
 //   cvtlog_bench --memory PATH
 //       opens PATH in a fresh viewer window (offscreen), paints it and prints the
 //       process's peak resident memory before and after, in KiB, as a JSON last line
@@ -23,12 +24,16 @@
 #include <simdjson.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTimer>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -227,7 +232,7 @@ OpenChart &openChart(const LogFile &log)
         chart = std::make_unique<OpenChart>();
         chart->window = std::make_unique<JSONPLOT>();
         chart->window->show();
-        chart->page = chart->window->open_log(log.path);
+        chart->page = chart->window->open_log_and_wait(log.path);
         if (!chart->page) {
             std::fprintf(stderr, "cannot open %s\n", qPrintable(log.path));
             std::exit(1);
@@ -309,6 +314,66 @@ void cursorDrag(benchmark::State &state, const LogFile &log)
     settle();
 }
 
+// --- Opening in the window -------------------------------------------------------------
+
+// A log opened through the window as the user opens it, its read in the background,
+// while a timer asks for a turn of the event loop every 5 ms. Counters: the longest gap
+// between two turns while the log is read (read_gap_ms), the time from the last turn to
+// the new tab, which the page build on the GUI thread takes (page_build_ms), and the
+// longer of the two (longest_gap_ms). The time is from asking to open to the tab.
+void eventLoopGap(benchmark::State &state, const LogFile &log)
+{
+    JSONPLOT window;
+    window.show();
+    settle();
+    double readGap = 0.0;
+    double pageBuild = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 lastTurn = 0;
+        qint64 longest = 0;
+        QTimer turns;
+        turns.setTimerType(Qt::PreciseTimer);
+        turns.setInterval(5);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTurn);
+            lastTurn = now;
+        });
+        QEventLoop loop;
+        LogTab *page = nullptr;
+        qint64 opened = 0;
+        const QMetaObject::Connection done = QObject::connect(&window, &JSONPLOT::logOpened, [&](LogTab *tab) {
+            opened = clock.nsecsElapsed();
+            // An overdue turn before the loop ends would count the page build as reading.
+            turns.stop();
+            page = tab;
+            loop.quit();
+        });
+        const QMetaObject::Connection failed = QObject::connect(&window, &JSONPLOT::logFailed, [&] { loop.quit(); });
+        clock.start();
+        turns.start();
+        window.open_log_and_wait(log.path);
+        loop.exec();
+        turns.stop();
+        QObject::disconnect(done);
+        QObject::disconnect(failed);
+        if (!page) {
+            state.SkipWithError("the log did not open");
+            return;
+        }
+        readGap = std::max(readGap, double(longest) / 1e6);
+        pageBuild = std::max(pageBuild, double(opened - lastTurn) / 1e6);
+        state.PauseTiming();
+        window.close_tab(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["read_gap_ms"] = readGap;
+    state.counters["page_build_ms"] = pageBuild;
+    state.counters["longest_gap_ms"] = std::max(readGap, pageBuild);
+}
+
 // --- Measurement between two lines ------------------------------------------------------
 
 void measureIndexBuild(benchmark::State &state, const LogFile &log)
@@ -352,12 +417,12 @@ int memoryMode(int argc, char **argv)
     window.show();
     settle();
     const long before = statusKiB("VmHWM");
-    LogTab *page = window.open_log(QString::fromLocal8Bit(argv[2]));
+    LogTab *page = window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
     if (!page)
         return 1;
     window.repaint();
     settle();
-    // open_log prints to stdout too: the result is the last line.
+    // Opening prints to stdout too: the result is the last line.
     std::printf("{\"hwm_before_kib\": %ld, \"hwm_after_kib\": %ld, \"rss_after_kib\": %ld, \"points\": %zu}\n",
                  before, statusKiB("VmHWM"), statusKiB("VmRSS"), page->data().size());
     return 0;
@@ -432,6 +497,7 @@ int main(int argc, char **argv)
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
         add("measure_index_build", measureIndexBuild);
         add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
+        add("event_loop_gap", eventLoopGap);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

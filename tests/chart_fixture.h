@@ -98,7 +98,7 @@ public:
     LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"),
                      const std::function<double(const char *, int)> &value = {})
     {
-        LogTab *page = window->open_log(writeLog(dir, name, records, value));
+        LogTab *page = window->open_log_and_wait(writeLog(dir, name, records, value));
         if (page) {
             window->tabs->setCurrentWidget(page);
             QCoreApplication::processEvents();

@@ -302,7 +302,7 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
 
     JSONPLOT window;
     window.show();
-    LogTab *page = window.open_log(copy);
+    LogTab *page = window.open_log_and_wait(copy);
     QVERIFY(page);
 
     QStringList badPaths;
@@ -313,7 +313,7 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
     const auto openFails = [&](const QString &path) {
         failed.clear();
-        if (window.open_log(path))
+        if (window.open_log_and_wait(path))
             return QStringLiteral("%1 opened").arg(path);
         if (failed.size() != 1 || failed.at(0).at(0).toString() != path)
             return QStringLiteral("%1: logFailed was not emitted once with the path").arg(path);

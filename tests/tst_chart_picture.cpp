@@ -238,7 +238,7 @@ void TestChartPicture::failedWriteChangesNothing()
 
     JSONPLOT window;
     window.show();
-    LogTab *page = window.open_log(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    LogTab *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     QVERIFY(page);
     page->chart()->mainView()->setXRange(20.0, 40.0);
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -269,7 +269,7 @@ void TestChartPicture::copyImagePutsPictureOnClipboard()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.copyImageAction->isEnabled());
-    LogTab *page = window.open_log(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    LogTab *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     QVERIFY(page);
     QGuiApplication::clipboard()->clear();
     window.copyImageAction->trigger();

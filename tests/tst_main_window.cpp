@@ -178,10 +178,10 @@ void TestMainWindow::tabTitle()
 void TestMainWindow::openedTabsKeepOrderAndCurrent()
 {
     JSONPLOT window;
-    LogTab *first = window.open_log(writeLog(m_dir, QStringLiteral("first.json"), 5));
+    LogTab *first = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("first.json"), 5));
     QVERIFY(first);
     QCOMPARE(window.tabs->currentWidget(), first);
-    LogTab *second = window.open_log(writeLog(m_dir, QStringLiteral("second.run.json"), 3));
+    LogTab *second = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("second.run.json"), 3));
     QVERIFY(second);
     QCOMPARE(window.tabs->count(), 2);
     QCOMPARE(window.tabs->currentWidget(), first);
@@ -200,9 +200,9 @@ void TestMainWindow::closeButtonClosesItsOwnTab()
 {
     JSONPLOT window;
     window.show();
-    LogTab *a = window.open_log(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogTab *c = window.open_log(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogTab *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
     window.tabs->setCurrentWidget(c);
 
@@ -226,8 +226,8 @@ void TestMainWindow::closeButtonClosesItsOwnTab()
 void TestMainWindow::containerCloseRequestDeletesPage()
 {
     JSONPLOT window;
-    LogTab *a = window.open_log(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
     QVERIFY(a && b);
     QPointer<LogTab> closed(a);
     emit window.tabs->tabCloseRequested(0);
@@ -260,14 +260,14 @@ void TestMainWindow::badLogLeavesNoTab()
     QFETCH(QString, error);
 
     JSONPLOT window;
-    LogTab *good = window.open_log(writeLog(m_dir, QStringLiteral("good.json"), 4));
+    LogTab *good = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("good.json"), 4));
     QVERIFY(good);
     const std::vector<double> vss = good->data().data_VSS;
 
     const QString path = bytes.isNull() ? m_dir.filePath(QStringLiteral("missing.json"))
                                         : writeText(m_dir, QStringLiteral("bad.json"), bytes);
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
-    QVERIFY(!window.open_log(path));
+    QVERIFY(!window.open_log_and_wait(path));
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), path);
     QVERIFY2(failed.at(0).at(1).toString().contains(error), qPrintable(failed.at(0).at(1).toString()));
@@ -348,7 +348,7 @@ void TestMainWindow::imagesFromAnyDirectory()
         QCOMPARE(window.cursor_pix.size(), cursorSize.isValid() ? cursorSize : QSize(0, 0));
         QCOMPARE(window.current_cursor.shape(), cursorSize.isValid() ? Qt::BitmapCursor : Qt::CrossCursor);
         window.mouseClickAction->trigger();
-        QVERIFY(window.open_log(writeLog(m_dir, QStringLiteral("elsewhere.json"), 3)));
+        QVERIFY(window.open_log_and_wait(writeLog(m_dir, QStringLiteral("elsewhere.json"), 3)));
         QCOMPARE(window.tabs->count(), 1);
         auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(0, QTabBar::RightSide));
         QVERIFY(button && !button->icon().isNull());
@@ -372,7 +372,7 @@ void TestMainWindow::tabShowsFileNameAsItIs()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     JSONPLOT window;
-    QVERIFY(window.open_log(writeLog(m_dir, name, 2)));
+    QVERIFY(window.open_log_and_wait(writeLog(m_dir, name, 2)));
     const QString text = window.tabs->tabText(0);
     // A tab label reads "&&" as one "&" and a lone "&" as the mark of a shortcut.
     QVERIFY2(QKeySequence::mnemonic(text).isEmpty(), qPrintable(text));
@@ -388,7 +388,7 @@ void TestMainWindow::closedTabsLeaveNoButtons()
     const auto buttons = [&window] { return window.tabs->tabBar()->findChildren<QAbstractButton *>().size(); };
     const qsizetype before = buttons();
     for (int i = 0; i < 30; ++i) {
-        LogTab *page = window.open_log(path);
+        LogTab *page = window.open_log_and_wait(path);
         QVERIFY(page);
         QCOMPARE(buttons(), before + 1);
         window.close_tab(page);
@@ -422,8 +422,8 @@ static int runWithClosedOutput(int argc, char **argv)
     close(ends[1]);
     QApplication app(argc, argv);
     JSONPLOT window;
-    window.open_log(QString::fromLocal8Bit(argv[2]));
-    window.open_log(QString::fromLocal8Bit(argv[2]));
+    window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
+    window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
     std::fprintf(stderr, "%d tabs\n", int(window.tabs->count()));
     return 0;
 }

@@ -69,7 +69,7 @@ void TestWindowFiles::pipeAndLegacyTextBesideAnOpenTab()
     QVERIFY(writeFile(good, "[" + plainRecord + "," + plainRecord + "]"));
     JSONPLOT window;
     window.show();
-    QVERIFY(window.open_log(good));
+    QVERIFY(window.open_log_and_wait(good));
     // The window's tab container, whatever class it is made of.
     const QTabWidget *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
@@ -94,7 +94,7 @@ void TestWindowFiles::pipeAndLegacyTextBesideAnOpenTab()
     });
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
     const auto start = std::chrono::steady_clock::now();
-    const bool fromPipe = window.open_log(pipe);
+    const bool fromPipe = window.open_log_and_wait(pipe);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     done = true;
     rescue.join();
@@ -114,7 +114,7 @@ void TestWindowFiles::pipeAndLegacyTextBesideAnOpenTab()
     record.insert(1, "\"NOTE\":\"\x93Temp\xE9rature\x94 90\xB0" "C\",\"GEAR\":[\"R\xFC" "ckw\xE4rts\"],");
     QVERIFY(writeFile(legacy, "[" + plainRecord + "," + record + "]"));
     failed.clear();
-    const bool fromLegacy = window.open_log(legacy);
+    const bool fromLegacy = window.open_log_and_wait(legacy);
     QVERIFY2(fromLegacy, failed.isEmpty() ? "" : qPrintable(failed.at(0).at(1).toString()));
     QCOMPARE(tabs->count(), 2);
 

@@ -157,16 +157,27 @@ void TestWindowOpen::dialogOpensSeveralInOrderListed()
     writeLog(m_dir, QStringLiteral("c.json"), 4);
     JSONPLOT window;
     window.show();
-    whenModalOpens([this](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        dialog->setDirectory(m_dir.path());
-        dialog->selectFile(QStringLiteral("\"c.json\" \"a.json\" \"b.json\""));
-        static_cast<QDialog *>(dialog)->accept();
+    // The dialog is answered as soon as it shows, and again until it takes the answer:
+    // under load its first accept can come before it has looked at the folder.
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [this, &mode] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            mode = dialog->fileMode();
+            dialog->setDirectory(m_dir.path());
+            dialog->selectFile(QStringLiteral("\"c.json\" \"a.json\" \"b.json\""));
+            static_cast<QDialog *>(dialog)->accept();
+        }
     });
+    answer.start();
     window.openFileAction->trigger();
-    QCOMPARE(tabPaths(window), QStringList({m_dir.filePath(QStringLiteral("c.json")), m_dir.filePath(QStringLiteral("a.json")),
+    answer.stop();
+    QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QTRY_COMPARE(tabPaths(window), QStringList({m_dir.filePath(QStringLiteral("c.json")), m_dir.filePath(QStringLiteral("a.json")),
                                             m_dir.filePath(QStringLiteral("b.json"))}));
     QCOMPARE(window.tabs->currentIndex(), 0);
 }
@@ -231,7 +242,7 @@ void TestWindowOpen::dropOverTheChartReachesTheWindow()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *page = window.open_log(writeLog(m_dir, QStringLiteral("drive.json"), 30));
+    LogTab *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("drive.json"), 30));
     QVERIFY(page);
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     const QPoint overChart = viewport->mapTo(&window, viewport->rect().center());
@@ -250,7 +261,7 @@ void TestWindowOpen::tabToolTipIsFullPath()
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
     JSONPLOT window;
-    LogTab *page = window.open_log(QStringLiteral("relative.json"));
+    LogTab *page = window.open_log_and_wait(QStringLiteral("relative.json"));
     QVERIFY(QDir::setCurrent(saved));
     QVERIFY(page);
     QCOMPARE(window.tabs->tabToolTip(0), QDir(m_dir.path()).absoluteFilePath(QStringLiteral("relative.json")));
@@ -262,9 +273,9 @@ void TestWindowOpen::draggedTabKeepsItsCloseButton()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *a = window.open_log(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogTab *c = window.open_log(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogTab *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
     const QString tipOfA = window.tabs->tabToolTip(0);
 
@@ -301,7 +312,7 @@ void TestWindowOpen::emptyWindowShowsHint()
         QVERIFY2(hint->text().contains(QLatin1String(mention)), mention);
     QCOMPARE(hint->geometry().center(), window.tabs->rect().center());
 
-    LogTab *page = window.open_log(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogTab *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
     QVERIFY(page);
     QVERIFY(!hint->isVisible());
     window.close_tab(page);
@@ -316,8 +327,8 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
     window.resize(1280, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *other = window.open_log(writeLog(m_dir, QStringLiteral("other.json"), 5));
-    LogTab *page = window.open_log(path);
+    LogTab *other = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("other.json"), 5));
+    LogTab *page = window.open_log_and_wait(path);
     QVERIFY(other && page);
     window.tabs->setCurrentWidget(page);
     window.mouseClickAction->setChecked(true);
@@ -331,7 +342,9 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
 
     writeLog(m_dir, QStringLiteral("growing.json"), 21);
     QPointer<LogTab> old(page);
+    QSignalSpy reloaded(&window, &JSONPLOT::logReloaded);
     QTest::keyClick(&window, Qt::Key_F5);
+    QVERIFY(reloaded.wait());
     auto *fresh = qobject_cast<LogTab *>(window.tabs->widget(1));
     QVERIFY(fresh && fresh != page);
     QCOMPARE(window.tabs->count(), 2);
@@ -378,7 +391,7 @@ void TestWindowOpen::failedReloadLeavesTab()
     const QString path = writeLog(m_dir, QStringLiteral("changing.json"), 30);
     JSONPLOT window;
     window.show();
-    LogTab *page = window.open_log(path);
+    LogTab *page = window.open_log_and_wait(path);
     QVERIFY(page);
     page->chart()->mainView()->setXRange(0.5, 1.5);
     QVERIFY(page->cursorLines()->place(QPointF(1.0, 0.0)));
@@ -393,7 +406,7 @@ void TestWindowOpen::failedReloadLeavesTab()
         file.close();
     }
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
-    QVERIFY(!window.reload(page));
+    QVERIFY(!window.reload_and_wait(page));
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed.at(0).at(1).toString().contains(error), qPrintable(failed.at(0).at(1).toString()));
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
@@ -414,9 +427,9 @@ void TestWindowOpen::shortcutsAct()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    LogTab *a = window.open_log(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogTab *c = window.open_log(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogTab *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
 
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
@@ -491,7 +504,7 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *page = window.open_log(path);
+    LogTab *page = window.open_log_and_wait(path);
     QVERIFY(page);
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     const QPoint at = viewport->rect().center();
@@ -516,8 +529,9 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
     writeLog(m_dir, QStringLiteral("menu.json"), 40);
     menu->actions().first()->trigger();
     menu->close();
+    QTRY_VERIFY(window.tabs->widget(0) != page);
     auto *fresh = qobject_cast<LogTab *>(window.tabs->widget(0));
-    QVERIFY(fresh && fresh != page);
+    QVERIFY(fresh);
     QCOMPARE(fresh->data().size(), std::size_t(41));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/diagnostics.h"
+#include "app/log_loader.h"
 #include "app/resource_path.h"
 #include "chart/chart_picture.h"
 #include "chart/log_tab.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -132,6 +135,10 @@ JSONPLOT::JSONPLOT(QWidget *parent)
 
     connect(tabs, &QTabWidget::currentChanged, this, &JSONPLOT::update_actions);
     update_actions();
+
+    // Pages travel in signals that tests and queued connections take apart.
+    qRegisterMetaType<LogTab *>();
+    log_loader = new LogLoader(this, this);
 }
 
 void JSONPLOT::new_tab()
@@ -145,10 +152,33 @@ void JSONPLOT::open_logs(const QStringList &paths)
         open_log(path);
 }
 
-LogTab *JSONPLOT::open_log(const QString &path)
+void JSONPLOT::open_log(const QString &path)
 {
+    log_loader->read(path, this, [this, path](cvtlog::LogReadResult result) { show_log(path, std::move(result)); });
+}
+
+LogTab *JSONPLOT::open_log_and_wait(const QString &path)
+{
+    LogTab *page = nullptr;
+    bool ended = false;
+    QEventLoop loop;
+    log_loader->read(path, this, [&, path](cvtlog::LogReadResult result) {
+        page = show_log(path, std::move(result));
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return page;
+}
+
+LogTab *JSONPLOT::show_log(const QString &path, cvtlog::LogReadResult result)
+{
+    if (result.cancelled) {
+        emit logCancelled(path);
+        return nullptr;
+    }
     // The log is read before its tab exists, so a bad file leaves nothing behind.
-    cvtlog::LogReadResult result = cvtlog::read_log_file(path);
     if (!result) {
         tell(QStringLiteral("Cannot open log"),
              QStringLiteral("%1 could not be opened:\n%2").arg(QFileInfo(path).fileName(), result.error));
@@ -158,6 +188,7 @@ LogTab *JSONPLOT::open_log(const QString &path)
     LogTab *page = make_page(std::move(result.series), path);
     const int index = tabs->add_page(page, tab_title(path));
     tabs->setTabToolTip(index, QFileInfo(path).absoluteFilePath());
+    emit logOpened(page);
     return page;
 }
 
@@ -181,13 +212,39 @@ LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, con
     return page;
 }
 
-LogTab *JSONPLOT::reload(LogTab *page)
+void JSONPLOT::reload(LogTab *page)
+{
+    if (!page || tabs->indexOf(page) < 0)
+        return;
+    // The page is the read's context: a tab closed meanwhile drops the result.
+    log_loader->read(page->filePath(), page, [this, page](cvtlog::LogReadResult result) {
+        show_reload(page, std::move(result));
+    });
+}
+
+LogTab *JSONPLOT::reload_and_wait(LogTab *page)
+{
+    if (!page || tabs->indexOf(page) < 0)
+        return nullptr;
+    LogTab *fresh = nullptr;
+    bool ended = false;
+    QEventLoop loop;
+    log_loader->read(page->filePath(), page, [&, page](cvtlog::LogReadResult result) {
+        fresh = show_reload(page, std::move(result));
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return fresh;
+}
+
+LogTab *JSONPLOT::show_reload(LogTab *page, cvtlog::LogReadResult result)
 {
     const int index = tabs->indexOf(page);
-    if (index < 0)
+    if (index < 0 || result.cancelled)
         return nullptr;
     const QString path = page->filePath();
-    cvtlog::LogReadResult result = cvtlog::read_log_file(path);
     if (!result) {
         tell(QStringLiteral("Cannot reload log"),
              QStringLiteral("%1 could not be read again:\n%2\n\nThe tab shows the log as it was read before.")
@@ -206,6 +263,7 @@ LogTab *JSONPLOT::reload(LogTab *page)
     for (const plot::InfiniteLine *line : page->cursorLines()->lines())
         fresh->cursorLines()->place(line->position());
     tabs->replace_page(index, fresh);
+    emit logReloaded(fresh);
     return fresh;
 }
 
@@ -262,6 +320,12 @@ void JSONPLOT::tell(const QString &title, const QString &text)
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void JSONPLOT::closeEvent(QCloseEvent *event)
+{
+    log_loader->cancelAll();
+    QMainWindow::closeEvent(event);
 }
 
 void JSONPLOT::set_cursor_mode(bool on)

@@ -9,16 +9,21 @@
 #include <memory>
 
 class ClosableTabWidget;
+class LogLoader;
 class LogTab;
 class QAction;
 class QMenu;
 class QVBoxLayout;
 
+namespace cvtlog {
+struct LogReadResult;
+}
+
 // The main window: a "Tool Box" toolbar ("Open File", "Mouse Click") over the tab
-// container that holds one LogTab per opened log. It creates the pages and tells them
-// whether cursor mode is on; everything else happens inside a page. Files named on the
-// command line, picked in the file dialog or dropped on the window all open through
-// open_log, one by one.
+// container that holds one LogTab per opened log. It has logs read in the background,
+// creates the pages and tells them whether cursor mode is on; everything else happens
+// inside a page. Files named on the command line, picked in the file dialog or dropped
+// on the window all open through open_log, one by one, in that order.
 class JSONPLOT : public QMainWindow
 {
     Q_OBJECT
@@ -43,21 +48,33 @@ public:
     QAction *reloadAction = nullptr;        // F5
     QAction *copyImageAction = nullptr;
     QAction *saveImageAction = nullptr;
+    // Reads the logs off the GUI thread, one after another; shows their progress.
+    LogLoader *log_loader = nullptr;
 
     // "Open File": asks for logs and opens them in the order listed.
     void new_tab();
-    // Reads the log at path into a new tab (added at the end, not made current unless it
-    // is the only one). A log that cannot be read adds no tab and leaves the others as
-    // they are; the user is told in a warning box. Returns the page, or nullptr.
-    LogTab *open_log(const QString &path);
+    // The one way a log is opened: has the log at path read in the background, after any
+    // logs asked for before it. Once read, its three lengths go to standard output and it
+    // gets a new tab (added at the end, not made current unless it is the only one);
+    // logOpened follows. A log that cannot be read adds no tab and leaves the others as
+    // they are; the user is told in a warning box, and logFailed follows. A read
+    // cancelled (from the progress dialog, or by closing the window) adds nothing,
+    // writes nothing, and ends in logCancelled.
+    void open_log(const QString &path);
+    // open_log, then runs the event loop until this log's read has ended, for callers
+    // that need the page at once. Returns the page, or nullptr.
+    LogTab *open_log_and_wait(const QString &path);
     // open_log for each path in turn.
     void open_logs(const QStringList &paths);
 
-    // Reads the file of page again into page's tab, keeping its time window, its cursor
-    // lines that still fall inside the log, and its hidden traces. The new page takes
-    // the old one's place, which is deleted later; a file that no longer reads gives its
-    // message and leaves the tab as it was. Returns the new page, or nullptr.
-    LogTab *reload(LogTab *page);
+    // Has the file of page read again in the background, then puts it into page's tab,
+    // keeping its time window, its cursor lines that still fall inside the log, and its
+    // hidden traces; logReloaded follows. The new page takes the old one's place, which is
+    // deleted later; a file that no longer reads gives its message (and logFailed) and
+    // leaves the tab as it was. A page closed meanwhile is left alone.
+    void reload(LogTab *page);
+    // reload, then runs the event loop until it has ended. Returns the new page, or nullptr.
+    LogTab *reload_and_wait(LogTab *page);
 
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
@@ -79,17 +96,27 @@ public:
     QMenu *createPopupMenu() override;
 
 signals:
+    // A log was read and its page added.
+    void logOpened(LogTab *page);
+    // A log was read again and its new page took the old one's place.
+    void logReloaded(LogTab *page);
     // A log could not be opened or reloaded: the path and the reason shown to the user.
     void logFailed(const QString &path, const QString &error);
+    // The read of a log was cancelled.
+    void logCancelled(const QString &path);
     // A picture could not be saved: the path and the reason shown to the user.
     void imageFailed(const QString &path, const QString &error);
 
 protected:
+    // Closing the window cancels the reads in progress and queued.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    LogTab *show_log(const QString &path, cvtlog::LogReadResult result);
+    LogTab *show_reload(LogTab *page, cvtlog::LogReadResult result);
     LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path);
     void tell(const QString &title, const QString &text);
     void step_tab(int step);

@@ -1,0 +1,182 @@
+#include "app/log_loader.h"
+
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The dialog's bar counts in tenths of a percent.
+constexpr int progressSteps = 1000;
+
+} // namespace
+
+LogLoader::LogLoader(QWidget *dialogParent, QObject *parent)
+    : QObject(parent)
+    , m_dialogParent(dialogParent)
+    , m_tick(new QTimer(this))
+{
+    m_tick->setInterval(50);
+    connect(m_tick, &QTimer::timeout, this, &LogLoader::updateProgress);
+}
+
+LogLoader::~LogLoader()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_current)
+            m_current->progress->cancel = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+    closeDialog();
+}
+
+void LogLoader::read(const QString &path, QObject *context, Done done)
+{
+    m_queue.push_back({path, context, context != nullptr, std::move(done), nullptr});
+    startNext();
+}
+
+void LogLoader::cancelCurrent()
+{
+    if (m_current)
+        m_current->progress->cancel = true;
+}
+
+void LogLoader::cancelAll()
+{
+    cancelCurrent();
+    std::deque<Request> queued;
+    queued.swap(m_queue);
+    // Nothing is left to watch, even while the worker lets go of the current file.
+    closeDialog();
+    for (Request &request : queued)
+        deliver(request, {nullptr, QString(), true});
+}
+
+void LogLoader::cancelFromDialog()
+{
+    cancelCurrent();
+    // A read queued after this one gets a fresh dialog.
+    closeDialog();
+}
+
+QProgressDialog *LogLoader::progressDialog() const
+{
+    return m_dialog;
+}
+
+void LogLoader::startNext()
+{
+    if (m_current || m_queue.empty())
+        return;
+    Request request = std::move(m_queue.front());
+    m_queue.pop_front();
+    request.progress = std::make_shared<cvtlog::ReadProgress>();
+    m_currentId = ++m_lastId;
+    const QString path = request.path;
+    m_current = std::move(request);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_job = Job{m_currentId, path, m_current->progress};
+    }
+    m_wake.notify_one();
+    if (!m_worker.joinable())
+        m_worker = std::thread(&LogLoader::work, this);
+
+    m_started.start();
+    if (m_dialog)
+        m_dialog->setValue(0);
+    updateProgress();
+    m_tick->start();
+}
+
+void LogLoader::work()
+{
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || m_job; });
+            if (m_stopping)
+                return;
+            job = std::move(*m_job);
+            m_job.reset();
+        }
+        cvtlog::LogReadResult result = cvtlog::read_log_file(job.path, job.progress.get());
+        // Should the loader go before this call is delivered, Qt deletes it with its
+        // result on the loader's thread.
+        QMetaObject::invokeMethod(
+            this, [this, id = job.id, result = std::move(result)]() mutable { finish(id, std::move(result)); },
+            Qt::QueuedConnection);
+    }
+}
+
+void LogLoader::finish(std::uint64_t id, cvtlog::LogReadResult result)
+{
+    if (!m_current || id != m_currentId)
+        return;
+    Request request = std::move(*m_current);
+    m_current.reset();
+    m_tick->stop();
+    // A cancel that came after the worker let go of the file still counts: the user
+    // has not seen the result.
+    if (request.progress->cancel)
+        result = {nullptr, QString(), true};
+    startNext();
+    if (!m_current)
+        closeDialog();
+    deliver(request, std::move(result));
+}
+
+void LogLoader::deliver(Request &request, cvtlog::LogReadResult result)
+{
+    if (request.hasContext && !request.context)
+        return;
+    // done may queue further reads; the request is off the books already.
+    const Done done = std::move(request.done);
+    done(std::move(result));
+}
+
+void LogLoader::updateProgress()
+{
+    if (!m_current || m_current->progress->cancel)
+        return;
+    if (!m_dialog && m_started.elapsed() >= m_progressDelay && m_dialogParent) {
+        m_dialog = new QProgressDialog(m_dialogParent);
+        m_dialog->setWindowTitle(QStringLiteral("Opening log"));
+        m_dialog->setWindowModality(Qt::NonModal);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setRange(0, progressSteps);
+        connect(m_dialog, &QProgressDialog::canceled, this, &LogLoader::cancelFromDialog);
+        m_dialog->show();
+    }
+    if (!m_dialog)
+        return;
+    const QString label = QStringLiteral("Reading %1\u2026").arg(QFileInfo(m_current->path).fileName());
+    if (m_dialog->labelText() != label)
+        m_dialog->setLabelText(label);
+    const std::uint64_t total = m_current->progress->total;
+    const std::uint64_t done = std::min<std::uint64_t>(m_current->progress->done, total);
+    m_dialog->setValue(total ? int(double(done) / double(total) * progressSteps) : 0);
+}
+
+void LogLoader::closeDialog()
+{
+    m_tick->stop();
+    // Deleted later: this may run inside the dialog's own signal. Reset first, so that
+    // the dialog's own timer cannot show it again meanwhile.
+    if (m_dialog) {
+        m_dialog->reset();
+        m_dialog->hide();
+        m_dialog->deleteLater();
+    }
+    m_dialog = nullptr;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "log/log_reader.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class QProgressDialog;
+class QTimer;
+class QWidget;
+
+// Reads logs on a worker thread of its own, one at a time, in the order they were asked
+// for, and hands each result back on the thread the loader lives on (the GUI thread).
+// The worker does nothing but read; the caller builds whatever the series feed there.
+//
+// While a read has taken longer than the progress delay, a non-modal progress dialog
+// over the dialog parent names the file, shows the share read and has a Cancel button
+// that cancels that read (the ones queued after it go on).
+class LogLoader : public QObject
+{
+    Q_OBJECT
+public:
+    // Called once per request with its result: the series, an error, or cancelled.
+    using Done = std::function<void(cvtlog::LogReadResult)>;
+
+    explicit LogLoader(QWidget *dialogParent, QObject *parent = nullptr);
+    // Cancels every read and waits for the worker; no Done runs after this.
+    ~LogLoader() override;
+
+    // Queues path. done runs on the loader's thread once the file has been read (or failed
+    // or been cancelled) and is dropped without running if context has gone by then; with
+    // context null it always runs. The next read starts before done runs, so that reading
+    // the next file overlaps whatever done builds.
+    void read(const QString &path, QObject *context, Done done);
+
+    // Cancels the read in progress; its done gets a cancelled result once the worker has
+    // let go of it. Reads queued after it go on.
+    void cancelCurrent();
+    // Cancels the read in progress and every queued one; each done gets a cancelled
+    // result (the queued ones at once).
+    void cancelAll();
+
+    // Whether a read is in progress or queued.
+    bool isBusy() const { return m_current.has_value() || !m_queue.empty(); }
+
+    // The dialog while it is shown, else null.
+    QProgressDialog *progressDialog() const;
+    // How long a read runs before the progress dialog shows (300 ms normally; 0 shows it
+    // as the read starts).
+    void setProgressDelay(int ms) { m_progressDelay = ms; }
+
+private:
+    struct Request
+    {
+        QString path;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        Done done;
+        std::shared_ptr<cvtlog::ReadProgress> progress;
+    };
+
+    void startNext();
+    void finish(std::uint64_t id, cvtlog::LogReadResult result);
+    static void deliver(Request &request, cvtlog::LogReadResult result);
+    void updateProgress();
+    void cancelFromDialog();
+    void closeDialog();
+    void work();
+
+    QPointer<QWidget> m_dialogParent;
+    QPointer<QProgressDialog> m_dialog;
+    QTimer *m_tick = nullptr;
+    QElapsedTimer m_started;
+    int m_progressDelay = 300;
+
+    // Owned by the loader's thread.
+    std::deque<Request> m_queue;
+    std::optional<Request> m_current;
+    std::uint64_t m_currentId = 0;
+    std::uint64_t m_lastId = 0;
+
+    // Handed to the worker under the mutex.
+    struct Job
+    {
+        std::uint64_t id = 0;
+        QString path;
+        std::shared_ptr<cvtlog::ReadProgress> progress;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Job> m_job;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
