@@ -226,6 +226,10 @@ void TestWindowOpen::dropOpensLogsInOrder()
     window.show();
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
     std::unique_ptr<QMimeData> mime(filesMime({QUrl::fromLocalFile(b), QUrl::fromLocalFile(bad), QUrl::fromLocalFile(a)}));
+    // As a real drag does: entered and accepted first, then dropped.
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     QVERIFY(drop.isAccepted());
