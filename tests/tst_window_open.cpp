@@ -167,9 +167,13 @@ void TestWindowOpen::dialogOpensSeveralInOrderListed()
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || !dialog->isVisible())
                 continue;
-            mode = dialog->fileMode();
-            dialog->setDirectory(m_dir.path());
-            dialog->selectFile(QStringLiteral("\"c.json\" \"a.json\" \"b.json\""));
+            if (mode != dialog->fileMode()) {
+                mode = dialog->fileMode();
+                dialog->setDirectory(m_dir.path());
+            }
+            dialog->selectFile(QStringLiteral("\"%1\" \"%2\" \"%3\"")
+                                   .arg(m_dir.filePath(QStringLiteral("c.json")), m_dir.filePath(QStringLiteral("a.json")),
+                                        m_dir.filePath(QStringLiteral("b.json"))));
             static_cast<QDialog *>(dialog)->accept();
         }
     });
