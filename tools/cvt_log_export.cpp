@@ -25,11 +25,18 @@ const char usage[] = "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stat
                      "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
                      "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n";
 
+// A time as given on the command line and as read.
+struct Time
+{
+    QString text;
+    double value = 0.0;
+};
+
 struct Options
 {
     QString path;
-    std::optional<double> from;
-    std::optional<double> to;
+    std::optional<Time> from;
+    std::optional<Time> to;
     bool stats = false;
 };
 
@@ -49,13 +56,17 @@ std::optional<Options> parseArguments(const QStringList &arguments)
 {
     Options options;
     int paths = 0;
-    const auto time = [&](qsizetype &i, std::optional<double> &slot) {
+    const auto time = [&](qsizetype &i, std::optional<Time> &slot) {
         if (slot || i + 1 >= arguments.size())
             return false;
-        slot = parseTime(arguments.at(++i));
-        if (!slot)
-            std::fprintf(stderr, "cvt-log-export: %s is not a time in seconds\n", qPrintable(arguments.at(i)));
-        return bool(slot);
+        const QString &text = arguments.at(++i);
+        const std::optional<double> value = parseTime(text);
+        if (!value) {
+            std::fprintf(stderr, "cvt-log-export: %s is not a time in seconds\n", qPrintable(text));
+            return false;
+        }
+        slot = Time {text, *value};
+        return true;
     };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -82,13 +93,13 @@ std::optional<Options> parseArguments(const QStringList &arguments)
 }
 
 // The sample a time reads, moved into the log (and said so) where it lies outside.
-void reportClamped(double time, std::size_t size)
+void reportClamped(const Time &time, std::size_t size)
 {
-    const std::optional<cvtlog::SampleSpan> end = cvtlog::sampleSpan(time, time, size);
+    const std::optional<cvtlog::SampleSpan> end = cvtlog::sampleSpan(time.value, time.value, size);
     if (!end || !end->clamped())
         return;
     std::fprintf(stderr, "cvt-log-export: time %s lies outside the log (0 to %s s); the sample at %s s is used\n",
-                 qPrintable(cvtlog::shortestText(time)),
+                 qPrintable(time.text),
                  qPrintable(number_text(cvtlog::SampleSpan {size - 1, size - 1}.tA(), 2)),
                  qPrintable(number_text(end->tA(), 2)));
 }
@@ -121,7 +132,7 @@ int main(int argc, char *argv[])
     if (options->from) {
         reportClamped(*options->from, series.size());
         reportClamped(*options->to, series.size());
-        span = *cvtlog::sampleSpan(*options->from, *options->to, series.size());
+        span = *cvtlog::sampleSpan(options->from->value, options->to->value, series.size());
     }
 
     bool written;

@@ -78,6 +78,13 @@ MeasurementTable::MeasurementTable(CursorLines *lines, std::shared_ptr<const cvt
         paintRow(trace.row);
     }
 
+    // Names and units never change: their columns are sized once, the numbers share the rest.
+    for (const int column : {TraceColumn, UnitColumn}) {
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, m_table->columnWidth(column) + 2 * m_table->fontMetrics().averageCharWidth());
+    }
+
     // Every row shown at once: the table is as high as its rows, never scrolled.
     const int rowHeight = m_table->fontMetrics().height() + 6;
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
