@@ -86,7 +86,7 @@ MeasurementTable::MeasurementTable(CursorLines *lines, std::shared_ptr<const cvt
     }
 
     // Every row shown at once: the table is as high as its rows, never scrolled.
-    const int rowHeight = m_table->fontMetrics().height() + 6;
+    const int rowHeight = m_table->fontMetrics().height() + 4;
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
