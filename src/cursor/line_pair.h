@@ -34,7 +34,6 @@ public:
     void makeB(Line line, const TimeOf &timeOf);
 
     Roles roles(const TimeOf &timeOf) const;
-    bool rolesGiven() const { return m_given.a; }
 
 private:
     void give(Line line, bool asA, const TimeOf &timeOf);

@@ -32,7 +32,8 @@ class InfiniteLine;
 // then one row per data trace in its colour: the values at A and at B, delta, and the
 // minimum, maximum and mean over the samples from A to B, both included, NaN samples
 // left out and counted under "gaps" (a column shown only where there are any). Values
-// are rounded as the readout rounds them; the column headers give the lines' times.
+// are rounded as the readout rounds them; the column headers give the lines' times. A
+// right click on a line offers to make it A or B.
 //
 // The index the measurement needs is built when two lines first stand on the page.
 class MeasurementTable : public QWidget
@@ -50,24 +51,21 @@ public:
     // What the table shows; nullopt while it has nothing to show.
     const std::optional<AbMeasurement> &measurement() const { return m_shown; }
 
-    void makeA(plot::InfiniteLine *line);
-    void makeB(plot::InfiniteLine *line);
-    // Pops up the menu of a line ("Make this A", "Make this B") without waiting for it.
-    void showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos);
-    QMenu *lineMenu() const { return m_lineMenu; }
-    QMenu *contextMenu() const { return m_contextMenu; }
-
     // A hidden data trace greys its row; the label trace hides the table with the lines.
     void setTraceShown(const cvtlog::Trace &trace, bool shown);
 
-    // The table as tab-separated text on the clipboard; nothing while it is hidden.
+    // The table as tab-separated text on the clipboard ("Copy measurements" in the
+    // table's context menu, or Ctrl+C on it); nothing without two lines.
     void copyMeasurements();
-    QAction *copyAction() const { return m_copyAction; }
     // Writes the samples from A to B in the export's CSV format; false with a message
     // where that fails or there is no span.
     bool exportSpan(const QString &path, QString *error) const;
 
 private:
+    void makeA(plot::InfiniteLine *line);
+    void makeB(plot::InfiniteLine *line);
+    // Pops up the menu of a line ("Make this A", "Make this B") without waiting for it.
+    void showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos);
     void lineTouched(plot::InfiniteLine *line);
     void lineRemoved(plot::InfiniteLine *line);
     void refresh();
