@@ -2,9 +2,10 @@
 // prints the table).
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
-//       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag,
-//       the measurement index and a measurement between two cursor lines, the longest
-//       time the window's event loop waits for a turn while a log is opened
+//       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag
+//       (alone and with the measurement table), the measurement index and a measurement
+//       between two cursor lines, the longest time the window's event loop waits for a
+//       turn while a log is opened
 //   cvtlog_bench --memory PATH
 //       opens PATH in a fresh viewer window (offscreen), paints it and prints the
 //       process's peak resident memory before and after, in KiB, as a JSON last line
@@ -14,6 +15,7 @@
 #include "chart/log_tab.h"
 #include "chart/trace_chart.h"
 #include "cursor/cursor_lines.h"
+#include "cursor/measurement_table.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
 #include "plot/infinite_line.h"
@@ -353,7 +355,7 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
         const QMetaObject::Connection failed = QObject::connect(&window, &JSONPLOT::logFailed, [&] { loop.quit(); });
         clock.start();
         turns.start();
-        window.open_log_and_wait(log.path);
+        window.open_log(log.path);
         loop.exec();
         turns.stop();
         QObject::disconnect(done);
@@ -372,6 +374,30 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
     state.counters["read_gap_ms"] = readGap;
     state.counters["page_build_ms"] = pageBuild;
     state.counters["longest_gap_ms"] = std::max(readGap, pageBuild);
+// One step of dragging a cursor line with a second line on the page: the line moves, its
+// readout follows and the measurement table is worked out and filled in again. The first
+// line sits one sample past a block edge of the index, so its ragged end is as long as
+// it gets.
+void cursorDragMeasured(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    CursorLines *cursors = chart.page->cursorLines();
+    const std::size_t size = chart.page->data().size();
+    const double end = chart.page->data().x.back();
+    plot::InfiniteLine *fixed = cursors->place(QPointF(double(size / 3 / 64 * 64 + 1) * 0.1, 0.0));
+    plot::InfiniteLine *line = cursors->place(QPointF(end / 2, 0.0));
+    if (!fixed || !line || !chart.page->measurementTable()->measurement()) {
+        state.SkipWithError("no measurement between two cursor lines");
+        return;
+    }
+    double time = end - 0.1;
+    for (auto _ : state) {
+        cursors->move(line, time);
+        time = time - 0.1 > end / 2 ? time - 0.1 : end - 0.1;
+    }
+    cursors->remove(line);
+    cursors->remove(fixed);
+    settle();
 }
 
 // --- Measurement between two lines ------------------------------------------------------
@@ -495,6 +521,7 @@ int main(int argc, char **argv)
         add("pan_step", panStep);
         add("zoom_step", zoomStep);
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
+        add("cursor_drag_step_measured", cursorDragMeasured)->Unit(benchmark::kMicrosecond);
         add("measure_index_build", measureIndexBuild);
         add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
         add("event_loop_gap", eventLoopGap);

@@ -78,6 +78,13 @@ row("full repaint 1280x640, 9 curves (ms)", [fmt(ms("full_repaint", n)) for n in
 row("pan step: 40 px + repaint (ms)", [fmt(ms("pan_step", n)) for n in sizes], target("< 15 ms", "pan_step", 15))
 row("zoom step: x0.85 + repaint (ms)", [fmt(ms("zoom_step", n)) for n in sizes], target("< 15 ms", "zoom_step", 15))
 row("cursor drag step: move + readout (ms)", [fmt(ms("cursor_drag_step", n), 3) for n in sizes])
+row("cursor drag step with the measurement table (ms)", [fmt(ms("cursor_drag_step_measured", n), 3) for n in sizes],
+    target("< 1 ms", "cursor_drag_step_measured", 1))
+row("measurement index build, 9 traces (ms)", [fmt(ms("measure_index_build", n)) for n in sizes])
+row("  / read + derive (%)",
+    [fmt(100 * ms("measure_index_build", n) / ms("read_and_derive", n)) if ms("measure_index_build", n) and ms("read_and_derive", n) else "n/a"
+     for n in sizes])
+row("measurement of 9 traces over a span (ms)", [fmt(ms("measure_span", n), 4) for n in sizes])
 series_mb = {n: 11 * (int(n) + 1) * 8 / 1e6 for n in sizes}
 row("viewer peak memory VmHWM after open (MB)", [fmt(memory[n]["hwm_after_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
 row("  of which before the open (MB)", [fmt(memory[n]["hwm_before_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])

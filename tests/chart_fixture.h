@@ -14,13 +14,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <functional>
 
 // Logs written to a temporary folder and opened through the real window, and the mouse
 // driven through the plot widget's viewport as a user would.
 namespace chart_fixture {
 
-// A log of `records` records; value(member, i) gives each member's value.
+// A log of `records` records; value(member, i) gives each member's value (NaN allowed).
 inline QString writeLog(const QTemporaryDir &dir, const QString &name, int records,
                         const std::function<double(const char *, int)> &value = {})
 {
@@ -30,7 +31,9 @@ inline QString writeLog(const QTemporaryDir &dir, const QString &name, int recor
         json += i ? ",{" : "{";
         for (int m = 0; m < 7; ++m) {
             const double v = value ? value(members[m], i) : (m == 0 ? i : (m * 10 + i % 7));
-            json += (m ? ",\"" : "\"") + QByteArray(members[m]) + "\":" + QByteArray::number(v, 'g', 17);
+            // NaN as the logs spell it; the reader takes no other spelling.
+            const QByteArray number = std::isnan(v) ? QByteArray("NaN") : QByteArray::number(v, 'g', 17);
+            json += (m ? ",\"" : "\"") + QByteArray(members[m]) + "\":" + number;
         }
         json += "}";
     }

@@ -15,10 +15,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -41,6 +43,45 @@ QByteArray shortest(double v)
 
 const char header[] = "time,VSS,RPM,RR,TPS,ALPHA,VBAT,ms2,revs2,irr";
 
+// Ten records, one a second, with a gap in RR and an infinity in ALPHA: 11 samples.
+const QByteArray tenRecords = R"([
+    {"TIME":0,"VSS":0,"RPM":900,"RR":2.5,"TPS":0,"ALPHA":1,"VBAT":12.6},
+    {"TIME":1,"VSS":3.6,"RPM":1500,"RR":2.25,"TPS":12.5,"ALPHA":-2,"VBAT":12.5},
+    {"TIME":2,"VSS":9,"RPM":2200,"RR":NaN,"TPS":30,"ALPHA":0.5,"VBAT":12.4},
+    {"TIME":3,"VSS":15.3,"RPM":2600,"RR":NaN,"TPS":31,"ALPHA":Infinity,"VBAT":12.45},
+    {"TIME":4,"VSS":20.1,"RPM":2400,"RR":1.5,"TPS":22,"ALPHA":3,"VBAT":12.5},
+    {"TIME":5,"VSS":24,"RPM":2000,"RR":1.25,"TPS":10,"ALPHA":-1,"VBAT":12.55},
+    {"TIME":6,"VSS":25.2,"RPM":1800,"RR":1.1,"TPS":5,"ALPHA":0,"VBAT":12.6},
+    {"TIME":7,"VSS":24.4,"RPM":1700,"RR":1.05,"TPS":0,"ALPHA":2.5,"VBAT":12.7},
+    {"TIME":8,"VSS":21,"RPM":1600,"RR":1,"TPS":0,"ALPHA":1.5,"VBAT":12.65},
+    {"TIME":9,"VSS":17.5,"RPM":1400,"RR":1,"TPS":0,"ALPHA":0.25,"VBAT":12.6}])";
+
+// Minimum, maximum and mean of the non-NaN values first ... last, one after the other
+// (a Neumaier sum; one infinity makes the mean that infinity).
+std::array<double, 3> bruteForceStats(const std::vector<double> &values, std::size_t first, std::size_t last)
+{
+    const double qnan = std::numeric_limits<double>::quiet_NaN();
+    double min = qnan, max = qnan, sum = 0.0, compensation = 0.0, infinity = 0.0;
+    std::size_t count = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        const double x = values[k];
+        if (std::isnan(x))
+            continue;
+        min = count == 0 || x < min ? x : min;
+        max = count == 0 || x > max ? x : max;
+        ++count;
+        if (std::isinf(x)) {
+            infinity = infinity == -x ? qnan : x;
+            continue;
+        }
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    const double mean = count == 0 ? qnan : infinity != 0.0 ? infinity : (sum + compensation) / double(count);
+    return {min, max, mean};
+}
+
 } // namespace
 
 class TestExportTool : public QObject
@@ -58,6 +99,11 @@ private slots:
     void unreadableLog();
     void wrongArguments_data();
     void wrongArguments();
+    void span_data();
+    void span();
+    void stats_data();
+    void stats();
+    void statsHandWorked();
     void fullDisk();
     void nameNotUtf8();
 
@@ -219,12 +265,26 @@ void TestExportTool::wrongArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
 
+    // Names ending in .json are real logs, so that a tool that ignores an argument would succeed.
     QTest::newRow("no argument") << QStringList();
     QTest::newRow("two arguments") << QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")};
+    QTest::newRow("--from without --to") << QStringList{"a.json", "--from", "1"};
+    QTest::newRow("--to without --from") << QStringList{"a.json", "--to", "1"};
+    QTest::newRow("--from without a time") << QStringList{"a.json", "--to", "1", "--from"};
+    QTest::newRow("a word for a time") << QStringList{"a.json", "--from", "soon", "--to", "1"};
+    QTest::newRow("a time with a unit") << QStringList{"a.json", "--from", "1s", "--to", "2"};
+    QTest::newRow("a decimal comma") << QStringList{"a.json", "--from", "0", "--to", "1,5"};
+    QTest::newRow("an empty time") << QStringList{"a.json", "--from", "", "--to", "1"};
+    QTest::newRow("nan for a time") << QStringList{"a.json", "--stats", "nan", "1"};
+    QTest::newRow("a time beyond the doubles") << QStringList{"a.json", "--stats", "0", "1e999"};
+    QTest::newRow("--stats with one time") << QStringList{"a.json", "--stats", "1"};
+    QTest::newRow("--stats and --from") << QStringList{"a.json", "--stats", "0", "1", "--from", "0", "--to", "1"};
+    QTest::newRow("--from twice") << QStringList{"a.json", "--from", "0", "--from", "1", "--to", "2"};
+    QTest::newRow("an unknown option") << QStringList{"a.json", "--span", "0", "1"};
 }
 
-// Guards against a missing usage message, a wrong exit code, or the first of several
-// arguments being exported anyway.
+// Guards against a missing usage message, a wrong exit code, the first of several
+// arguments being exported anyway, or a bad time or option read as something.
 void TestExportTool::wrongArguments()
 {
     QFETCH(QStringList, arguments);
@@ -232,13 +292,139 @@ void TestExportTool::wrongArguments()
     // Real logs, so that a tool that ignores extra arguments would succeed.
     const QByteArray log = R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])";
     QStringList paths;
-    for (const QString &name : arguments)
-        paths << write(name, log);
+    for (const QString &argument : arguments)
+        paths << (argument.endsWith(QLatin1String(".json")) ? write(argument, log) : argument);
     Run result;
     QVERIFY(run(paths, &result));
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(result.err.toLower().contains("usage"), result.err.constData());
+}
+
+void TestExportTool::span_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QStringList>("clamped"); // the times said to lie outside the log
+
+    QTest::newRow("inside") << "0.3" << "0.6" << 3 << 6 << QStringList();
+    QTest::newRow("reversed") << "0.6" << "0.3" << 3 << 6 << QStringList();
+    QTest::newRow("one sample") << "0.5" << "0.5" << 5 << 5 << QStringList();
+    QTest::newRow("between samples, rounded to two decimals") << "0.349" << "0.651" << 3 << 6 << QStringList();
+    QTest::newRow("the whole log") << "0" << "1" << 0 << 10 << QStringList();
+    QTest::newRow("before the log") << "-3" << "0.2" << 0 << 2 << QStringList{"-3"};
+    QTest::newRow("after the log") << "0.8" << "1e6" << 8 << 10 << QStringList{"1e6"};
+    QTest::newRow("infinities") << "-inf" << "inf" << 0 << 10 << QStringList{"-inf", "inf"};
+    QTest::newRow("empty after clamping: both before") << "-5" << "-1" << 0 << 0 << QStringList{"-5", "-1"};
+}
+
+// Guards --from/--to writing other rows than the span's (both ends included, in either
+// order, indices as the cursor readout takes them), changing the header, or clamping
+// times in silence.
+void TestExportTool::span()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QStringList, clamped);
+
+    const QString path = write(QStringLiteral("ten.json"), tenRecords);
+    QVERIFY(!path.isEmpty());
+    Run whole;
+    QVERIFY(run({path}, &whole));
+    QCOMPARE(whole.exitCode, 0);
+    const QList<QByteArray> rows = whole.out.split('\n');
+    QCOMPARE(rows.size(), 1 + 11 + 1);
+    QByteArray expected = rows.first() + '\n';
+    for (int k = first; k <= last; ++k)
+        expected += rows.at(k + 1) + '\n';
+
+    Run result;
+    QVERIFY(run({path, QStringLiteral("--from"), from, QStringLiteral("--to"), to}, &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, expected);
+    const QList<QByteArray> messages = result.err.isEmpty() ? QList<QByteArray>() : result.err.chopped(1).split('\n');
+    QCOMPARE(messages.size(), clamped.size());
+    for (qsizetype i = 0; i < clamped.size(); ++i)
+        QVERIFY2(messages.at(i).contains("time " + clamped.at(i).toUtf8() + " lies outside the log"), result.err.constData());
+}
+
+void TestExportTool::stats_data()
+{
+    QTest::addColumn<QString>("t1");
+    QTest::addColumn<QString>("t2");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<bool>("clamped");
+
+    QTest::newRow("inside") << "0.2" << "0.7" << 2 << 7 << false;
+    QTest::newRow("reversed: A the earlier") << "0.7" << "0.2" << 2 << 7 << false;
+    QTest::newRow("one sample") << "0.4" << "0.4" << 4 << 4 << false;
+    QTest::newRow("NaN only in RR") << "0.3" << "0.3" << 3 << 3 << false;
+    QTest::newRow("the whole log, clamped") << "-1" << "99" << 0 << 10 << true;
+}
+
+// Guards --stats against a brute-force pass over the reader's series: a wrong span, row,
+// order or name, rounded numbers, NaN counted as a value, and clamping in silence.
+void TestExportTool::stats()
+{
+    QFETCH(QString, t1);
+    QFETCH(QString, t2);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(bool, clamped);
+
+    const QString path = write(QStringLiteral("ten.json"), tenRecords);
+    QVERIFY(!path.isEmpty());
+    const cvtlog::LogReadResult read = cvtlog::read_log_file(path);
+    QVERIFY2(read, qPrintable(read.error));
+    const cvtlog::LogSeries &s = *read.series;
+
+    Run result;
+    QVERIFY(run({path, QStringLiteral("--stats"), t1, t2}, &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err.contains("lies outside the log"), clamped);
+    QByteArray expected = "trace,at_A,at_B,delta,min,max,mean\n";
+    expected += "time," + shortest(a * 0.1) + ',' + shortest(b * 0.1) + ',' + shortest(b * 0.1 - a * 0.1) + ",,,\n";
+    const std::pair<const char *, const std::vector<double> *> traces[] = {
+        {"VSS", &s.data_VSS}, {"RPM", &s.data_RPM}, {"RR", &s.data_RR}, {"TPS", &s.data_TPS},
+        {"ALPHA", &s.data_ALPHA}, {"VBAT", &s.data_VBAT}, {"ms2", &s.data_ms2}, {"revs2", &s.data_revs2},
+        {"irr", &s.data_irr}};
+    for (const auto &[name, values] : traces) {
+        const double atA = (*values)[std::size_t(a)];
+        const double atB = (*values)[std::size_t(b)];
+        const auto [min, max, mean] = bruteForceStats(*values, std::size_t(a), std::size_t(b));
+        expected += QByteArray(name) + ',' + shortest(atA) + ',' + shortest(atB) + ',' + shortest(atB - atA) + ','
+                    + shortest(min) + ',' + shortest(max) + ',' + shortest(mean) + '\n';
+    }
+    QCOMPARE(result.out, expected);
+}
+
+// Guards --stats on a case worked by hand: NaN left out, a span of NaN only, an infinity.
+void TestExportTool::statsHandWorked()
+{
+    const QString path = write(QStringLiteral("four.json"), R"([
+        {"TIME":0,"VSS":0,"RPM":1000,"RR":NaN,"TPS":1,"ALPHA":0,"VBAT":12},
+        {"TIME":1,"VSS":36,"RPM":NaN,"RR":NaN,"TPS":2,"ALPHA":Infinity,"VBAT":12.5},
+        {"TIME":2,"VSS":72,"RPM":3000,"RR":NaN,"TPS":3,"ALPHA":1,"VBAT":13},
+        {"TIME":3,"VSS":72,"RPM":2000,"RR":NaN,"TPS":4,"ALPHA":2,"VBAT":12}])");
+    QVERIFY(!path.isEmpty());
+    Run result;
+    QVERIFY(run({path, QStringLiteral("--stats"), QStringLiteral("0.1"), QStringLiteral("0.3")}, &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    const QList<QByteArray> rows = result.out.split('\n');
+    QCOMPARE(rows.size(), 1 + 1 + 9 + 1);
+    QCOMPARE(rows.at(1), QByteArray("time,0.1,0.30000000000000004,0.20000000000000004,,,"));
+    QCOMPARE(rows.at(2), QByteArray("VSS,0,72,72,0,72,36"));
+    QCOMPARE(rows.at(3), QByteArray("RPM,1000,3000,2000,1000,3000,2000"));
+    QCOMPARE(rows.at(4), QByteArray("RR,nan,nan,nan,nan,nan,nan"));
+    QCOMPARE(rows.at(5), QByteArray("TPS,1,3,2,1,3,2"));
+    QCOMPARE(rows.at(6), QByteArray("ALPHA,0,1,1,0,inf,inf"));
+    QCOMPARE(rows.at(7), QByteArray("VBAT,12,13,1,12,13,12.5"));
 }
 
 // Guards against a write that fails (a full disk) ending the tool with nothing said.

@@ -340,7 +340,7 @@ void TestMeasurement::sampleSpan()
     QCOMPARE(span->dt(), double(span->b) * 0.1 - double(span->a) * 0.1);
 }
 
-// Guards a wrong value, order, name or number text in the copied table and the --stats CSV.
+// Guards a wrong value, order, name or number text in the --stats CSV.
 void TestMeasurement::measurementText()
 {
     const cvtlog::MeasurementIndex index(std::make_shared<const cvtlog::LogSeries>(handWorkedLog()));
@@ -360,18 +360,6 @@ void TestMeasurement::measurementText()
                             "ms2,0,-1e+16,-1e+16,-1e+16,1e+16,0.25\n"
                             "revs2,0,0.125,0.125,-0.5,0.25,-0.03125\n"
                             "irr,3,3,0,3,3,3\n"));
-    QCOMPARE(QString::fromStdString(cvtlog::measurementTsv(measurement)),
-             QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n"
-                            "time\ts\t0.1\t0.4\t0.30000000000000004\t\t\t\t\n"
-                            "VSS\tkm/h\t10\t40\t30\t10\t40\t25\t0\n"
-                            "RPM\tRPM\t1500\t3000\t1500\t1500\t3000\t2333.3333333333335\t1\n"
-                            "RR\tRR\tnan\tnan\tnan\tnan\tnan\tnan\t4\n"
-                            "TPS\t%\t0.1\t0.4\t0.30000000000000004\t0.1\t0.4\t0.25\t0\n"
-                            "ALPHA\tALPHA\t1\t3\t2\t1\tinf\tinf\t0\n"
-                            "VBAT\tV\t12.5\tinf\tinf\t-inf\tinf\tnan\t0\n"
-                            "ms2\tm/s2\t0\t-1e+16\t-1e+16\t-1e+16\t1e+16\t0.25\t0\n"
-                            "revs2\trev/s2\t0\t0.125\t0.125\t-0.5\t0.25\t-0.03125\t0\n"
-                            "irr\tirr/s2\t3\t3\t0\t3\t3\t3\t0\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMeasurement)

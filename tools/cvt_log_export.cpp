@@ -1,21 +1,111 @@
-// cvt-log-export LOG.json: the log's derived series as CSV on standard output.
+// cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
+// --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
+// measurement between them.
 
 #include "log/log_reader.h"
+#include "log/measurement.h"
 #include "log/number_text.h"
+#include "log/series_csv.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
 
+const char usage[] = "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
+                     "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
+                     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n";
+
+// A time as given on the command line and as read.
+struct Time
+{
+    QString text;
+    double value = 0.0;
+};
+
+struct Options
+{
+    QString path;
+    std::optional<Time> from;
+    std::optional<Time> to;
+    bool stats = false;
+};
+
+// A time in seconds as the C locale writes it; infinities are times outside every log.
+std::optional<double> parseTime(const QString &argument)
+{
+    const QByteArray text = argument.toUtf8();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), value);
+    if (error != std::errc() || end != text.constData() + text.size() || text.isEmpty() || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+// The options, or nullopt with the reason written to standard error.
+std::optional<Options> parseArguments(const QStringList &arguments)
+{
+    Options options;
+    int paths = 0;
+    const auto time = [&](qsizetype &i, std::optional<Time> &slot) {
+        if (slot || i + 1 >= arguments.size())
+            return false;
+        const QString &text = arguments.at(++i);
+        const std::optional<double> value = parseTime(text);
+        if (!value) {
+            std::fprintf(stderr, "cvt-log-export: %s is not a time in seconds\n", qPrintable(text));
+            return false;
+        }
+        slot = Time {text, *value};
+        return true;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        bool ok = true;
+        if (argument == QLatin1String("--from")) {
+            ok = !options.stats && time(i, options.from);
+        } else if (argument == QLatin1String("--to")) {
+            ok = !options.stats && time(i, options.to);
+        } else if (argument == QLatin1String("--stats")) {
+            ok = !options.stats && !options.from && !options.to && time(i, options.from) && time(i, options.to);
+            options.stats = true;
+        } else if (argument.startsWith(QLatin1String("--")) || argument.isEmpty()) {
+            ok = false;
+        } else {
+            options.path = argument;
+            ok = ++paths == 1;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (paths != 1 || bool(options.from) != bool(options.to))
+        return std::nullopt;
+    return options;
+}
+
+// The sample a time reads, moved into the log (and said so) where it lies outside.
+void reportClamped(const Time &time, std::size_t size)
+{
+    const std::optional<cvtlog::SampleSpan> end = cvtlog::sampleSpan(time.value, time.value, size);
+    if (!end || !end->clamped())
+        return;
+    std::fprintf(stderr, "cvt-log-export: time %s lies outside the log (0 to %s s); the sample at %s s is used\n",
+                 qPrintable(time.text),
+                 qPrintable(number_text(cvtlog::SampleSpan {size - 1, size - 1}.tA(), 2)),
+                 qPrintable(number_text(end->tA(), 2)));
+}
+
 // Writes all of text to standard output; false with errno set where that fails.
-bool writeOut(const std::string &text)
+bool writeOut(std::string_view text)
 {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -25,45 +115,34 @@ bool writeOut(const std::string &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2 || arguments.at(1).isEmpty()) {
-        std::fputs("usage: cvt-log-export LOG.json\n", stderr);
+    const std::optional<Options> options = parseArguments(QCoreApplication::arguments());
+    if (!options) {
+        std::fputs(usage, stderr);
         return 2;
     }
 
-    const QString path = arguments.at(1);
-    const cvtlog::LogReadResult result = cvtlog::read_log_file(path);
+    const cvtlog::LogReadResult result = cvtlog::read_log_file(options->path);
     if (!result) {
-        std::fprintf(stderr, "%s could not be opened:\n%s\n", qPrintable(path), qPrintable(result.error));
+        std::fprintf(stderr, "%s could not be opened:\n%s\n", qPrintable(options->path), qPrintable(result.error));
         return 1;
     }
 
-    // Every series but the invisible label trace, in the channel list's order.
-    const cvtlog::LogSeries &s = *result.series;
-    std::vector<const std::vector<double> *> columns;
-    std::string out;
-    for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
-        if (channel.kind == cvtlog::SeriesChannel::Label)
-            continue;
-        out += columns.empty() ? "" : ",";
-        out.append(channel.name);
-        columns.push_back(&(s.*channel.values));
+    const cvtlog::LogSeries &series = *result.series;
+    cvtlog::SampleSpan span {0, series.size() - 1};
+    if (options->from) {
+        reportClamped(*options->from, series.size());
+        reportClamped(*options->to, series.size());
+        span = *cvtlog::sampleSpan(options->from->value, options->to->value, series.size());
     }
-    out += '\n';
-    bool written = true;
-    for (std::size_t k = 0; k < s.size() && written; ++k) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (c)
-                out += ',';
-            cvtlog::appendShortestText(out, (*columns[c])[k]);
-        }
-        out += '\n';
-        if (out.size() > (1 << 20)) {
-            written = writeOut(out);
-            out.clear();
-        }
+
+    bool written;
+    if (options->stats) {
+        const cvtlog::MeasurementIndex index(result.series);
+        written = writeOut(cvtlog::measurementCsv(index.measure(span)));
+    } else {
+        written = cvtlog::writeSeriesCsv(series, span.a, span.b, writeOut);
     }
-    written = written && writeOut(out) && std::fflush(stdout) == 0;
+    written = written && std::fflush(stdout) == 0;
     if (!written) {
         const int error = errno;
         std::fprintf(stderr, "cvt-log-export: cannot write the CSV to standard output: %s\n", std::strerror(error));

@@ -4,8 +4,10 @@
 #include "chart/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
+#include "cursor/measurement_table.h"
 #include "plot/plot_widget.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -38,6 +40,25 @@ LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &w
     m_grid->addWidget(m_toggles->lengthLabel(), 0, sideColumn, 1, 1);
     for (const auto &trace : cvtlog::traceTable)
         m_grid->addWidget(m_toggles->toggle(trace), trace.toggleRow(), sideColumn, 1, 1);
+
+    m_measurementTable = std::make_unique<MeasurementTable>(m_cursorLines.get(), m_series, this);
+    connect(m_toggles.get(), &TraceToggles::traceToggled, m_measurementTable.get(), &MeasurementTable::setTraceShown);
+    setWidgetBelowChart(m_measurementTable.get());
+
+    const auto addKey = [this](const QKeySequence &key, auto move) {
+        auto *action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, m_cursorLines.get(), move);
+        addAction(action);
+    };
+    CursorLines *lines = m_cursorLines.get();
+    addKey(QKeySequence(Qt::Key_Left), [lines] { lines->stepSelected(-1); });
+    addKey(QKeySequence(Qt::Key_Right), [lines] { lines->stepSelected(1); });
+    addKey(QKeySequence(Qt::SHIFT | Qt::Key_Left), [lines] { lines->stepSelected(-10); });
+    addKey(QKeySequence(Qt::SHIFT | Qt::Key_Right), [lines] { lines->stepSelected(10); });
+    addKey(QKeySequence(Qt::Key_Home), [lines] { lines->moveSelectedToFirst(); });
+    addKey(QKeySequence(Qt::Key_End), [lines] { lines->moveSelectedToLast(); });
 }
 
 LogTab::~LogTab() = default;

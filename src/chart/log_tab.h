@@ -7,13 +7,18 @@
 #include <memory>
 
 class CursorLines;
+class MeasurementTable;
 class QGridLayout;
 class QPixmap;
 class TraceChart;
 class TraceToggles;
 
-// The page of one opened log: the chart, the toggles beside it and the cursor lines on
-// it, built from the log's series. Pages share nothing.
+// The page of one opened log: the chart, the toggles beside it, the cursor lines on it
+// and the measurement between two of them under it, built from the log's series. Pages
+// share nothing.
+//
+// While focus is anywhere on the page, the arrow keys move the selected cursor line by
+// one sample (ten with Shift), Home and End to the first and the last sample.
 //
 // The names the program's documents use, and where they live here (object names, which
 // tests and tools look for, keep the documents' spelling):
@@ -50,6 +55,7 @@ public:
     TraceChart *chart() const { return m_chart.get(); }
     TraceToggles *toggles() const { return m_toggles.get(); }
     CursorLines *cursorLines() const { return m_cursorLines.get(); }
+    MeasurementTable *measurementTable() const { return m_measurementTable.get(); }
 
     // Cursor mode: whether clicks on the chart place cursor lines. Off at first.
     void setCursorMode(bool on);
@@ -65,10 +71,12 @@ public:
 
 private:
     std::shared_ptr<const cvtlog::LogSeries> m_series;
-    // They go in the reverse order: the cursor lines, the toggles, then the chart.
+    // They go in the reverse order: the measurement table, the cursor lines, the toggles,
+    // then the chart.
     std::unique_ptr<TraceChart> m_chart;
     std::unique_ptr<TraceToggles> m_toggles;
     std::unique_ptr<CursorLines> m_cursorLines;
+    std::unique_ptr<MeasurementTable> m_measurementTable;
     QGridLayout *m_grid = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
     QString m_filePath;

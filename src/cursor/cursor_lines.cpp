@@ -5,6 +5,8 @@
 #include "plot/text_label.h"
 #include "plot/view_box.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor cursorColour(QStringLiteral("black"));
@@ -45,10 +47,12 @@ plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
 
     connect(line, &plot::InfiniteLine::dragged, this, &CursorLines::followDrag);
     connect(line, &plot::InfiniteLine::clicked, this, &CursorLines::removeClicked);
+    connect(line, &plot::InfiniteLine::contextMenuRequested, this, &CursorLines::lineContextMenuRequested);
 
     m_view->addItem(readout);
     m_view->addItem(line);
     readout->setAnchor(viewPos);
+    emit linePlaced(line);
     return line;
 }
 
@@ -70,6 +74,36 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
         return;
     label->setAnchor(QPointF(time, line->position().y()));
     label->setHtml(cvtlog::readout_text(time, *index, *m_series));
+    emit lineMoved(line);
+}
+
+bool CursorLines::stepSelected(long long samples)
+{
+    if (!m_selected)
+        return false;
+    const long long last = static_cast<long long>(m_series->size()) - 1;
+    const long long from = std::clamp(cvtlog::sample_index(m_selected->value()).value_or(0), 0LL, last);
+    // Clamped before adding, so no step overflows.
+    const long long to = from + std::clamp(samples, -last, last);
+    return moveSelectedToSample(static_cast<std::size_t>(std::clamp(to, 0LL, last)));
+}
+
+bool CursorLines::moveSelectedToFirst()
+{
+    return m_selected && moveSelectedToSample(0);
+}
+
+bool CursorLines::moveSelectedToLast()
+{
+    return m_selected && moveSelectedToSample(m_series->size() - 1);
+}
+
+bool CursorLines::moveSelectedToSample(std::size_t index)
+{
+    if (!m_selected)
+        return false;
+    move(m_selected, m_series->x[index]);
+    return true;
 }
 
 void CursorLines::remove(plot::InfiniteLine *line)
@@ -84,6 +118,7 @@ void CursorLines::remove(plot::InfiniteLine *line)
     m_view->removeItem(label);
     line->deleteLater();
     delete label;
+    emit lineRemoved(line);
 }
 
 void CursorLines::removeClicked(plot::InfiniteLine *line)

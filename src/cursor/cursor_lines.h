@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointF>
 
+#include <cstddef>
 #include <memory>
 
 namespace plot {
@@ -23,6 +24,8 @@ class ViewBox;
 // click notification comes before the chart's, the chart click of that same click places
 // nothing; any chart click in cursor mode arms them again.
 //
+// The line last placed or dragged is the selected one; keys move it from sample to sample.
+//
 // Lines and readouts are items of the main view and go with it.
 class CursorLines : public QObject
 {
@@ -39,6 +42,12 @@ public:
     plot::InfiniteLine *place(const QPointF &viewPos);
     // Moves a line to a time, its readout along, as a step of a drag does.
     void move(plot::InfiniteLine *line, double time);
+    // Moves the selected line by `samples` from the sample it reads, stopping at the ends
+    // of the log, onto exactly that sample's time; false without a selected line.
+    bool stepSelected(long long samples);
+    // Moves the selected line onto the first or the last sample.
+    bool moveSelectedToFirst();
+    bool moveSelectedToLast();
     // Takes a line and its readout off the chart; the line is deleted once control
     // returns to the event loop, so this may be called from the line's own notification.
     void remove(plot::InfiniteLine *line);
@@ -51,6 +60,15 @@ public:
     // Whether the next chart click in cursor mode may place a line.
     bool isArmed() const { return m_armed; }
 
+signals:
+    void linePlaced(plot::InfiniteLine *line);
+    // Every step of a drag, move() and the key moves.
+    void lineMoved(plot::InfiniteLine *line);
+    // The line is off the chart and about to be deleted.
+    void lineRemoved(plot::InfiniteLine *line);
+    // A right click on a line, at a screen position.
+    void lineContextMenuRequested(plot::InfiniteLine *line, const QPoint &screenPos);
+
 private:
     struct Cursor
     {
@@ -59,6 +77,7 @@ private:
     };
 
     void followDrag(plot::InfiniteLine *line);
+    bool moveSelectedToSample(std::size_t index);
     void removeClicked(plot::InfiniteLine *line);
     qsizetype indexOf(const plot::InfiniteLine *line) const;
 

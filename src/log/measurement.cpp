@@ -52,15 +52,15 @@ std::optional<SampleSpan> sampleSpan(double t1, double t2, std::size_t size)
 MeasurementIndex::MeasurementIndex(std::shared_ptr<const LogSeries> series)
     : m_series(std::move(series))
 {
-    for (std::size_t i = 0; i < dataTraces.size(); ++i)
-        m_traces[i] = SpanIndex((*m_series).*dataTraces[i].series);
+    for (std::size_t i = 0; i < dataChannels.size(); ++i)
+        m_traces[i] = SpanIndex((*m_series).*dataChannels[i].values);
 }
 
 Measurement MeasurementIndex::measure(const SampleSpan &span) const
 {
     Measurement measurement {span, {}};
-    for (std::size_t i = 0; i < dataTraces.size(); ++i) {
-        const std::vector<double> &values = (*m_series).*dataTraces[i].series;
+    for (std::size_t i = 0; i < dataChannels.size(); ++i) {
+        const std::vector<double> &values = (*m_series).*dataChannels[i].values;
         const SpanStats stats = m_traces[i].stats(span.a, span.b);
         TraceMeasurement &trace = measurement.traces[i];
         trace.atA = values[span.a];
@@ -82,26 +82,6 @@ std::size_t MeasurementIndex::memoryBytes() const
     return bytes;
 }
 
-std::string measurementTsv(const Measurement &measurement)
-{
-    const SampleSpan &span = measurement.span;
-    std::string out = "trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n";
-    out += "time\ts";
-    appendRow(out, '\t', {span.tA(), span.tB(), span.dt()});
-    out += "\t\t\t\t\n";
-    for (std::size_t i = 0; i < dataTraces.size(); ++i) {
-        const TraceMeasurement &trace = measurement.traces[i];
-        out += dataTraces[i].name;
-        out += '\t';
-        out += dataTraces[i].unit;
-        appendRow(out, '\t', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
-        out += '\t';
-        out += std::to_string(trace.gaps);
-        out += '\n';
-    }
-    return out;
-}
-
 std::string measurementCsv(const Measurement &measurement)
 {
     const SampleSpan &span = measurement.span;
@@ -109,9 +89,9 @@ std::string measurementCsv(const Measurement &measurement)
     out += "time";
     appendRow(out, ',', {span.tA(), span.tB(), span.dt()});
     out += ",,,\n";
-    for (std::size_t i = 0; i < dataTraces.size(); ++i) {
+    for (std::size_t i = 0; i < dataChannels.size(); ++i) {
         const TraceMeasurement &trace = measurement.traces[i];
-        out += dataTraces[i].name;
+        out += dataChannels[i].name;
         appendRow(out, ',', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
         out += '\n';
     }

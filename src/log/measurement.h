@@ -3,6 +3,7 @@
 #include "log/series.h"
 #include "log/span_index.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -12,26 +13,24 @@
 
 namespace cvtlog {
 
-// The nine data traces in the order of the readout, named as in the export header, with
-// the readout's unit.
-struct DataTrace
-{
-    const char *name;
-    const char *unit;
-    std::vector<double> LogSeries::*series;
-};
+namespace detail {
+inline constexpr std::size_t dataChannelCount =
+    std::size_t(std::count_if(seriesChannels.begin(), seriesChannels.end(), [](const SeriesChannel &c) {
+        return c.kind == SeriesChannel::Member || c.kind == SeriesChannel::Rate;
+    }));
+}
 
-inline constexpr std::array<DataTrace, 9> dataTraces = {{
-    {"VSS", "km/h", &LogSeries::data_VSS},
-    {"RPM", "RPM", &LogSeries::data_RPM},
-    {"RR", "RR", &LogSeries::data_RR},
-    {"TPS", "%", &LogSeries::data_TPS},
-    {"ALPHA", "ALPHA", &LogSeries::data_ALPHA},
-    {"VBAT", "V", &LogSeries::data_VBAT},
-    {"ms2", "m/s2", &LogSeries::data_ms2},
-    {"revs2", "rev/s2", &LogSeries::data_revs2},
-    {"irr", "irr/s2", &LogSeries::data_irr},
-}};
+// The traces a measurement covers: the data channels of seriesChannels (the log's members
+// and the rates), in its order, named as in the export header.
+inline constexpr std::array<SeriesChannel, detail::dataChannelCount> dataChannels = [] {
+    std::array<SeriesChannel, detail::dataChannelCount> channels {};
+    std::size_t i = 0;
+    for (const SeriesChannel &channel : seriesChannels) {
+        if (channel.kind == SeriesChannel::Member || channel.kind == SeriesChannel::Rate)
+            channels[i++] = channel;
+    }
+    return channels;
+}();
 
 // The samples between two cursor lines: A is the earlier end, B the later; both included.
 struct SampleSpan
@@ -70,7 +69,7 @@ struct TraceMeasurement
 struct Measurement
 {
     SampleSpan span;
-    std::array<TraceMeasurement, 9> traces; // in the order of dataTraces
+    std::array<TraceMeasurement, dataChannels.size()> traces; // in the order of dataChannels
 };
 
 // The index of a page: built once over the nine data traces of a log (about 5 bytes per
@@ -90,17 +89,12 @@ public:
 
 private:
     std::shared_ptr<const LogSeries> m_series;
-    std::array<SpanIndex, 9> m_traces;
+    std::array<SpanIndex, dataChannels.size()> m_traces;
 };
 
-// The measurement as tab-separated text for a spreadsheet: a header row, a row with the
-// times (tA, tB, dt under "at A", "at B", "delta"), then one row per data trace with its
-// name and unit; every number in full precision (shortest round-trip text), gaps always
-// given. Lines end in '\n'.
-std::string measurementTsv(const Measurement &measurement);
-
-// The same as CSV for scripts: header trace,at_A,at_B,delta,min,max,mean, then
-// time,tA,tB,dt,,, and one row per data trace, every number in full precision.
+// The measurement as CSV for scripts: header trace,at_A,at_B,delta,min,max,mean, then
+// time,tA,tB,dt,,, and one row per data channel, every number in full precision
+// (shortest round-trip text). Lines end in '\n'.
 std::string measurementCsv(const Measurement &measurement);
 
 } // namespace cvtlog

@@ -3,6 +3,7 @@
 #include "plot/view_box.h"
 
 #include <QApplication>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -205,6 +206,12 @@ void InfiniteLine::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     // Last thing done: a handler may take the line out of the scene or delete it later.
     if (!wasDragging)
         emit clicked(this);
+}
+
+void InfiniteLine::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    event->accept();
+    emit contextMenuRequested(this, event->screenPos());
 }
 
 void InfiniteLine::hoverEnterEvent(QGraphicsSceneHoverEvent *)

@@ -33,11 +33,14 @@ public:
 signals:
     void dragged(plot::InfiniteLine *line);   // every step of a left drag, after the move
     void clicked(plot::InfiniteLine *line);   // left press and release without a drag
+    // The context menu was asked for on the line (a right click), at a screen position.
+    void contextMenuRequested(plot::InfiniteLine *line, const QPoint &screenPos);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;

@@ -1,0 +1,299 @@
+#include "cursor/measurement_table.h"
+
+#include "chart/trace_table.h"
+#include "cursor/cursor_lines.h"
+#include "log/measurement.h"
+#include "log/number_text.h"
+#include "log/series_csv.h"
+#include "plot/infinite_line.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int timeRow = 0;
+constexpr int rowCount = 1 + int(cvtlog::dataChannels.size());
+constexpr int columnCount = MeasurementTable::GapsColumn + 1;
+constexpr int timeDecimals = 2;
+
+plot::InfiniteLine *lineOf(LinePair::Line line)
+{
+    return const_cast<plot::InfiniteLine *>(static_cast<const plot::InfiniteLine *>(line));
+}
+
+double timeOf(LinePair::Line line)
+{
+    return lineOf(line)->value();
+}
+
+QString atHeader(const char *end, double time)
+{
+    return QStringLiteral("at %1: %2 s").arg(QLatin1String(end), number_text(time, timeDecimals));
+}
+
+} // namespace
+
+MeasurementTable::MeasurementTable(CursorLines *lines, std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent)
+    : QWidget(parent)
+    , m_lines(lines)
+    , m_series(std::move(series))
+{
+    m_traceShown.fill(true);
+    setObjectName(QStringLiteral("measurementTable"));
+
+    m_table = new QTableWidget(rowCount, columnCount, this);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("trace"), QStringLiteral("unit"), QStringLiteral("at A"),
+                                        QStringLiteral("at B"), QStringLiteral("\u0394"), QStringLiteral("min"),
+                                        QStringLiteral("max"), QStringLiteral("mean"), QStringLiteral("gaps")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment((column <= UnitColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            m_table->setItem(row, column, item);
+        }
+    }
+    m_table->item(timeRow, TraceColumn)->setText(QStringLiteral("time"));
+    m_table->item(timeRow, UnitColumn)->setText(QStringLiteral("s"));
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (trace.isLabel())
+            continue;
+        m_table->item(trace.row, TraceColumn)->setText(QLatin1String(trace.stem));
+        m_table->item(trace.row, UnitColumn)->setText(QLatin1String(trace.unit));
+        paintRow(trace.row);
+    }
+
+    // Names and units never change: their columns are sized once, the numbers share the rest.
+    for (const int column : {TraceColumn, UnitColumn}) {
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, m_table->columnWidth(column) + 2 * m_table->fontMetrics().averageCharWidth());
+    }
+
+    // Every row shown at once: the table is as high as its rows, never scrolled.
+    const int rowHeight = m_table->fontMetrics().height() + 4;
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_table->setFixedHeight(rowHeight * rowCount + m_table->horizontalHeader()->sizeHint().height()
+                            + 2 * m_table->frameWidth());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+
+    m_copyAction = new QAction(QStringLiteral("Copy measurements"), this);
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_copyAction, &QAction::triggered, this, &MeasurementTable::copyMeasurements);
+    addAction(m_copyAction);
+    m_exportAction = new QAction(QStringLiteral("Export span as CSV\u2026"), this);
+    connect(m_exportAction, &QAction::triggered, this, &MeasurementTable::askForExport);
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->addAction(m_copyAction);
+    m_contextMenu->addAction(m_exportAction);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_contextMenu->popup(m_table->viewport()->mapToGlobal(pos)); });
+
+    m_lineMenu = new QMenu(this);
+    m_makeAAction = m_lineMenu->addAction(QStringLiteral("Make this A"));
+    m_makeBAction = m_lineMenu->addAction(QStringLiteral("Make this B"));
+    m_makeAAction->setCheckable(true);
+    m_makeBAction->setCheckable(true);
+    connect(m_makeAAction, &QAction::triggered, this, [this] {
+        if (m_menuLine)
+            makeA(m_menuLine);
+    });
+    connect(m_makeBAction, &QAction::triggered, this, [this] {
+        if (m_menuLine)
+            makeB(m_menuLine);
+    });
+
+    connect(m_lines, &CursorLines::linePlaced, this, &MeasurementTable::lineTouched);
+    connect(m_lines, &CursorLines::lineMoved, this, &MeasurementTable::lineTouched);
+    connect(m_lines, &CursorLines::lineRemoved, this, &MeasurementTable::lineRemoved);
+    connect(m_lines, &CursorLines::lineContextMenuRequested, this, &MeasurementTable::showLineMenu);
+    for (plot::InfiniteLine *line : m_lines->lines())
+        m_pair.touch(line);
+    refresh();
+}
+
+MeasurementTable::~MeasurementTable() = default;
+
+LinePair::Roles MeasurementTable::roles() const
+{
+    return m_pair.roles(timeOf);
+}
+
+plot::InfiniteLine *MeasurementTable::lineA() const
+{
+    const LinePair::Roles roles = this->roles();
+    return roles ? lineOf(roles.a) : nullptr;
+}
+
+plot::InfiniteLine *MeasurementTable::lineB() const
+{
+    const LinePair::Roles roles = this->roles();
+    return roles ? lineOf(roles.b) : nullptr;
+}
+
+void MeasurementTable::makeA(plot::InfiniteLine *line)
+{
+    m_pair.makeA(line, timeOf);
+    refresh();
+}
+
+void MeasurementTable::makeB(plot::InfiniteLine *line)
+{
+    m_pair.makeB(line, timeOf);
+    refresh();
+}
+
+void MeasurementTable::showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos)
+{
+    const LinePair::Roles roles = this->roles();
+    m_menuLine = line;
+    m_makeAAction->setChecked(roles && roles.a == line);
+    m_makeBAction->setChecked(roles && roles.b == line);
+    m_makeAAction->setEnabled(roles && !m_makeAAction->isChecked());
+    m_makeBAction->setEnabled(roles && !m_makeBAction->isChecked());
+    m_lineMenu->popup(screenPos);
+}
+
+void MeasurementTable::setTraceShown(const cvtlog::Trace &trace, bool shown)
+{
+    if (trace.isLabel()) {
+        m_linesShown = shown;
+        setVisible(m_linesShown && m_shown.has_value());
+        return;
+    }
+    m_traceShown[std::size_t(trace.row - 1)] = shown;
+    paintRow(trace.row);
+}
+
+void MeasurementTable::lineTouched(plot::InfiniteLine *line)
+{
+    m_pair.touch(line);
+    refresh();
+}
+
+void MeasurementTable::lineRemoved(plot::InfiniteLine *line)
+{
+    m_pair.remove(line);
+    refresh();
+}
+
+void MeasurementTable::refresh()
+{
+    const LinePair::Roles roles = this->roles();
+    const std::size_t size = m_series->size();
+    const double tA = roles ? timeOf(roles.a) : 0.0;
+    const double tB = roles ? timeOf(roles.b) : 0.0;
+    const std::optional<cvtlog::SampleSpan> span = cvtlog::sampleSpan(tA, tB, size);
+    if (!roles || !span) {
+        m_shown.reset();
+        setVisible(false);
+        return;
+    }
+    if (!m_index)
+        m_index = std::make_unique<cvtlog::MeasurementIndex>(m_series);
+    const bool aAfterB = cvtlog::sampleSpan(tA, tA, size)->a > cvtlog::sampleSpan(tB, tB, size)->a;
+    m_shown = abMeasurement(m_index->measure(*span), aAfterB);
+    m_span = *span;
+    showValues(*m_shown);
+    m_table->horizontalHeaderItem(AtAColumn)->setText(atHeader("A", tA));
+    m_table->horizontalHeaderItem(AtBColumn)->setText(atHeader("B", tB));
+    setVisible(m_linesShown);
+}
+
+void MeasurementTable::showValues(const AbMeasurement &shown)
+{
+    setCell(timeRow, AtAColumn, number_text(shown.tA, timeDecimals));
+    setCell(timeRow, AtBColumn, number_text(shown.tB, timeDecimals));
+    setCell(timeRow, DeltaColumn, number_text(shown.dt(), timeDecimals));
+    bool gaps = false;
+    for (std::size_t i = 0; i < shown.traces.size(); ++i) {
+        const cvtlog::TraceMeasurement &trace = shown.traces[i];
+        const int decimals = cvtlog::traceTable[i].decimals;
+        const int row = int(i) + 1;
+        setCell(row, AtAColumn, number_text(trace.atA, decimals));
+        setCell(row, AtBColumn, number_text(trace.atB, decimals));
+        setCell(row, DeltaColumn, number_text(trace.delta, decimals));
+        setCell(row, MinColumn, number_text(trace.min, decimals));
+        setCell(row, MaxColumn, number_text(trace.max, decimals));
+        setCell(row, MeanColumn, number_text(trace.mean, decimals));
+        setCell(row, GapsColumn, trace.gaps ? QString::number(trace.gaps) : QString());
+        gaps = gaps || trace.gaps;
+    }
+    if (m_table->isColumnHidden(GapsColumn) == gaps)
+        m_table->setColumnHidden(GapsColumn, !gaps);
+}
+
+void MeasurementTable::setCell(int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = m_table->item(row, column);
+    if (item->text() != text)
+        item->setText(text);
+}
+
+void MeasurementTable::paintRow(int row)
+{
+    const cvtlog::Trace &trace = cvtlog::trace(row);
+    const QColor colour = m_traceShown[std::size_t(row - 1)] ? QColor::fromRgb(trace.colour)
+                                                            : palette().color(QPalette::Disabled, QPalette::Text);
+    for (int column = 0; column < columnCount; ++column)
+        m_table->item(row, column)->setForeground(colour);
+}
+
+void MeasurementTable::copyMeasurements()
+{
+    if (m_shown)
+        QGuiApplication::clipboard()->setText(measurementTsv(*m_shown));
+}
+
+bool MeasurementTable::exportSpan(const QString &path, QString *error) const
+{
+    if (!m_shown) {
+        *error = QStringLiteral("There are not two cursor lines to export the span between.");
+        return false;
+    }
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly)
+                         && cvtlog::writeSeriesCsv(*m_series, m_span.a, m_span.b, [&file](std::string_view text) {
+                                return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+                            })
+                         && file.commit();
+    if (!written)
+        *error = QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
+    return written;
+}
+
+void MeasurementTable::askForExport()
+{
+    if (!m_shown)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export span as CSV"), QStringLiteral("span.csv"),
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportSpan(path, &error))
+        QMessageBox::warning(this, QStringLiteral("Export span as CSV"), error);
+}

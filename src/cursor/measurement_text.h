@@ -1,0 +1,28 @@
+#pragma once
+
+#include "log/measurement.h"
+
+#include <QString>
+
+#include <array>
+
+// A measurement as the page shows it, A and B in the roles the user gave them. Where A
+// lies after B the values at the ends, their times and the changes run from A to B, so
+// delta and dt are negative for a rising trace; minimum, maximum, mean and gaps are the
+// span's either way.
+struct AbMeasurement
+{
+    double tA = 0.0; // the times of the samples read at A and at B (index x 0.1)
+    double tB = 0.0;
+    std::array<cvtlog::TraceMeasurement, cvtlog::dataChannels.size()> traces {};
+
+    double dt() const { return tB - tA; }
+};
+
+AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB);
+
+// The measurement as tab-separated text for a spreadsheet: a header row, a row with the
+// times (tA, tB, dt under "at A", "at B", "delta", unit s), then one row per data trace
+// in the trace table's order with its name and unit; every number in full precision
+// (shortest round-trip text, nan for NaN), gaps always given. Lines end in '\n'.
+QString measurementTsv(const AbMeasurement &measurement);

@@ -1,0 +1,40 @@
+#include "log/series_csv.h"
+
+#include "log/number_text.h"
+
+#include <string>
+#include <vector>
+
+namespace cvtlog {
+
+bool writeSeriesCsv(const LogSeries &series, std::size_t first, std::size_t last,
+                    const std::function<bool(std::string_view)> &write)
+{
+    constexpr std::size_t pieceSize = std::size_t(1) << 20;
+    std::vector<const std::vector<double> *> columns;
+    std::string out;
+    for (const SeriesChannel &channel : seriesChannels) {
+        if (channel.kind == SeriesChannel::Label)
+            continue;
+        out += columns.empty() ? "" : ",";
+        out.append(channel.name);
+        columns.push_back(&(series.*channel.values));
+    }
+    out += '\n';
+    for (std::size_t k = first; k <= last; ++k) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c)
+                out += ',';
+            appendShortestText(out, (*columns[c])[k]);
+        }
+        out += '\n';
+        if (out.size() > pieceSize) {
+            if (!write(out))
+                return false;
+            out.clear();
+        }
+    }
+    return write(out);
+}
+
+} // namespace cvtlog

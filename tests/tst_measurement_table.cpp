@@ -1,0 +1,648 @@
+#include "test_support.h"
+#include "chart_fixture.h"
+
+#include "chart/trace_table.h"
+#include "cursor/line_pair.h"
+#include "cursor/measurement_table.h"
+#include "log/number_text.h"
+#include "plot/infinite_line.h"
+#include "plot/text_label.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+using namespace chart_fixture;
+
+namespace {
+
+constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// The shortest text that reads back as v, nan for every NaN.
+QString shortest(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("nan");
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// One trace from A's sample to B's, worked out one sample after the other.
+struct Expected
+{
+    double atA;
+    double atB;
+    double min;
+    double max;
+    double mean;
+    std::size_t gaps;
+};
+
+Expected bruteForce(const std::vector<double> &values, std::size_t a, std::size_t b)
+{
+    Expected expected {values[a], values[b], qnan, qnan, qnan, 0};
+    double sum = 0.0;
+    double compensation = 0.0;
+    std::size_t count = 0;
+    for (std::size_t k = std::min(a, b); k <= std::max(a, b); ++k) {
+        const double x = values[k];
+        if (std::isnan(x)) {
+            ++expected.gaps;
+            continue;
+        }
+        expected.min = count == 0 || x < expected.min ? x : expected.min;
+        expected.max = count == 0 || x > expected.max ? x : expected.max;
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+        ++count;
+    }
+    if (count)
+        expected.mean = (sum + compensation) / double(count);
+    return expected;
+}
+
+// A drive of 60 records, one a second: every trace varies, RR has a gap of five records.
+double driveValue(const char *member, int i)
+{
+    const QByteArray m(member);
+    if (m == "TIME")
+        return i;
+    if (m == "VSS")
+        return i + 0.25;
+    if (m == "RPM")
+        return (i * 37) % 101 * 10.0;
+    if (m == "RR")
+        return i >= 20 && i < 25 ? qnan : 0.5 + (i % 9) * 0.125;
+    if (m == "TPS")
+        return (i * 13) % 17;
+    if (m == "ALPHA")
+        return -0.5 * i;
+    return 12.0 + (i % 3) * 0.1;
+}
+
+QList<plot::InfiniteLine *> linesOf(const LogTab *page)
+{
+    return page->cursorLines()->lines();
+}
+
+std::size_t sampleOf(const plot::InfiniteLine *line)
+{
+    return std::size_t(*cvtlog::sample_index(line->value()));
+}
+
+QString cell(const LogTab *page, int row, int column)
+{
+    return page->measurementTable()->table()->item(row, column)->text();
+}
+
+// The offscreen platform says, for every popup it opens, that it can neither raise it nor
+// give it the keyboard: platform noise, announced where a test opens a menu.
+void expectPopup()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+}
+
+QMenu *openPopup()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Clicks a menu entry by its text with the mouse; false where the menu lacks it.
+bool clickMenuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text && action->isEnabled()) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+// A right click as the platform delivers it: press, release, then the context menu event.
+void rightClick(QWidget *widget, QPoint pos)
+{
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TestMeasurementTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void linePair_data();
+    void linePair();
+    void copiedText_data();
+    void copiedText();
+
+    void twoClicksShowTable_data();
+    void twoClicksShowTable();
+    void tableFollowsEveryDragStep();
+    void removingALineHidesTable();
+    void keysMoveSelectedLineBySamples_data();
+    void keysMoveSelectedLineBySamples();
+    void lineMenuGivesRoles();
+    void copyGivesHeaderAndNineRows_data();
+    void copyGivesHeaderAndNineRows();
+    void hiddenTraceGreysRowAndLabelHidesTable();
+    void exportSpanWritesSamplesFromAToB();
+
+private:
+    // A shown, active window with the drive open in cursor mode.
+    LogTab *openDrive();
+    plot::InfiniteLine *clickAt(LogTab *page, double time, double y = 0.5);
+    // Checks every trace row and the time row against a brute-force pass from A to B.
+    void verifyTable(LogTab *page);
+
+    ChartWindow m_chart;
+};
+
+void TestMeasurementTable::initTestCase()
+{
+    failOnAnyWarning();
+}
+
+void TestMeasurementTable::init()
+{
+    failOnAnyWarning();
+    QVERIFY(m_chart.open());
+}
+
+void TestMeasurementTable::cleanup()
+{
+    m_chart.close();
+}
+
+LogTab *TestMeasurementTable::openDrive()
+{
+    LogTab *page = m_chart.openPage(60, QStringLiteral("drive.json"), driveValue);
+    if (!page)
+        return nullptr;
+    m_chart.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_chart.window))
+        return nullptr;
+    if (m_chart.window->current_cursor_flag != 1)
+        m_chart.window->mouseClickAction->trigger();
+    return page;
+}
+
+plot::InfiniteLine *TestMeasurementTable::clickAt(LogTab *page, double time, double y)
+{
+    const QList<plot::InfiniteLine *> before = linesOf(page);
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(time, y)));
+    const QList<plot::InfiniteLine *> after = linesOf(page);
+    return after.size() == before.size() + 1 ? after.last() : nullptr;
+}
+
+void TestMeasurementTable::verifyTable(LogTab *page)
+{
+    const MeasurementTable *table = page->measurementTable();
+    QVERIFY(table->lineA() && table->lineB());
+    const std::size_t a = sampleOf(table->lineA());
+    const std::size_t b = sampleOf(table->lineB());
+    const cvtlog::LogSeries &series = page->data();
+
+    QCOMPARE(cell(page, 0, MeasurementTable::AtAColumn), number_text(double(a) * 0.1, 2));
+    QCOMPARE(cell(page, 0, MeasurementTable::AtBColumn), number_text(double(b) * 0.1, 2));
+    QCOMPARE(cell(page, 0, MeasurementTable::DeltaColumn), number_text(double(b) * 0.1 - double(a) * 0.1, 2));
+    QCOMPARE(table->table()->horizontalHeaderItem(MeasurementTable::AtAColumn)->text(),
+             QStringLiteral("at A: %1 s").arg(number_text(table->lineA()->value(), 2)));
+    bool gaps = false;
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (trace.isLabel())
+            continue;
+        const Expected expected = bruteForce(series.*trace.series, a, b);
+        const auto shown = [&](double v) { return number_text(v, trace.decimals); };
+        QCOMPARE(cell(page, trace.row, MeasurementTable::TraceColumn), QLatin1String(trace.stem));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::AtAColumn), shown(expected.atA));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::AtBColumn), shown(expected.atB));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::DeltaColumn), shown(expected.atB - expected.atA));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::MinColumn), shown(expected.min));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::MaxColumn), shown(expected.max));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::MeanColumn), shown(expected.mean));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::GapsColumn),
+                 expected.gaps ? QString::number(expected.gaps) : QString());
+        gaps = gaps || expected.gaps;
+    }
+    QCOMPARE(table->table()->isColumnHidden(MeasurementTable::GapsColumn), !gaps);
+}
+
+void TestMeasurementTable::linePair_data()
+{
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("roles");
+
+    // Lines are numbered from 1; t touches a line, r removes it, a and b give it a role.
+    QTest::newRow("one line: no pair") << QList<double> {1} << "t1" << "-";
+    QTest::newRow("two lines: A the earlier in time") << QList<double> {5, 2} << "t1 t2" << "2,1";
+    QTest::newRow("the two touched last") << QList<double> {1, 2, 3} << "t1 t2 t3 t1" << "1,3";
+    QTest::newRow("one of two removed: the next most recent") << QList<double> {1, 2, 3} << "t1 t2 t3 r3" << "1,2";
+    QTest::newRow("the later line made A") << QList<double> {1, 2} << "t1 t2 a2" << "2,1";
+    QTest::newRow("given roles outlast touches") << QList<double> {1, 2} << "t1 t2 a2 t1 t2" << "2,1";
+    QTest::newRow("A made B swaps") << QList<double> {1, 2} << "t1 t2 b1" << "2,1";
+    QTest::newRow("a third line made A keeps B") << QList<double> {1, 2, 3} << "t1 t2 t3 a1" << "1,3";
+    QTest::newRow("a third line made B keeps A") << QList<double> {1, 2, 3} << "t1 t2 t3 b1" << "2,1";
+    QTest::newRow("a new line takes the older role") << QList<double> {1, 2, 3} << "t1 t2 a2 t3" << "2,3";
+    QTest::newRow("a given line removed: back to the default") << QList<double> {1, 2, 3} << "t1 t2 t3 a1 r1" << "2,3";
+    QTest::newRow("a role for the only line: nothing") << QList<double> {1, 2} << "t1 a1 t2" << "1,2";
+    QTest::newRow("a role for a removed line: nothing") << QList<double> {1, 2, 3} << "t1 t2 t3 r1 a1" << "2,3";
+}
+
+// Guards the choice of the measured pair: recency, time order, given roles and removals.
+void TestMeasurementTable::linePair()
+{
+    QFETCH(QList<double>, times);
+    QFETCH(QString, script);
+    QFETCH(QString, roles);
+
+    // Ids are addresses inside the list of times; a line's time is the element it points at.
+    const auto id = [&](int n) -> LinePair::Line { return &times.at(n - 1); };
+    const LinePair::TimeOf timeOf = [](LinePair::Line line) { return *static_cast<const double *>(line); };
+    const auto number = [&](LinePair::Line line) { return int(static_cast<const double *>(line) - times.constData()) + 1; };
+    LinePair pair;
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        const int n = step.mid(1).toInt();
+        switch (step.at(0).toLatin1()) {
+        case 't': pair.touch(id(n)); break;
+        case 'r': pair.remove(id(n)); break;
+        case 'a': pair.makeA(id(n), timeOf); break;
+        case 'b': pair.makeB(id(n), timeOf); break;
+        default: QFAIL("unknown step");
+        }
+    }
+    const LinePair::Roles result = pair.roles(timeOf);
+    QCOMPARE(result ? QStringLiteral("%1,%2").arg(number(result.a)).arg(number(result.b)) : QStringLiteral("-"), roles);
+}
+
+void TestMeasurementTable::copiedText_data()
+{
+    QTest::addColumn<bool>("aAfterB");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("A before B")
+        << false
+        << QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n"
+                          "time\ts\t0.1\t0.4\t0.30000000000000004\t\t\t\t\n"
+                          "VSS\tkm/h\t10\t40\t30\t10\t40\t25\t0\n"
+                          "RPM\tRPM\t1500\t3000\t1500\t1500\t3000\t2333.3333333333335\t1\n"
+                          "RR\tRR\tnan\tnan\tnan\tnan\tnan\tnan\t4\n"
+                          "TPS\t%\t0.1\t0.4\t0.30000000000000004\t0.1\t0.4\t0.25\t0\n"
+                          "ALPHA\tALPHA\t1\t3\t2\t1\tinf\tinf\t0\n"
+                          "VBAT\tV\t12.5\tinf\tinf\t-inf\tinf\tnan\t0\n"
+                          "ms2\tm/s2\t0\t-1e+16\t-1e+16\t-1e+16\t1e+16\t0.25\t0\n"
+                          "revs2\trev/s2\t0\t0.125\t0.125\t-0.5\t0.25\t-0.03125\t0\n"
+                          "irr\tirr/s2\t3\t3\t0\t3\t3\t3\t0\n");
+    QTest::newRow("A after B: ends, times and changes run from A to B")
+        << true
+        << QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n"
+                          "time\ts\t0.4\t0.1\t-0.30000000000000004\t\t\t\t\n"
+                          "VSS\tkm/h\t40\t10\t-30\t10\t40\t25\t0\n"
+                          "RPM\tRPM\t3000\t1500\t-1500\t1500\t3000\t2333.3333333333335\t1\n"
+                          "RR\tRR\tnan\tnan\tnan\tnan\tnan\tnan\t4\n"
+                          "TPS\t%\t0.4\t0.1\t-0.30000000000000004\t0.1\t0.4\t0.25\t0\n"
+                          "ALPHA\tALPHA\t3\t1\t-2\t1\tinf\tinf\t0\n"
+                          "VBAT\tV\tinf\t12.5\t-inf\t-inf\tinf\tnan\t0\n"
+                          "ms2\tm/s2\t-1e+16\t0\t1e+16\t-1e+16\t1e+16\t0.25\t0\n"
+                          "revs2\trev/s2\t0.125\t0\t-0.125\t-0.5\t0.25\t-0.03125\t0\n"
+                          "irr\tirr/s2\t3\t3\t0\t3\t3\t3\t0\n");
+}
+
+// Guards the copied table: header, order, names, units, full precision, gaps, and the
+// ends and signs when A lies after B (a change of nothing stays 0, not -0).
+void TestMeasurementTable::copiedText()
+{
+    QFETCH(bool, aAfterB);
+    QFETCH(QString, expected);
+
+    auto log = std::make_shared<cvtlog::LogSeries>();
+    log->x = {0.0, 0.1, 0.2, 3 * 0.1, 0.4, 0.5};
+    log->data_VSS = {0, 10, 20, 30, 40, 50};
+    log->data_RPM = {1000, 1500, qnan, 2500, 3000, 0};
+    log->data_RR = {1, qnan, qnan, qnan, qnan, 2};
+    log->data_TPS = {0, 0.1, 0.2, 0.3, 0.4, 1};
+    log->data_ALPHA = {0, 1, 2, inf, 3, 0};
+    log->data_VBAT = {0, 12.5, 12.25, -inf, inf, 0};
+    log->data_ms2 = {0, 0, 1e16, 1, -1e16, 0};
+    log->data_revs2 = {0, 0, -0.5, 0.25, 0.125, 0};
+    log->data_irr = {0, 3, 3, 3, 3, 0};
+    log->WHITEforLabel.assign(6, 0.0);
+    const cvtlog::MeasurementIndex index(log);
+    const cvtlog::Measurement measurement = index.measure(*cvtlog::sampleSpan(0.1, 0.4, index.size()));
+
+    QCOMPARE(measurementTsv(abMeasurement(measurement, aAfterB)), expected);
+}
+
+void TestMeasurementTable::twoClicksShowTable_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::newRow("the later line placed second") << 1.23 << 4.56;
+    QTest::newRow("the earlier line placed second") << 4.56 << 1.23;
+    QTest::newRow("a span over the gap in RR") << 1.5 << 3.0;
+    QTest::newRow("the whole log") << 0.0 << 6.0;
+}
+
+// Guards the table showing with one line, missing with two, or measuring the wrong span.
+void TestMeasurementTable::twoClicksShowTable()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    MeasurementTable *table = page->measurementTable();
+    QVERIFY(!table->isVisible());
+
+    plot::InfiniteLine *one = clickAt(page, first);
+    QVERIFY(one);
+    QVERIFY(!table->isVisible());
+    plot::InfiniteLine *two = clickAt(page, second, -1.0);
+    QVERIFY(two);
+    QVERIFY(table->isVisible());
+
+    QCOMPARE(table->lineA(), first < second ? one : two);
+    QCOMPARE(table->lineB(), first < second ? two : one);
+    const std::size_t a = sampleOf(table->lineA());
+    const std::size_t b = sampleOf(table->lineB());
+    QCOMPARE(table->measurement()->dt(), double(b) * 0.1 - double(a) * 0.1);
+    verifyTable(page);
+}
+
+// Guards a table that updates on release only, or measures the line that did not move.
+void TestMeasurementTable::tableFollowsEveryDragStep()
+{
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    QVERIFY(clickAt(page, 1.0));
+    plot::InfiniteLine *moving = clickAt(page, 3.0);
+    QVERIFY(moving);
+
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
+    const QPoint from = viewportPos(page, page->chart()->mainView(), QPointF(moving->value(), 0.0));
+    const QPoint to = viewportPos(page, page->chart()->mainView(), QPointF(5.5, 0.0));
+    QTest::mouseMove(viewport, from);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    std::size_t previous = sampleOf(moving);
+    int moves = 0;
+    for (int i = 1; i <= 6; ++i) {
+        QTest::mouseMove(viewport, from + (to - from) * i / 6);
+        moves += sampleOf(moving) != previous;
+        previous = sampleOf(moving);
+        QCOMPARE(page->measurementTable()->lineB(), moving);
+        verifyTable(page);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY(moves >= 5);
+    QVERIFY(qAbs(moving->value() - 5.5) < 0.05);
+}
+
+// Guards a table left showing a removed line, or not coming back with a new one.
+void TestMeasurementTable::removingALineHidesTable()
+{
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    QVERIFY(clickAt(page, 1.0));
+    plot::InfiniteLine *second = clickAt(page, 3.0);
+    QVERIFY(second);
+    QVERIFY(page->measurementTable()->isVisible());
+
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(second->value(), 0.0)));
+    QCOMPARE(linesOf(page).size(), 1);
+    QVERIFY(!page->measurementTable()->isVisible());
+    QVERIFY(!page->measurementTable()->measurement());
+
+    click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.0)));
+    QVERIFY(clickAt(page, 4.0));
+    QVERIFY(page->measurementTable()->isVisible());
+    verifyTable(page);
+}
+
+void TestMeasurementTable::keysMoveSelectedLineBySamples_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected"); // k: the sample the line read before
+
+    QTest::newRow("right: one sample") << "Right" << "k+1";
+    QTest::newRow("left: one sample") << "Left" << "k-1";
+    QTest::newRow("shift right: ten") << "Shift+Right" << "k+10";
+    QTest::newRow("shift left: ten") << "Shift+Left" << "k-10";
+    QTest::newRow("home: the first sample") << "Home" << "0";
+    QTest::newRow("end: the last sample") << "End" << "60";
+    QTest::newRow("left stops at the first sample") << "Home Left" << "0";
+    QTest::newRow("shift right stops at the last sample") << "End Shift+Left Shift+Right Shift+Right" << "60";
+    QTest::newRow("steps add up") << "Right Right Shift+Right Left" << "k+11";
+}
+
+// Guards key moves of the wrong line or size, a line left off the sample's exact time,
+// steps past the ends of the log, and a readout or table not following.
+void TestMeasurementTable::keysMoveSelectedLineBySamples()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    plot::InfiniteLine *other = clickAt(page, 4.53);
+    plot::InfiniteLine *line = clickAt(page, 3.04);
+    QVERIFY(other && line);
+    const double otherTime = other->value();
+    const long long k = (long long)sampleOf(line);
+    QVERIFY(page->chart()->plotWidget()->hasFocus());
+
+    for (const QString &key : keys.split(QLatin1Char(' '))) {
+        const QKeyCombination combination = QKeySequence::fromString(key)[0];
+        QTest::keyClick(page->chart()->plotWidget(), combination.key(), combination.keyboardModifiers());
+    }
+
+    const long long target = expected.startsWith(QLatin1Char('k')) ? k + expected.mid(1).toLongLong() : expected.toLongLong();
+    const double time = page->data().x[std::size_t(target)];
+    QCOMPARE(line->value(), time);
+    QCOMPARE(time, double(target) * 0.1);
+    QCOMPARE(other->value(), otherTime);
+    QCOMPARE(page->cursorLines()->selectedLine(), line);
+    QVERIFY(page->cursorLines()->readout(line)->toPlainText().contains(number_text(time, 2) + QStringLiteral(" sec")));
+    QCOMPARE(page->cursorLines()->readout(line)->anchor().x(), time);
+    verifyTable(page);
+}
+
+// Guards the line menu: a role given to the wrong line, or the table not following it.
+void TestMeasurementTable::lineMenuGivesRoles()
+{
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    plot::InfiniteLine *first = clickAt(page, 1.0);
+    plot::InfiniteLine *middle = clickAt(page, 3.0);
+    plot::InfiniteLine *last = clickAt(page, 5.0);
+    QVERIFY(first && middle && last);
+    MeasurementTable *table = page->measurementTable();
+    QCOMPARE(table->lineA(), middle);
+    QCOMPARE(table->lineB(), last);
+
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
+    expectPopup();
+    rightClick(viewport, viewportPos(page, page->chart()->mainView(), QPointF(last->value(), 1.0)));
+    QMenu *menu = openPopup();
+    QVERIFY(menu);
+    QVERIFY(clickMenuEntry(menu, QStringLiteral("Make this A")));
+    QTRY_VERIFY(!openPopup());
+    QCOMPARE(table->lineA(), last);
+    QCOMPARE(table->lineB(), middle);
+    QVERIFY(table->measurement()->dt() < 0);
+    verifyTable(page);
+
+    expectPopup();
+    rightClick(viewport, viewportPos(page, page->chart()->mainView(), QPointF(first->value(), -1.0)));
+    menu = openPopup();
+    QVERIFY(menu);
+    QVERIFY(clickMenuEntry(menu, QStringLiteral("Make this B")));
+    QTRY_VERIFY(!openPopup());
+    QCOMPARE(table->lineA(), last);
+    QCOMPARE(table->lineB(), first);
+    QCOMPARE(linesOf(page).size(), 3);
+    verifyTable(page);
+}
+
+void TestMeasurementTable::copyGivesHeaderAndNineRows_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+C on the table") << false;
+    QTest::newRow("the table's context menu") << true;
+}
+
+// Guards the copy: missing rows, rounded numbers, or the shortcut copying one cell only.
+void TestMeasurementTable::copyGivesHeaderAndNineRows()
+{
+    QFETCH(bool, fromMenu);
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    QVERIFY(clickAt(page, 4.4));
+    QVERIFY(clickAt(page, 1.7));
+    QGuiApplication::clipboard()->clear();
+
+    QTableWidget *table = page->measurementTable()->table();
+    const QPoint inside = table->visualItemRect(table->item(3, MeasurementTable::MinColumn)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    QVERIFY(table->hasFocus());
+    if (fromMenu) {
+        expectPopup();
+        rightClick(table->viewport(), inside);
+        QMenu *menu = openPopup();
+        QVERIFY(menu);
+        QVERIFY(clickMenuEntry(menu, QStringLiteral("Copy measurements")));
+    } else {
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    }
+
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 1 + 1 + 9 + 1);
+    QCOMPARE(lines.last(), QString());
+    QCOMPARE(lines.at(0), QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps"));
+    const std::size_t a = sampleOf(page->measurementTable()->lineA());
+    const std::size_t b = sampleOf(page->measurementTable()->lineB());
+    QCOMPARE(lines.at(1), QStringList({QStringLiteral("time"), QStringLiteral("s"), shortest(double(a) * 0.1),
+                                       shortest(double(b) * 0.1), shortest(double(b) * 0.1 - double(a) * 0.1),
+                                       QString(), QString(), QString(), QString()})
+                              .join(QLatin1Char('\t')));
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (trace.isLabel())
+            continue;
+        const Expected e = bruteForce(page->data().*trace.series, a, b);
+        QCOMPARE(lines.at(trace.row + 1),
+                 QStringList({QLatin1String(trace.stem), QLatin1String(trace.unit), shortest(e.atA), shortest(e.atB),
+                              shortest(e.atB - e.atA), shortest(e.min), shortest(e.max), shortest(e.mean),
+                              QString::number(e.gaps)})
+                     .join(QLatin1Char('\t')));
+    }
+}
+
+// Guards a hidden trace's row left in colour, and the table outliving LABEL's hiding of the lines.
+void TestMeasurementTable::hiddenTraceGreysRowAndLabelHidesTable()
+{
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    QVERIFY(clickAt(page, 1.0));
+    QVERIFY(clickAt(page, 3.0));
+    QTableWidget *table = page->measurementTable()->table();
+    const cvtlog::Trace &vss = cvtlog::trace(1);
+    const cvtlog::Trace &rpm = cvtlog::trace(2);
+    const QColor grey = table->palette().color(QPalette::Disabled, QPalette::Text);
+    QCOMPARE(table->item(vss.row, MeasurementTable::MeanColumn)->foreground().color(), QColor::fromRgb(vss.colour));
+
+    QRadioButton *toggle = page->toggles()->toggle(vss);
+    QTest::mouseClick(toggle, Qt::LeftButton, Qt::NoModifier, toggle->rect().center());
+    QVERIFY(!toggle->isChecked());
+    for (int column = 0; column <= MeasurementTable::GapsColumn; ++column)
+        QCOMPARE(table->item(vss.row, column)->foreground().color(), grey);
+    QCOMPARE(table->item(rpm.row, MeasurementTable::MeanColumn)->foreground().color(), QColor::fromRgb(rpm.colour));
+    QTest::mouseClick(toggle, Qt::LeftButton, Qt::NoModifier, toggle->rect().center());
+    QCOMPARE(table->item(vss.row, MeasurementTable::MeanColumn)->foreground().color(), QColor::fromRgb(vss.colour));
+
+    QRadioButton *label = page->toggles()->toggle(cvtlog::trace(cvtlog::traceCount));
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+    QVERIFY(!page->measurementTable()->isVisible());
+    // A line placed while LABEL is off shows with the table once LABEL is on again.
+    QVERIFY(clickAt(page, 5.0));
+    QVERIFY(!page->measurementTable()->isVisible());
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+    QVERIFY(page->measurementTable()->isVisible());
+    verifyTable(page);
+}
+
+// Guards the span's CSV: other rows than A's to B's, another format than the export's,
+// and a failed write reported as success.
+void TestMeasurementTable::exportSpanWritesSamplesFromAToB()
+{
+    LogTab *page = openDrive();
+    QVERIFY(page);
+    QVERIFY(clickAt(page, 4.2));
+    QVERIFY(clickAt(page, 1.9));
+    const std::size_t a = sampleOf(page->measurementTable()->lineA());
+    const std::size_t b = sampleOf(page->measurementTable()->lineB());
+
+    const QString path = m_chart.dir.filePath(QStringLiteral("span.csv"));
+    QString error;
+    QVERIFY2(page->measurementTable()->exportSpan(path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString expected = QStringLiteral("time,VSS,RPM,RR,TPS,ALPHA,VBAT,ms2,revs2,irr\n");
+    const cvtlog::LogSeries &s = page->data();
+    for (std::size_t k = a; k <= b; ++k) {
+        expected += QStringList({shortest(s.x[k]), shortest(s.data_VSS[k]), shortest(s.data_RPM[k]),
+                                 shortest(s.data_RR[k]), shortest(s.data_TPS[k]), shortest(s.data_ALPHA[k]),
+                                 shortest(s.data_VBAT[k]), shortest(s.data_ms2[k]), shortest(s.data_revs2[k]),
+                                 shortest(s.data_irr[k])})
+                        .join(QLatin1Char(','))
+                    + QLatin1Char('\n');
+    }
+    QCOMPARE(QString::fromLatin1(file.readAll()), expected);
+
+    const QString unwritable = m_chart.dir.filePath(QStringLiteral("missing/span.csv"));
+    QVERIFY(!page->measurementTable()->exportSpan(unwritable, &error));
+    QVERIFY2(error.contains(unwritable), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(unwritable));
+}
+
+QTEST_MAIN(TestMeasurementTable)
+#include "tst_measurement_table.moc"
