@@ -374,6 +374,8 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
     state.counters["read_gap_ms"] = readGap;
     state.counters["page_build_ms"] = pageBuild;
     state.counters["longest_gap_ms"] = std::max(readGap, pageBuild);
+}
+
 // One step of dragging a cursor line with a second line on the page: the line moves, its
 // readout follows and the measurement table is worked out and filled in again. The first
 // line sits one sample past a block edge of the index, so its ragged end is as long as
