@@ -7,6 +7,7 @@
 #include <memory>
 
 class CursorLines;
+class QAction;
 class QGridLayout;
 class QPixmap;
 class TraceChart;
@@ -58,6 +59,9 @@ public:
     // Lays widget out under the chart, as wide as the chart; the page takes it.
     void setWidgetBelowChart(QWidget *widget);
 
+    // "Remove all cursor lines", in the chart's context menu after the chart's own commands.
+    QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
+
 private:
     std::shared_ptr<const cvtlog::LogSeries> m_series;
     // They go in the reverse order: the cursor lines, the toggles, then the chart.
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<TraceToggles> m_toggles;
     std::unique_ptr<CursorLines> m_cursorLines;
     QGridLayout *m_grid = nullptr;
+    QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;
 };
 

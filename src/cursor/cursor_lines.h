@@ -2,6 +2,7 @@
 
 #include "log/series.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -23,6 +24,11 @@ class ViewBox;
 // click notification comes before the chart's, the chart click of that same click places
 // nothing; any chart click in cursor mode arms them again.
 //
+// A readout is always whole inside the plotting rectangle while its line is in view, and
+// hidden while it is not (see place_readouts()); readouts of lines close together do
+// not cover each other. They are placed again whenever the view's range or size
+// changes.
+//
 // Lines and readouts are items of the main view and go with it.
 class CursorLines : public QObject
 {
@@ -42,6 +48,8 @@ public:
     // Takes a line and its readout off the chart; the line is deleted once control
     // returns to the event loop, so this may be called from the line's own notification.
     void remove(plot::InfiniteLine *line);
+    // Takes every line off the chart, as remove() does.
+    void removeAll();
 
     // The lines on the chart, in the order they were placed.
     QList<plot::InfiniteLine *> lines() const;
@@ -51,6 +59,9 @@ public:
     // Whether the next chart click in cursor mode may place a line.
     bool isArmed() const { return m_armed; }
 
+    // The colour of a line under the pointer or being dragged: one no trace uses.
+    static QColor hoverColour();
+
 private:
     struct Cursor
     {
@@ -59,6 +70,7 @@ private:
     };
 
     void followDrag(plot::InfiniteLine *line);
+    void placeReadouts();
     void removeClicked(plot::InfiniteLine *line);
     qsizetype indexOf(const plot::InfiniteLine *line) const;
 
