@@ -48,15 +48,15 @@ std::vector<std::optional<QRectF>> place_readouts(const QSizeF &area, const std:
         left = clampedStart(left, width, area.width());
         const double preferredTop = clampedStart(y + height <= area.height() ? y : y - height, height, area.height());
 
-        // The tops worth trying: where it wants to be (always inside), and just below or
-        // above each readout already placed; the nearest that covers nothing wins, a lower
-        // one on a tie.
-        std::vector<double> tops{preferredTop};
+        // The tops worth trying: where it wants to be (always inside), the top and bottom
+        // of the area, and just below or above each readout already placed; the nearest
+        // that covers nothing wins, a lower one on a tie.
+        const double highestTop = std::max(0.0, area.height() - height);
+        std::vector<double> tops{preferredTop, 0.0, highestTop};
         for (const QRectF &other : placed) {
             tops.push_back(other.bottom() + stackGap);
             tops.push_back(other.top() - stackGap - height);
         }
-        const double highestTop = std::max(0.0, area.height() - height);
         double bestTop = preferredTop;
         double bestCovered = std::numeric_limits<double>::infinity();
         double bestDistance = std::numeric_limits<double>::infinity();
