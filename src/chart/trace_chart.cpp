@@ -25,8 +25,9 @@ constexpr int curveWidth = 2;
 // The main plot stands right of the data traces' axes, its own left axis hidden between.
 constexpr int mainLeftAxisColumn = cvtlog::dataTraceCount + 1;
 constexpr int mainPlotColumn = cvtlog::dataTraceCount + 2;
-// The smallest plotting rectangle the chart keeps, in pixels.
-const QSizeF defaultMinimumPlotSize(300.0, 200.0);
+// The smallest plotting rectangle the chart keeps, in pixels: room for a readout and a
+// few seconds of traces.
+const QSizeF minimumPlotSize(300.0, 200.0);
 
 } // namespace
 
@@ -80,7 +81,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     QSizePolicy mainViewPolicy = main->sizePolicy();
     mainViewPolicy.setRetainSizeWhenHidden(true);
     main->setSizePolicy(mainViewPolicy);
-    main->setMinimumSize(defaultMinimumPlotSize);
+    main->setMinimumSize(minimumPlotSize);
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
@@ -262,16 +263,6 @@ void TraceChart::showContextMenu(const QPoint &viewportPos)
     m_openMenu->popup(m_plotWidget->viewport()->mapToGlobal(viewportPos));
 }
 
-void TraceChart::setMinimumPlotSize(const QSizeF &size)
-{
-    mainView()->setMinimumSize(size);
-    refreshMinimumSize();
-}
-
-QSizeF TraceChart::minimumPlotSize() const
-{
-    return mainView()->minimumSize();
-}
 
 void TraceChart::pinMainView(plot::Range y)
 {

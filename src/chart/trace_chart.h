@@ -50,7 +50,7 @@ class ViewBox;
 // extend through contextMenuAboutToShow.
 //
 // The plot widget keeps a minimum size at which the main view's plotting rectangle is at
-// least minimumPlotSize().
+// least 300 x 200 px, whatever room the axes' labels take.
 //
 // The plot widget is made a child of `page` for the page to lay it out; the chart owns
 // it and must go before the page does.
@@ -96,9 +96,6 @@ public:
     QMenu *createContextMenu(const QPointF &scenePos, QWidget *parent);
     // The menu a right click opened last, while it is open.
     QMenu *openContextMenu() const;
-
-    void setMinimumPlotSize(const QSizeF &size);
-    QSizeF minimumPlotSize() const;
 
     const QPixmap &watermark() const { return m_watermark; }
     QGraphicsPixmapItem *watermarkItem() const { return m_watermarkItem; }
