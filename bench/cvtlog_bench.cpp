@@ -2,10 +2,10 @@
 // prints the table).
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
-//       reading, the bare simdjson pass, chart build, repaint, pan, zoom, cursor drag
-//       (alone and with the measurement table), the measurement index and a measurement
-//       between two cursor lines, the longest time the window's event loop waits for a
-//       turn while a log is opened
+//       reading, the bare simdjson pass, chart build, repaint, pan (also with keep
+//       fitting), zoom, cursor drag (alone and with the measurement table), the
+//       measurement index and a measurement between two cursor lines, the longest time
+//       the window's event loop waits for a turn while a log is opened
 //   cvtlog_bench --memory PATH
 //       opens PATH in a fresh viewer window (offscreen), paints it and prints the
 //       process's peak resident memory before and after, in KiB, as a JSON last line
@@ -283,6 +283,23 @@ void panStep(benchmark::State &state, const LogFile &log)
     }
 }
 
+// A pan step as above with "Keep fitting while panning and zooming" on: every trace's
+// vertical range fitted to the new time window, then the repaint.
+void panStepFitting(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    TraceChart *traceChart = chart.page->chart();
+    traceChart->setKeepFitting(true);
+    double step = 40.0;
+    for (auto _ : state) {
+        traceChart->mainView()->panByPixels(QPointF(step, 0.0));
+        render(chart);
+        step = -step;
+    }
+    traceChart->setKeepFitting(false);
+    traceChart->showWholeLog();
+}
+
 // One wheel step (zoom in by 0.85 about the centre, then back out) and the repaint.
 void zoomStep(benchmark::State &state, const LogFile &log)
 {
@@ -521,6 +538,7 @@ int main(int argc, char **argv)
         add("first_paint", firstPaint);
         add("full_repaint", fullRepaint);
         add("pan_step", panStep);
+        add("pan_step_fitting", panStepFitting);
         add("zoom_step", zoomStep);
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
         add("cursor_drag_step_measured", cursorDragMeasured)->Unit(benchmark::kMicrosecond);

@@ -203,7 +203,8 @@ LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, con
     page->setFilePath(path);
     page->setCursorMode(mouseClickAction->isChecked());
     connect(mouseClickAction, &QAction::toggled, page, &LogTab::setCursorMode);
-    connect(page->chart(), &TraceChart::contextMenuRequested, this, [this](QMenu *menu) {
+    connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
+        menu->addSeparator();
         menu->addAction(reloadAction);
         menu->addSeparator();
         menu->addAction(copyImageAction);

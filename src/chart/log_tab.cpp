@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
 
@@ -31,6 +32,15 @@ LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &w
     m_cursorLines = std::make_unique<CursorLines>(m_chart->mainView(), m_series);
     connect(m_chart.get(), &TraceChart::clicked, this,
             [this](const QPointF &scenePos) { m_cursorLines->plotClicked(scenePos, m_cursorMode); });
+
+    // A shortcut of the chart's: it acts while the chart is shown, and so only on this page.
+    m_removeCursorLines = new QAction(QStringLiteral("Remove all cursor lines"), m_chart->plotWidget());
+    m_removeCursorLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m_removeCursorLines->setShortcutVisibleInContextMenu(true);
+    m_chart->plotWidget()->addAction(m_removeCursorLines);
+    connect(m_removeCursorLines, &QAction::triggered, m_cursorLines.get(), &CursorLines::removeAll);
+    connect(m_chart.get(), &TraceChart::contextMenuAboutToShow, this,
+            [this](QMenu *menu) { menu->addAction(m_removeCursorLines); });
 
     m_toggles = std::make_unique<TraceToggles>(m_series->x.size(), this);
     connect(m_toggles.get(), &TraceToggles::traceToggled, m_chart.get(), &TraceChart::setTraceVisible);

@@ -8,6 +8,7 @@
 
 class CursorLines;
 class MeasurementTable;
+class QAction;
 class QGridLayout;
 class QPixmap;
 class TraceChart;
@@ -69,6 +70,9 @@ public:
     void setFilePath(const QString &path) { m_filePath = path; }
     const QString &filePath() const { return m_filePath; }
 
+    // "Remove all cursor lines", in the chart's context menu after the chart's own commands.
+    QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
+
 private:
     std::shared_ptr<const cvtlog::LogSeries> m_series;
     // They go in the reverse order: the measurement table, the cursor lines, the toggles,
@@ -80,6 +84,7 @@ private:
     QGridLayout *m_grid = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
     QString m_filePath;
+    QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;
 };
 

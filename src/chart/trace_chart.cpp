@@ -4,14 +4,18 @@
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
 #include "plot/graphics_layout.h"
+#include "plot/linked_range.h"
 #include "plot/plot_curve.h"
 #include "plot/plot_item.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
 
+#include <QAction>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMenu>
+
+#include <cmath>
 
 namespace {
 
@@ -21,6 +25,9 @@ constexpr int curveWidth = 2;
 // The main plot stands right of the data traces' axes, its own left axis hidden between.
 constexpr int mainLeftAxisColumn = cvtlog::dataTraceCount + 1;
 constexpr int mainPlotColumn = cvtlog::dataTraceCount + 2;
+// The smallest plotting rectangle the chart keeps, in pixels: room for a readout and a
+// few seconds of traces.
+const QSizeF minimumPlotSize(300.0, 200.0);
 
 } // namespace
 
@@ -28,6 +35,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     : m_page(page)
     , m_views(cvtlog::traceCount, nullptr)
     , m_axes(cvtlog::traceCount, nullptr)
+    , m_curves(cvtlog::traceCount, nullptr)
     , m_watermark(watermark)
 {
     using cvtlog::traceTable;
@@ -48,6 +56,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     m_plotWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_plotWidget->setBackground(QColor(QStringLiteral("#FFFFFF")));
     auto *grid = new plot::GraphicsLayout;
+    m_grid = grid;
     m_plotWidget->setCentralItem(grid);
 
     for (const auto &trace : traceTable) {
@@ -72,6 +81,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     QSizePolicy mainViewPolicy = main->sizePolicy();
     mainViewPolicy.setRetainSizeWhenHidden(true);
     main->setSizePolicy(mainViewPolicy);
+    main->setMinimumSize(minimumPlotSize);
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
@@ -86,8 +96,10 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         m_plotWidget->scene()->addItem(view(n));
     }
 
-    for (int n = 2; n <= cvtlog::traceCount; ++n)
+    for (int n = 2; n <= cvtlog::traceCount; ++n) {
         m_axes[n - 1]->linkToView(view(n));
+        m_axes[n - 1]->setMouseEnabled(true);
+    }
 
     // A chain of time links: every view ends up with the main view's time window, and a
     // pan or zoom on any of them travels along the chain to all the others.
@@ -106,7 +118,8 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         const plot::PlotCurve::Series values(series, &((*series).*trace.series));
         QPen pen(QColor::fromRgba(trace.colour), curveWidth);
         pen.setCosmetic(true);
-        view(trace)->addItem(new plot::PlotCurve(time, values, pen));
+        m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen);
+        view(trace)->addItem(m_curves[trace.view - 1]);
     }
 
     connect(main, &plot::ViewBox::resized, this, &TraceChart::refresh);
@@ -117,8 +130,25 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     }
 
     connect(m_plotWidget, &plot::PlotWidget::sceneClicked, this, &TraceChart::clicked);
-    m_plotWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_plotWidget, &QWidget::customContextMenuRequested, this, &TraceChart::showContextMenu);
+    connect(main, &plot::ViewBox::rangeChanged, this, [this](plot::Range x, plot::Range) { timeWindowChanged(x); });
+    connect(m_mainPlot, &plot::PlotItem::autoRangeClicked, this, &TraceChart::showWholeLog);
+
+    // Shortcuts of a chart act while it is shown: only the page on display has one.
+    m_showWholeLog = new QAction(QStringLiteral("Show whole log"), m_plotWidget);
+    m_showWholeLog->setShortcut(QKeySequence(Qt::Key_A));
+    connect(m_showWholeLog, &QAction::triggered, this, &TraceChart::showWholeLog);
+    m_fitToView = new QAction(QStringLiteral("Fit vertical ranges to view"), m_plotWidget);
+    m_fitToView->setShortcut(QKeySequence(Qt::Key_F));
+    connect(m_fitToView, &QAction::triggered, this, &TraceChart::fitToView);
+    m_keepFitting = new QAction(QStringLiteral("Keep fitting while panning and zooming"), m_plotWidget);
+    m_keepFitting->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
+    m_keepFitting->setCheckable(true);
+    connect(m_keepFitting, &QAction::toggled, this, &TraceChart::setKeepFitting);
+    for (QAction *action : {m_showWholeLog, m_fitToView, m_keepFitting}) {
+        action->setShortcutVisibleInContextMenu(true);
+        m_plotWidget->addAction(action);
+    }
+    connect(m_plotWidget, &plot::PlotWidget::contextMenuRequested, this, &TraceChart::showContextMenu);
 
     refresh();
 }
@@ -149,23 +179,89 @@ plot::AxisItem *TraceChart::axis(const cvtlog::Trace &trace) const
     return m_axes.at(std::size_t(trace.view - 1));
 }
 
+plot::PlotCurve *TraceChart::curve(const cvtlog::Trace &trace) const
+{
+    return m_curves.at(std::size_t(trace.view - 1));
+}
+
 void TraceChart::setTraceVisible(const cvtlog::Trace &trace, bool visible)
 {
     view(trace)->setVisible(visible);
+    if (visible && keepFitting() && !trace.isLabel())
+        fitView(trace.view, mainView()->xRange());
+}
+
+void TraceChart::showWholeLog()
+{
+    mainView()->enableAutoRange(plot::ViewBox::XAxis, true);
+    for (int n = 2; n <= cvtlog::traceCount; ++n)
+        view(n)->enableAutoRange(plot::ViewBox::YAxis, true);
+}
+
+void TraceChart::fitToView()
+{
+    const plot::Range window = mainView()->xRange();
+    m_fittedWindow = window;
+    for (int n = 2; n <= cvtlog::traceCount; ++n) {
+        if (view(n)->isVisible())
+            fitView(n, window);
+    }
+}
+
+void TraceChart::fitView(int number, plot::Range window)
+{
+    const std::optional<plot::Range> visible = m_curves.at(std::size_t(number - 1))->visibleYRange(window);
+    if (!visible)
+        return;
+    const plot::Range fitted = plot::fittedRange(*visible, plot::LinkedRange::fitMargin);
+    view(number)->setYRange(fitted.min, fitted.max);
+}
+
+void TraceChart::setKeepFitting(bool on)
+{
+    if (m_keepFitting->isChecked() != on) {
+        // Comes back here through toggled.
+        m_keepFitting->setChecked(on);
+        return;
+    }
+    if (on)
+        fitToView();
+}
+
+bool TraceChart::keepFitting() const
+{
+    return m_keepFitting->isChecked();
+}
+
+void TraceChart::timeWindowChanged(plot::Range x)
+{
+    if (keepFitting() && x != m_fittedWindow)
+        fitToView();
+}
+
+QMenu *TraceChart::createContextMenu(const QPointF &scenePos, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(m_showWholeLog);
+    menu->addAction(m_fitToView);
+    menu->addAction(m_keepFitting);
+    emit contextMenuAboutToShow(menu, scenePos);
+    return menu;
+}
+
+QMenu *TraceChart::openContextMenu() const
+{
+    return m_openMenu;
 }
 
 void TraceChart::showContextMenu(const QPoint &viewportPos)
 {
-    auto *menu = new QMenu(m_plotWidget);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    emit contextMenuRequested(menu);
-    if (menu->isEmpty()) {
-        delete menu;
-        return;
-    }
-    // A scroll area reports its context menu position in its viewport's coordinates.
-    menu->popup(m_plotWidget->viewport()->mapToGlobal(viewportPos));
+    delete m_openMenu;
+    m_openMenu = createContextMenu(m_plotWidget->mapToScene(viewportPos), m_plotWidget);
+    m_openMenu->setAttribute(Qt::WA_DeleteOnClose);
+    m_openMenu->popup(m_plotWidget->viewport()->mapToGlobal(viewportPos));
 }
+
 
 void TraceChart::pinMainView(plot::Range y)
 {
@@ -179,6 +275,15 @@ void TraceChart::refresh()
     for (int n = 2; n <= cvtlog::traceCount; ++n)
         view(n)->setGeometry(mainRect);
     refreshWatermark();
+    refreshMinimumSize();
+}
+
+void TraceChart::refreshMinimumSize()
+{
+    // The axes grow and shrink with their tick labels: the widget's minimum follows them,
+    // so that the plotting rectangle keeps its own.
+    const QSizeF grid = m_grid->effectiveSizeHint(Qt::MinimumSize);
+    m_plotWidget->setMinimumSize(int(std::ceil(grid.width())), int(std::ceil(grid.height())));
 }
 
 void TraceChart::refreshWatermark()

@@ -5,11 +5,13 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QPointF>
 
 #include <memory>
 #include <vector>
 
+class QAction;
 class QGraphicsPixmapItem;
 class QMenu;
 class QPoint;
@@ -21,6 +23,8 @@ struct Trace;
 
 namespace plot {
 class AxisItem;
+class GraphicsLayout;
+class PlotCurve;
 class PlotItem;
 class PlotWidget;
 class ViewBox;
@@ -35,6 +39,19 @@ class ViewBox;
 // vertical range stays -4 ... 4 whatever happens to it; it holds the invisible label
 // trace and is the place for cursor lines. The watermark lies under everything and is
 // fitted to the page's size whenever the main view changes size.
+//
+// Each trace's vertical range is its own: the wheel over its axis zooms it, a drag on
+// the axis pans it, a double click there fits it to all its data again. "Fit vertical
+// ranges to view" fits every shown trace to its samples in the time window, once or,
+// with "keep fitting", after every change of the time window. "Show whole log" (also the
+// auto-range button) shows the whole log in time and every trace fitted to all its data.
+//
+// A right click opens the context menu with these commands; each has a shortcut that
+// works while the chart is shown. The menu is built by createContextMenu(), which others
+// extend through contextMenuAboutToShow.
+//
+// The plot widget keeps a minimum size at which the main view's plotting rectangle is at
+// least 300 x 200 px, whatever room the axes' labels take.
 //
 // The plot widget is made a child of `page` for the page to lay it out; the chart owns
 // it and must go before the page does.
@@ -59,6 +76,28 @@ public:
     // Shows or hides a trace's view with everything in it; the axis stays.
     void setTraceVisible(const cvtlog::Trace &trace, bool visible);
 
+    plot::PlotCurve *curve(const cvtlog::Trace &trace) const;
+
+    // The whole log in time, every trace's vertical range fitted to all its data.
+    void showWholeLog();
+    // Every shown data trace's vertical range fitted to its samples in the time window,
+    // with the margin automatic fitting leaves; a trace without any there keeps its range.
+    void fitToView();
+    // Fits to view now and after every change of the time window, and fits a trace when
+    // it is shown again.
+    void setKeepFitting(bool on);
+    bool keepFitting() const;
+
+    QAction *showWholeLogAction() const { return m_showWholeLog; }
+    QAction *fitToViewAction() const { return m_fitToView; }
+    QAction *keepFittingAction() const { return m_keepFitting; }
+
+    // A new context menu for a right click at scenePos, parented to parent: the chart's
+    // commands, then whatever the receivers of contextMenuAboutToShow add.
+    QMenu *createContextMenu(const QPointF &scenePos, QWidget *parent);
+    // The menu a right click opened last, while it is open.
+    QMenu *openContextMenu() const;
+
     const QPixmap &watermark() const { return m_watermark; }
     QGraphicsPixmapItem *watermarkItem() const { return m_watermarkItem; }
 
@@ -66,10 +105,9 @@ signals:
     // A click in the plot widget, in scene coordinates; a click on a cursor line sends
     // the line's own notification first.
     void clicked(const QPointF &scenePos);
-    // The chart's context menu (right button or the menu key) is being built: commands
-    // are added to menu in the connected slots, in the order connected. The menu opens
-    // afterwards unless it is still empty, and is deleted when it closes.
-    void contextMenuRequested(QMenu *menu);
+    // A context menu for a right click at scenePos is being built, the chart's commands
+    // already in it: add actions to it here.
+    void contextMenuAboutToShow(QMenu *menu, const QPointF &scenePos);
 
 private:
     void showContextMenu(const QPoint &viewportPos);
@@ -77,13 +115,23 @@ private:
     // Lays the overlays over the main view again and refits the watermark.
     void refresh();
     void refreshWatermark();
+    void refreshMinimumSize();
+    void fitView(int number, plot::Range window);
+    void timeWindowChanged(plot::Range x);
 
     QWidget *m_page;
     plot::PlotWidget *m_plotWidget = nullptr;
     plot::PlotItem *m_mainPlot = nullptr;
+    plot::GraphicsLayout *m_grid = nullptr;
     plot::AxisItem *m_hiddenBottomAxis = nullptr;
     std::vector<plot::ViewBox *> m_views;   // by view number - 1
     std::vector<plot::AxisItem *> m_axes;   // by view number - 1; nullptr for the main view
+    std::vector<plot::PlotCurve *> m_curves; // by view number - 1
+    QAction *m_showWholeLog = nullptr;
+    QAction *m_fitToView = nullptr;
+    QAction *m_keepFitting = nullptr;
+    QPointer<QMenu> m_openMenu;
+    plot::Range m_fittedWindow;
     QPixmap m_watermark;
     QGraphicsPixmapItem *m_watermarkItem = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "cursor/cursor_lines.h"
 
 #include "cursor/readout.h"
+#include "cursor/readout_placement.h"
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
 #include "plot/view_box.h"
@@ -18,6 +19,13 @@ CursorLines::CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::
     : m_view(mainView)
     , m_series(std::move(series))
 {
+    connect(m_view, &plot::ViewBox::viewTransformChanged, this, &CursorLines::placeReadouts);
+}
+
+QColor CursorLines::hoverColour()
+{
+    // Teal: far from the black line and from every trace's colour, VSS red included.
+    return QColor(0x00, 0x99, 0x99);
 }
 
 void CursorLines::plotClicked(const QPointF &scenePos, bool cursorMode)
@@ -39,6 +47,9 @@ plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
     QPen pen(cursorColour, cursorWidth);
     pen.setCosmetic(true);
     auto *line = new plot::InfiniteLine(viewPos, pen);
+    QPen hoverPen = pen;
+    hoverPen.setColor(hoverColour());
+    line->setHoverPen(hoverPen);
     // Dragging stops at the ends of the log, so the readout never reads past a series.
     line->setBounds(series.x.front(), series.x.back());
     auto *readout = new plot::TextLabel(cvtlog::readout_text(viewPos.x(), *index, series));
@@ -52,6 +63,7 @@ plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
     m_view->addItem(readout);
     m_view->addItem(line);
     readout->setAnchor(viewPos);
+    placeReadouts();
     emit linePlaced(line);
     return line;
 }
@@ -74,6 +86,7 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
         return;
     label->setAnchor(QPointF(time, line->position().y()));
     label->setHtml(cvtlog::readout_text(time, *index, *m_series));
+    placeReadouts();
     emit lineMoved(line);
 }
 
@@ -106,6 +119,30 @@ bool CursorLines::moveSelectedToSample(std::size_t index)
     return true;
 }
 
+void CursorLines::placeReadouts()
+{
+    const QSizeF area = m_view->size();
+    const plot::Range x = m_view->xRange();
+    const plot::Range y = m_view->yRange();
+    std::vector<cvtlog::ReadoutRequest> requests;
+    requests.reserve(std::size_t(m_cursors.size()));
+    for (const Cursor &cursor : std::as_const(m_cursors)) {
+        const QPointF anchor = cursor.readout->anchor();
+        requests.push_back({x.fraction(anchor.x()) * area.width(), (1.0 - y.fraction(anchor.y())) * area.height(),
+                            cursor.readout->boundingRect().size()});
+    }
+    const std::vector<std::optional<QRectF>> places = cvtlog::place_readouts(area, requests);
+    for (qsizetype i = 0; i < m_cursors.size(); ++i) {
+        plot::TextLabel *readout = m_cursors.at(i).readout;
+        const std::optional<QRectF> &place = places[std::size_t(i)];
+        if (place) {
+            const cvtlog::ReadoutRequest &request = requests[std::size_t(i)];
+            readout->setOffset(place->topLeft() - QPointF(request.lineX, request.pointY));
+        }
+        readout->setVisible(place.has_value());
+    }
+}
+
 void CursorLines::remove(plot::InfiniteLine *line)
 {
     const qsizetype at = indexOf(line);
@@ -119,6 +156,13 @@ void CursorLines::remove(plot::InfiniteLine *line)
     line->deleteLater();
     delete label;
     emit lineRemoved(line);
+    placeReadouts();
+}
+
+void CursorLines::removeAll()
+{
+    while (!m_cursors.isEmpty())
+        remove(m_cursors.constLast().line);
 }
 
 void CursorLines::removeClicked(plot::InfiniteLine *line)

@@ -2,6 +2,7 @@
 
 #include "log/series.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -25,6 +26,10 @@ class ViewBox;
 // nothing; any chart click in cursor mode arms them again.
 //
 // The line last placed or dragged is the selected one; keys move it from sample to sample.
+// A readout is always whole inside the plotting rectangle while its line is in view, and
+// hidden while it is not (see place_readouts()); readouts of lines close together do
+// not cover each other. They are placed again whenever the view's range or size
+// changes.
 //
 // Lines and readouts are items of the main view and go with it.
 class CursorLines : public QObject
@@ -51,6 +56,8 @@ public:
     // Takes a line and its readout off the chart; the line is deleted once control
     // returns to the event loop, so this may be called from the line's own notification.
     void remove(plot::InfiniteLine *line);
+    // Takes every line off the chart, as remove() does.
+    void removeAll();
 
     // The lines on the chart, in the order they were placed.
     QList<plot::InfiniteLine *> lines() const;
@@ -59,6 +66,9 @@ public:
     plot::InfiniteLine *selectedLine() const { return m_selected; }
     // Whether the next chart click in cursor mode may place a line.
     bool isArmed() const { return m_armed; }
+
+    // The colour of a line under the pointer or being dragged: one no trace uses.
+    static QColor hoverColour();
 
 signals:
     void linePlaced(plot::InfiniteLine *line);
@@ -78,6 +88,7 @@ private:
 
     void followDrag(plot::InfiniteLine *line);
     bool moveSelectedToSample(std::size_t index);
+    void placeReadouts();
     void removeClicked(plot::InfiniteLine *line);
     qsizetype indexOf(const plot::InfiniteLine *line) const;
 

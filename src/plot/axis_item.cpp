@@ -1,8 +1,10 @@
 #include "plot/axis_item.h"
 
+#include "plot/plot_scene.h"
 #include "plot/ticks.h"
 #include "plot/view_box.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -87,6 +89,7 @@ public:
     QColor labelColor;
     QPen pen{QColor(80, 80, 80), 1.0};
     double thicknessNow = 0.0;
+    bool mouse = false;
 };
 
 AxisItem::AxisItem(Qt::Edge edge, QGraphicsItem *parent)
@@ -140,6 +143,60 @@ void AxisItem::setPen(const QPen &pen)
     d->pen = pen;
     d->pen.setCosmetic(true);
     update();
+}
+
+void AxisItem::setMouseEnabled(bool enabled)
+{
+    d->mouse = enabled;
+    setOwnsClicks(this, enabled);
+    if (enabled)
+        setCursor(d->isLeft() ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    else
+        unsetCursor();
+}
+
+bool AxisItem::mouseEnabled() const
+{
+    return d->mouse;
+}
+
+void AxisItem::zoomAt(double factor, const QPointF &sceneAnchor)
+{
+    ViewBox *view = d->view;
+    if (!view)
+        return;
+    const QPointF anchor = view->mapSceneToView(sceneAnchor);
+    if (d->isLeft()) {
+        const Range y = zoomedRange(view->yRange(), factor, anchor.y());
+        view->setYRange(y.min, y.max);
+    } else {
+        const Range x = zoomedRange(view->xRange(), factor, anchor.x());
+        view->setXRange(x.min, x.max);
+    }
+}
+
+void AxisItem::panByPixels(const QPointF &sceneDelta)
+{
+    ViewBox *view = d->view;
+    if (!view)
+        return;
+    const QSizeF area = view->size();
+    // Data follows the pointer: dragging down shows higher values.
+    if (d->isLeft() && area.height() > 0.0 && sceneDelta.y() != 0.0) {
+        const Range y = view->yRange();
+        const Range shifted = shiftedRange(y, sceneDelta.y() / y.scale(area.height()));
+        view->setYRange(shifted.min, shifted.max);
+    } else if (!d->isLeft() && area.width() > 0.0 && sceneDelta.x() != 0.0) {
+        const Range x = view->xRange();
+        const Range shifted = shiftedRange(x, -sceneDelta.x() / x.scale(area.width()));
+        view->setXRange(shifted.min, shifted.max);
+    }
+}
+
+void AxisItem::fitToData()
+{
+    if (d->view)
+        d->view->enableAutoRange(d->isLeft() ? ViewBox::YAxis : ViewBox::XAxis, true);
 }
 
 QList<double> AxisItem::tickValues() const

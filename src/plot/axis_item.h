@@ -27,6 +27,22 @@ public:
     QString label() const;
     void setPen(const QPen &pen);
 
+    // Whether the mouse may change the linked view's range along this axis: the wheel
+    // zooms it about the pointer, a drag pans it, a double click fits it to the data
+    // again. Off at first; independent of the view's own ViewBox::setMouseEnabled(),
+    // which is about its plotting rectangle. A click on an axis that takes the mouse is
+    // the axis's own: the PlotWidget sends no sceneClicked for it.
+    void setMouseEnabled(bool enabled);
+    bool mouseEnabled() const;
+
+    // Mouse actions on the linked view's range along this axis, in scene coordinates:
+    // used by the PlotWidget, and by tests. factor scales the span about the anchor
+    // (below 1 zooms in); fitToData() switches the view's automatic fitting back on in
+    // this direction. They work whether or not the mouse is enabled.
+    void zoomAt(double factor, const QPointF &sceneAnchor);
+    void panByPixels(const QPointF &sceneDelta);
+    void fitToData();
+
     // The tick values drawn for the current range (for tests and tools).
     QList<double> tickValues() const;
 

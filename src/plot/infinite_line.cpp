@@ -100,6 +100,19 @@ QPen InfiniteLine::pen() const
     return d->pen;
 }
 
+void InfiniteLine::setHoverPen(const QPen &pen)
+{
+    d->hoverPen = pen;
+    d->hoverPen.setCosmetic(true);
+    updateExtent();
+    update();
+}
+
+QPen InfiniteLine::hoverPen() const
+{
+    return d->hoverPen;
+}
+
 void InfiniteLine::setBounds(double min, double max)
 {
     if (std::isnan(min) || std::isnan(max))

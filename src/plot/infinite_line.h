@@ -10,7 +10,7 @@ namespace plot {
 // A movable infinite vertical line in a ViewBox. Its position is a point in view
 // coordinates: x is where the line stands, y is the line's own anchor height (kept
 // while the line is dragged). The line is a few pixels wide to the mouse whatever
-// the zoom; hovering or dragging draws it red.
+// the zoom; hovering or dragging draws it with the hover pen (red unless set).
 class InfiniteLine : public QGraphicsObject
 {
     Q_OBJECT
@@ -23,6 +23,9 @@ public:
     void setValue(double x);
     void setPen(const QPen &pen);
     QPen pen() const;
+    // Drawn while the pointer is over the line or drags it.
+    void setHoverPen(const QPen &pen);
+    QPen hoverPen() const;
     // Drags stop at these x bounds.
     void setBounds(double min, double max);
 

@@ -6,6 +6,7 @@
 #include <QPen>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plot {
@@ -37,6 +38,9 @@ public:
     QPen pen() const;
 
     bool dataBounds(Range *x, Range *y) const override;
+    // The exact minimum and maximum of the finite y of the samples whose x lies in x
+    // (ends included); nullopt when there is none.
+    std::optional<Range> visibleYRange(const Range &x) const;
 
     // The data bounds (halved), widened by the pen's half width in pixels at the current
     // zoom, and cut down to a thousand spans of its view's ranges around them, so that

@@ -42,15 +42,20 @@ PlotItem::PlotItem(QGraphicsItem *parent)
     grid->addItem(d->bottom, 1, 1);
     setLayout(grid);
 
-    // A child of the view, not of its content: it keeps its size and corner at any zoom.
-    d->button = new AutoRangeButton(d->view);
+    // A child of the plot, not of the view: it keeps its size at any zoom and stays
+    // usable while the view is hidden.
+    d->button = new AutoRangeButton(this);
     d->button->setZValue(1.0);
     auto placeButton = [this] {
-        d->button->setPos(buttonInset, d->view->size().height() - buttonInset - AutoRangeButton::side);
+        const QRectF view = d->view->geometry();
+        d->button->setPos(view.left() + buttonInset, view.bottom() - buttonInset - AutoRangeButton::side);
     };
     placeButton();
     connect(d->view, &ViewBox::resized, this, placeButton);
-    connect(d->button, &AutoRangeButton::clicked, this, [this] { d->view->enableAutoRange(ViewBox::XAxis, true); });
+    connect(d->button, &AutoRangeButton::clicked, this, [this] {
+        d->view->enableAutoRange(ViewBox::XAxis, true);
+        emit autoRangeClicked();
+    });
     connect(d->view, &ViewBox::rangeChanged, this, [this](Range x, Range y) { emit rangeChanged(d->view, x, y); });
 }
 

@@ -15,7 +15,7 @@ class ViewBox;
 // axes are shown; an axis can be hidden or moved into another GraphicsLayout.
 // A small auto-range button in the lower left corner of the view brings the whole
 // data back into view after zooming or panning: it switches automatic fitting of x back
-// on, which through x links reaches every linked view.
+// on, which through x links reaches every linked view. It stays while the view is hidden.
 class PlotItem : public QGraphicsWidget
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ public:
 signals:
     // The view's range changed: its x and y range.
     void rangeChanged(plot::ViewBox *view, plot::Range x, plot::Range y);
+    // The auto-range button was clicked; automatic fitting of x is already back on.
+    void autoRangeClicked();
 
 private:
     class Private;

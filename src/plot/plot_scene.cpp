@@ -1,5 +1,6 @@
 #include "plot/plot_scene.h"
 
+#include "plot/axis_item.h"
 #include "plot/view_box.h"
 
 namespace plot {
@@ -25,6 +26,18 @@ ViewBox *PlotScene::viewBoxAt(const QPointF &scenePos, const std::function<bool(
             view = ViewBox::forItem(item);
         if (view && view->isVisible() && accept(view))
             return view;
+    }
+    return nullptr;
+}
+
+AxisItem *PlotScene::mouseAxisAt(const QPointF &scenePos) const
+{
+    const QList<QGraphicsItem *> under = items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem *item : under) {
+        if (auto *axis = qobject_cast<AxisItem *>(item->toGraphicsObject()))
+            return axis->isVisible() && axis->mouseEnabled() ? axis : nullptr;
+        if (qobject_cast<ViewBox *>(item->toGraphicsObject()) || ViewBox::forItem(item))
+            return nullptr;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 
 namespace plot {
 
+class AxisItem;
 class ViewBox;
 
 // The scene of a PlotWidget. Its items move and change size with every pan and zoom,
@@ -19,6 +20,9 @@ public:
     // The topmost visible view under scenePos (the view of the topmost item there) that
     // accept approves, or nullptr.
     ViewBox *viewBoxAt(const QPointF &scenePos, const std::function<bool(const ViewBox *)> &accept) const;
+    // The visible axis that takes the mouse (AxisItem::setMouseEnabled()) under scenePos,
+    // unless a view lies over it there; nullptr otherwise.
+    AxisItem *mouseAxisAt(const QPointF &scenePos) const;
 };
 
 // Marks an item whose click is its own: a click on it sends no sceneClicked.

@@ -1,10 +1,12 @@
 #include "plot/plot_widget.h"
 
+#include "plot/axis_item.h"
 #include "plot/plot_scene.h"
 #include "plot/view_box.h"
 
 #include <QApplication>
 #include <QGraphicsWidget>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -29,9 +31,13 @@ public:
     bool leftDown = false;
     bool dragging = false;
     bool clickOwnedByItem = false;
+    // Whether an item took the last left press: the second press of a double click goes
+    // where the first went.
+    bool pressTakenByItem = false;
     QPoint pressGlobal;
     QPointF lastScenePos;
     QPointer<ViewBox> panView;
+    QPointer<AxisItem> panAxis;
 };
 
 PlotWidget::PlotWidget(QWidget *parent)
@@ -91,6 +97,17 @@ void PlotWidget::resizeEvent(QResizeEvent *event)
         d->central->setGeometry(area);
 }
 
+void PlotWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Items under the pointer (a cursor line) have the first say; the widget's own menu
+    // is for the rest of the chart.
+    QGraphicsView::contextMenuEvent(event);
+    if (event->isAccepted())
+        return;
+    event->accept();
+    emit contextMenuRequested(event->pos());
+}
+
 void PlotWidget::mousePressEvent(QMouseEvent *event)
 {
     handlePress(event, false);
@@ -98,33 +115,51 @@ void PlotWidget::mousePressEvent(QMouseEvent *event)
 
 void PlotWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click is a press like any other to the plot.
     handlePress(event, true);
 }
 
 void PlotWidget::handlePress(QMouseEvent *event, bool doubleClick)
 {
-    if (event->button() == Qt::LeftButton) {
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) {
         d->leftDown = true;
         d->dragging = false;
         d->clickOwnedByItem = false;
         d->panView = nullptr;
+        d->panAxis = nullptr;
         d->pressGlobal = event->globalPosition().toPoint();
     }
-    if (doubleClick)
-        QGraphicsView::mouseDoubleClickEvent(event);
-    else
-        QGraphicsView::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
+    // A double click on the plot is one click, told after its first press and release;
+    // its second press must not reach an item that the first click put under the pointer.
+    const bool offerToItems = !(left && doubleClick && !d->pressTakenByItem);
+    if (offerToItems) {
+        if (doubleClick)
+            QGraphicsView::mouseDoubleClickEvent(event);
+        else
+            QGraphicsView::mousePressEvent(event);
+    }
+    if (!left)
         return;
-    if (event->isAccepted()) {
+    if (offerToItems && event->isAccepted()) {
+        d->pressTakenByItem = true;
         d->clickOwnedByItem = ownsClicks(d->scene->mouseGrabberItem());
         return;
     }
+    d->pressTakenByItem = false;
     d->lastScenePos = mapToScene(event->position().toPoint());
-    d->panView = d->scene->viewBoxAt(d->lastScenePos, [](const ViewBox *view) {
-        return view->mouseEnabled(ViewBox::XAxis) || view->mouseEnabled(ViewBox::YAxis);
-    });
+    if (doubleClick)
+        d->clickOwnedByItem = true;
+    if (AxisItem *axis = d->scene->mouseAxisAt(d->lastScenePos)) {
+        d->clickOwnedByItem = true;
+        if (doubleClick)
+            axis->fitToData();
+        else
+            d->panAxis = axis;
+    } else {
+        d->panView = d->scene->viewBoxAt(d->lastScenePos, [](const ViewBox *view) {
+            return view->mouseEnabled(ViewBox::XAxis) || view->mouseEnabled(ViewBox::YAxis);
+        });
+    }
     event->accept();
 }
 
@@ -139,11 +174,12 @@ void PlotWidget::mouseMoveEvent(QMouseEvent *event)
             return;
         d->dragging = true;
     }
-    if (d->panView) {
-        const QPointF scenePos = mapToScene(event->position().toPoint());
+    const QPointF scenePos = mapToScene(event->position().toPoint());
+    if (d->panAxis)
+        d->panAxis->panByPixels(scenePos - d->lastScenePos);
+    else if (d->panView)
         d->panView->panByPixels(scenePos - d->lastScenePos);
-        d->lastScenePos = scenePos;
-    }
+    d->lastScenePos = scenePos;
 }
 
 void PlotWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -153,6 +189,7 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent *event)
         return;
     d->leftDown = false;
     d->panView = nullptr;
+    d->panAxis = nullptr;
     if (!d->dragging && !d->clickOwnedByItem)
         emit sceneClicked(mapToScene(event->position().toPoint()));
     d->dragging = false;
@@ -166,9 +203,15 @@ void PlotWidget::wheelEvent(QWheelEvent *event)
         return;
     }
     const QPointF scenePos = mapToScene(event->position().toPoint());
+    const double factor = std::pow(zoomPerNotch, notches);
+    if (AxisItem *axis = d->scene->mouseAxisAt(scenePos)) {
+        axis->zoomAt(factor, scenePos);
+        event->accept();
+        return;
+    }
     ViewBox *view = d->scene->viewBoxAt(scenePos, [](const ViewBox *v) { return v->mouseEnabled(ViewBox::XAxis); });
     if (view)
-        view->zoomX(std::pow(zoomPerNotch, notches), scenePos);
+        view->zoomX(factor, scenePos);
     event->accept();
 }
 

@@ -16,6 +16,10 @@ namespace plot {
 // (ViewBox) under the pointer, the wheel zooms that view's time window around the
 // pointer. Items that take the press themselves (a movable InfiniteLine) get it even
 // when a view lies on top of them, because views take no mouse buttons of their own.
+// Over an axis that takes the mouse (AxisItem::setMouseEnabled()) the wheel, a drag and
+// a double click act on that axis's view instead. The second press of a double click
+// goes where the first went: when no item took the first, it reaches no item and sends
+// no second sceneClicked.
 class PlotWidget : public QGraphicsView
 {
     Q_OBJECT
@@ -32,10 +36,13 @@ signals:
     // item with a click notification of its own, that item's notification comes first.
     // A click on the auto-range button is the button's alone and sends none.
     void sceneClicked(const QPointF &scenePos);
+    // A context menu was asked for at viewportPos and no item under it took the request.
+    void contextMenuRequested(const QPoint &viewportPos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -22,4 +22,16 @@ QPointF TextLabel::anchor() const
     return pos();
 }
 
+void TextLabel::setOffset(const QPointF &pixels)
+{
+    // The item ignores its view's transformations, not its own: this one is in pixels.
+    if (pixels != offset())
+        setTransform(QTransform::fromTranslate(pixels.x(), pixels.y()));
+}
+
+QPointF TextLabel::offset() const
+{
+    return QPointF(transform().dx(), transform().dy());
+}
+
 } // namespace plot

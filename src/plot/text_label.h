@@ -5,7 +5,8 @@
 namespace plot {
 
 // A rich-text label in a ViewBox. Its top-left corner sits at its anchor point, given
-// in view coordinates, and it keeps its size in pixels when the view zooms.
+// in view coordinates, moved by an offset in pixels; it keeps its size in pixels when
+// the view zooms.
 class TextLabel : public QGraphicsTextItem
 {
     Q_OBJECT
@@ -14,6 +15,8 @@ public:
 
     void setAnchor(const QPointF &viewPos);
     QPointF anchor() const;
+    void setOffset(const QPointF &pixels);
+    QPointF offset() const;
 };
 
 } // namespace plot
