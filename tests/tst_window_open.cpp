@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -157,30 +158,36 @@ void TestWindowOpen::dialogOpensSeveralInOrderListed()
     writeLog(m_dir, QStringLiteral("c.json"), 4);
     JSONPLOT window;
     window.show();
-    // The dialog is answered as soon as it shows, and again until it takes the answer:
-    // under load its first accept can come before it has looked at the folder.
+    // The names are typed into the dialog's name field, as a user would: selectFile() leaves that
+    // field alone once it has focus, which it may already have when the dialog is first seen.
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool taken = false;
     QTimer answer;
     answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [this, &mode] {
+    connect(&answer, &QTimer::timeout, this, [this, &mode, &taken, &answer] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || !dialog->isVisible())
                 continue;
-            if (mode != dialog->fileMode()) {
-                mode = dialog->fileMode();
-                dialog->setDirectory(m_dir.path());
+            answer.stop();
+            mode = dialog->fileMode();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
             }
-            dialog->selectFile(QStringLiteral("\"%1\" \"%2\" \"%3\"")
-                                   .arg(m_dir.filePath(QStringLiteral("c.json")), m_dir.filePath(QStringLiteral("a.json")),
-                                        m_dir.filePath(QStringLiteral("b.json"))));
+            dialog->setDirectory(m_dir.path());
+            name->setText(QStringLiteral("\"c.json\" \"a.json\" \"b.json\""));
             static_cast<QDialog *>(dialog)->accept();
+            taken = !dialog->isVisible();
+            if (!taken)
+                dialog->reject();
         }
     });
     answer.start();
     window.openFileAction->trigger();
-    answer.stop();
     QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QVERIFY2(taken, "the dialog did not take three existing files typed into its name field");
     QTRY_COMPARE(tabPaths(window), QStringList({m_dir.filePath(QStringLiteral("c.json")), m_dir.filePath(QStringLiteral("a.json")),
                                             m_dir.filePath(QStringLiteral("b.json"))}));
     QCOMPARE(window.tabs->currentIndex(), 0);
