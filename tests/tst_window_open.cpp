@@ -536,13 +536,20 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
         if (!action->isSeparator())
             texts.append(action->text());
     }
-    QCOMPARE(texts, QStringList({QStringLiteral("Reload"), QStringLiteral("Copy image"),
-                                 QString::fromUtf8("Save image\xE2\x80\xA6")}));
-    QVERIFY(menu->actions().first()->shortcut() == QKeySequence(Qt::Key_F5));
+    // The window's commands come after the chart's and the page's own.
+    QVERIFY(texts.size() > 3);
+    QCOMPARE(texts.mid(texts.size() - 3), QStringList({QStringLiteral("Reload"), QStringLiteral("Copy image"),
+                                                       QString::fromUtf8("Save image\xE2\x80\xA6")}));
+    QAction *reload = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("Reload"))
+            reload = action;
+    }
+    QVERIFY(reload && reload->shortcut() == QKeySequence(Qt::Key_F5));
     QVERIFY(menu->geometry().contains(viewport->mapToGlobal(at) + QPoint(1, 1)));
 
     writeLog(m_dir, QStringLiteral("menu.json"), 40);
-    menu->actions().first()->trigger();
+    reload->trigger();
     menu->close();
     QTRY_VERIFY(window.tabs->widget(0) != page);
     auto *fresh = qobject_cast<LogTab *>(window.tabs->widget(0));
