@@ -50,7 +50,6 @@ protected:
 private:
     void trackView();
     void updatePenMargin();
-    void addRims(const std::vector<ColumnExtent> &columns, double dpr);
     void buildPoints(const QTransform &t, double dpr, double visibleLeft, double visibleRight);
 
     class Private;
