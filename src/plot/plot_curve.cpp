@@ -253,6 +253,23 @@ bool PlotCurve::dataBounds(Range *x, Range *y) const
     return true;
 }
 
+std::optional<Range> PlotCurve::visibleYRange(const Range &x) const
+{
+    const std::size_t n = d->count();
+    if (n == 0 || !(x.min <= x.max))
+        return std::nullopt;
+    const double *xs = d->x->data();
+    const double *ys = d->y->data();
+    const std::size_t begin = lowerIndex(xs, n, x.min);
+    const std::size_t end = std::size_t(std::upper_bound(xs + begin, xs + n, x.max) - xs);
+    if (!d->blocks.isBuilt())
+        d->blocks = MinMaxBlocks(ys, n);
+    const MinMaxBlocks::Extremes extremes = d->blocks.extremes(ys, begin, end);
+    if (extremes.isEmpty())
+        return std::nullopt;
+    return Range{extremes.min, extremes.max};
+}
+
 QRectF PlotCurve::boundingRect() const
 {
     return d->rect;

@@ -6,6 +6,7 @@
 #include <QPen>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plot {
@@ -37,6 +38,12 @@ public:
     QPen pen() const;
 
     bool dataBounds(Range *x, Range *y) const override;
+
+    // The least and greatest finite y of the samples whose x lies in [x.min, x.max]: what
+    // a vertical range fitted to the visible data must show. NaN and the infinities are
+    // left out; nullopt when no such sample has a finite y. Costs the logarithm of the
+    // samples in the window (the first call builds the cache that drawing uses too).
+    std::optional<Range> visibleYRange(const Range &x) const;
 
     // The data bounds (halved), widened by the pen's half width in pixels at the current
     // zoom, and cut down to a thousand spans of its view's ranges around them, so that
