@@ -8,18 +8,10 @@ namespace plot {
 
 namespace {
 
-struct Scan
-{
-    MinMaxBlocks::Extremes extremes;
-    // First occurrences.
-    std::size_t minIndex = 0;
-    std::size_t maxIndex = 0;
-};
-
 // The hot loop of drawing. The extremes first, with selections rather than branches (in
 // a noisy series whether a value is a new extreme is a coin toss the processor would
 // often guess wrong), then where each first occurs: a search that ends once.
-Scan scanExtremes(const double *values, std::size_t from, std::size_t to)
+MinMaxBlocks::Extremes scanExtremes(const double *values, std::size_t from, std::size_t to)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     double low = inf;
@@ -33,9 +25,8 @@ Scan scanExtremes(const double *values, std::size_t from, std::size_t to)
         low = forLow < low ? forLow : low;
         high = forHigh > high ? forHigh : high;
     }
-    Scan scan;
     if (!(low <= high))
-        return scan;
+        return {};
     std::size_t lowIndex = from;
     while (!(values[lowIndex] == low))
         ++lowIndex;
@@ -43,10 +34,7 @@ Scan scanExtremes(const double *values, std::size_t from, std::size_t to)
     while (!(values[highIndex] == high))
         ++highIndex;
     // Equal zeros of either sign: the first one stands for them.
-    scan.extremes = {values[lowIndex], values[highIndex], lowIndex <= highIndex, false};
-    scan.minIndex = lowIndex;
-    scan.maxIndex = highIndex;
-    return scan;
+    return {values[lowIndex], values[highIndex], lowIndex <= highIndex, false};
 }
 
 } // namespace
@@ -79,17 +67,12 @@ MinMaxBlocks::MinMaxBlocks(const double *values, std::size_t count, std::size_t 
     : m_count(count)
 {
     unsigned shift = 0;
-    while ((std::size_t(1) << shift) < std::min<std::size_t>(blockSize, 256))
+    while ((std::size_t(1) << shift) < blockSize)
         ++shift;
     std::size_t size = std::size_t(1) << shift;
     std::vector<Block> blocks((count + size - 1) / size);
-    m_places.resize(blocks.size());
-    for (std::size_t block = 0; block < blocks.size(); ++block) {
-        const std::size_t start = block * size;
-        const Scan scan = scanExtremes(values, start, std::min(count, start + size));
-        blocks[block] = BlockCodec::of(scan.extremes);
-        m_places[block] = {std::uint8_t(scan.minIndex - start), std::uint8_t(scan.maxIndex - start)};
-    }
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+        blocks[block] = BlockCodec::of(scanExtremes(values, block * size, std::min(count, (block + 1) * size)));
     // Larger sizes while a range could still hold many blocks of the largest.
     while (true) {
         const std::size_t below = blocks.size();
@@ -115,7 +98,7 @@ std::size_t MinMaxBlocks::memoryBytes() const
     std::size_t bytes = 0;
     for (const std::vector<Block> &level : m_levels)
         bytes += level.capacity() * sizeof(Block);
-    return bytes + m_places.capacity() * sizeof(Places);
+    return bytes;
 }
 
 void MinMaxBlocks::prefetch(const double *values, std::size_t index) const
@@ -128,7 +111,6 @@ void MinMaxBlocks::prefetch(const double *values, std::size_t index) const
     const char *data = reinterpret_cast<const char *>(values + (block << baseShift));
     for (std::size_t offset = 0; offset < (sizeof(double) << baseShift); offset += line)
         __builtin_prefetch(data + offset);
-    __builtin_prefetch(m_places.data() + block);
     // The blocks of the two smallest sizes either side of index that a range may take;
     // the larger sizes are few enough to stay in the processor's caches.
     for (std::size_t level = 0; level < std::min<std::size_t>(m_levels.size(), 2); ++level) {
@@ -142,33 +124,15 @@ void MinMaxBlocks::prefetch(const double *values, std::size_t index) const
     }
 }
 
-MinMaxBlocks::Extremes MinMaxBlocks::part(const double *values, std::size_t from, std::size_t to) const
-{
-    const unsigned baseShift = m_shifts.front();
-    const std::size_t block = from >> baseShift;
-    const Block &extremes = m_levels.front()[block];
-    if (std::isnan(extremes.first))
-        return {};
-    const std::size_t start = block << baseShift;
-    const std::size_t minAt = start + m_places[block].min;
-    const std::size_t maxAt = start + m_places[block].max;
-    if (minAt >= from && minAt < to && maxAt >= from && maxAt < to) {
-        Extremes result;
-        BlockCodec::addTo(extremes, result);
-        return result;
-    }
-    return scanExtremes(values, from, to).extremes;
-}
-
 MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t begin, std::size_t end) const
 {
     if (!isBuilt() || end > m_count || begin >= end)
-        return begin < end ? scanExtremes(values, begin, end).extremes : Extremes{};
+        return begin < end ? scanExtremes(values, begin, end) : Extremes{};
     const unsigned baseShift = m_shifts.front();
     const std::size_t firstWhole = ((begin + (std::size_t(1) << baseShift) - 1) >> baseShift) << baseShift;
     if (firstWhole + (std::size_t(1) << baseShift) > end)
-        return scanExtremes(values, begin, end).extremes;
-    Extremes result = begin < firstWhole ? part(values, begin, firstWhole) : Extremes{};
+        return scanExtremes(values, begin, end);
+    Extremes result = scanExtremes(values, begin, firstWhole);
     std::size_t at = firstWhole;
     // Blocks of one size from at while they end by until and by end.
     const auto addBlocks = [&](std::size_t level, std::size_t until) {
@@ -192,8 +156,7 @@ MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t 
     }
     for (std::size_t down = level + 1; down-- > 0;)
         addBlocks(down, end);
-    if (at < end)
-        result.add(part(values, at, end));
+    result.add(scanExtremes(values, at, end));
     return result;
 }
 

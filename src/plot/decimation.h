@@ -1,24 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace plot {
 
 // The finite minimum and maximum of a series over index ranges, and which of them comes
 // first, sped up by a cache of the extremes of blocks of the series at several sizes:
-// blockSize consecutive values (rounded up to a power of two, at most 256), then fanOut
+// blockSize consecutive values (rounded up to a power of two), then fanOut
 // such blocks, fanOut of those, and so on (the last block of each size may be shorter). A range costs at most 2 * (fanOut - 1) blocks
 // of each size, the few largest blocks, and two partial blocks of the smallest size
 // scanned value by value: a cost that grows with the logarithm of its length.
 //
-// Where a range starts or ends inside a smallest block, the part needs no scan when it
-// holds the first occurrences of both of the block's extremes, or when the block holds no
-// finite value.
-//
-// The cache holds two doubles per block (16 bytes per blockSize values, plus a seventh of
-// that for the larger sizes) and two bytes per smallest block.
+// The cache holds two doubles per block: 16 bytes per blockSize values, plus a seventh of
+// that for the larger sizes.
 class MinMaxBlocks
 {
 public:
@@ -80,20 +75,10 @@ private:
         double second;
     };
 
-    // Where in a smallest block the first occurrences of its extremes lie.
-    struct Places
-    {
-        std::uint8_t min;
-        std::uint8_t max;
-    };
-
-    Extremes part(const double *values, std::size_t from, std::size_t to) const;
-
     std::size_t m_count = 0;
     // Level k holds blocks of 2^m_shifts[k] values.
     std::vector<unsigned> m_shifts;
     std::vector<std::vector<Block>> m_levels;
-    std::vector<Places> m_places;
 };
 
 // What a pixel column draws of a sampled series: the vertical extent of its finite
