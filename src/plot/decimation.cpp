@@ -101,27 +101,26 @@ std::size_t MinMaxBlocks::memoryBytes() const
     return bytes;
 }
 
-void MinMaxBlocks::prefetch(const double *values, std::size_t index) const
+double MinMaxBlocks::touch(const double *values, std::size_t index) const
 {
     if (!isBuilt() || index >= m_count)
-        return;
-    constexpr std::size_t line = 64;
+        return 0.0;
+    constexpr std::size_t lineValues = 64 / sizeof(double);
     const unsigned baseShift = m_shifts.front();
-    const std::size_t block = index >> baseShift;
-    const char *data = reinterpret_cast<const char *>(values + (block << baseShift));
-    for (std::size_t offset = 0; offset < (sizeof(double) << baseShift); offset += line)
-        __builtin_prefetch(data + offset);
-    // The blocks of the two smallest sizes either side of index that a range may take;
-    // the larger sizes are few enough to stay in the processor's caches.
-    for (std::size_t level = 0; level < std::min<std::size_t>(m_levels.size(), 2); ++level) {
-        const std::size_t at = index >> m_shifts[level];
-        const std::size_t from = at >= fanOut ? at - fanOut : 0;
-        const std::size_t to = std::min(m_levels[level].size(), at + fanOut);
-        const char *first = reinterpret_cast<const char *>(m_levels[level].data() + from);
-        const char *last = reinterpret_cast<const char *>(m_levels[level].data() + to);
-        for (const char *p = first; p < last; p += line)
-            __builtin_prefetch(p);
-    }
+    const std::size_t start = index >> baseShift << baseShift;
+    const std::size_t stop = std::min(m_count, start + (std::size_t(1) << baseShift));
+    double sum = 0.0;
+    for (std::size_t i = start; i < stop; i += lineValues)
+        sum += values[i];
+    // The smallest blocks either side of index that a range may take; the larger ones
+    // are few enough to mostly stay in the processor's caches.
+    constexpr std::size_t lineBlocks = 64 / sizeof(Block);
+    const std::vector<Block> &smallest = m_levels.front();
+    const std::size_t at = index >> baseShift;
+    const std::size_t to = std::min(smallest.size(), at + fanOut);
+    for (std::size_t i = at >= fanOut ? at - fanOut : 0; i < to; i += lineBlocks)
+        sum += smallest[i].second;
+    return sum;
 }
 
 MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t begin, std::size_t end) const
@@ -204,9 +203,8 @@ void decimateColumns(const double *x, const double *y, std::size_t count, const 
     out.clear();
     if (count == 0 || columns <= 0 || !(columnWidth > 0.0))
         return;
-    // First where every column's samples end; then, while a column's extremes are taken,
-    // what those of a few columns further on will read is loaded.
-    constexpr std::size_t ahead = 4;
+    // First where every column's samples end, and what their extremes read is read
+    // ahead, all at once.
     std::vector<std::size_t> &ends = columnEnds();
     ends.clear();
     const std::size_t first = lowerIndex(x, count, left);
@@ -214,25 +212,34 @@ void decimateColumns(const double *x, const double *y, std::size_t count, const 
         at = lowerIndex(x, count, left + double(ends.size() + 1) * columnWidth, at);
         ends.push_back(at);
     }
-    for (std::size_t i = 0; i < std::min(ahead, ends.size()); ++i)
-        blocks.prefetch(y, ends[i]);
+    // A column taken over from previous reads nothing.
+    const auto reused = [previous](std::size_t &walk, std::size_t begin, std::size_t end) {
+        if (!previous)
+            return false;
+        while (walk < previous->size() && (*previous)[walk].begin < begin)
+            ++walk;
+        return walk < previous->size() && (*previous)[walk].begin == begin && (*previous)[walk].end == end;
+    };
+    double touched = blocks.touch(y, first);
+    std::size_t walk = 0;
+    for (std::size_t column = 0; column < ends.size(); ++column) {
+        if (!reused(walk, column == 0 ? first : ends[column - 1], ends[column]))
+            touched += blocks.touch(y, ends[column]);
+    }
+    // Kept, so that the reads are not optimised away.
+    static volatile double keep;
+    keep = keep + touched;
     std::size_t known = 0;
     std::size_t begin = first;
     for (int column = 0; column < int(ends.size()); ++column) {
         const std::size_t end = ends[std::size_t(column)];
-        if (std::size_t(column) + ahead < ends.size())
-            blocks.prefetch(y, ends[std::size_t(column) + ahead]);
         if (end == begin)
             continue;
-        if (previous) {
-            while (known < previous->size() && (*previous)[known].begin < begin)
-                ++known;
-            if (known < previous->size() && (*previous)[known].begin == begin && (*previous)[known].end == end) {
-                out.push_back((*previous)[known]);
-                out.back().column = column;
-                begin = end;
-                continue;
-            }
+        if (reused(known, begin, end)) {
+            out.push_back((*previous)[known]);
+            out.back().column = column;
+            begin = end;
+            continue;
         }
         const MinMaxBlocks::Extremes extremes = blocks.extremes(y, begin, end);
         if (!extremes.isEmpty()) {

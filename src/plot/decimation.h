@@ -7,10 +7,11 @@ namespace plot {
 
 // The finite minimum and maximum of a series over index ranges, and which of them comes
 // first, sped up by a cache of the extremes of blocks of the series at several sizes:
-// blockSize consecutive values (rounded up to a power of two), then fanOut
-// such blocks, fanOut of those, and so on (the last block of each size may be shorter). A range costs at most 2 * (fanOut - 1) blocks
-// of each size, the few largest blocks, and two partial blocks of the smallest size
-// scanned value by value: a cost that grows with the logarithm of its length.
+// blockSize consecutive values (rounded up to a power of two), then fanOut such blocks,
+// fanOut of those, and so on (the last block of each size may be shorter). A range costs
+// at most 2 * (fanOut - 1) blocks of each size, the few largest blocks, and two partial
+// blocks of the smallest size scanned value by value: a cost that grows with the
+// logarithm of its length.
 //
 // The cache holds two doubles per block: 16 bytes per blockSize values, plus a seventh of
 // that for the larger sizes.
@@ -60,10 +61,12 @@ public:
     // built from (NaN and the infinities left out).
     Extremes extremes(const double *values, std::size_t begin, std::size_t end) const;
 
-    // Asks the processor to load what extremes() reads for a range that ends or starts at
-    // index: the values of its smallest block and the cache entries around it. Over a long
-    // series they lie far apart; loaded a few ranges ahead, they are there when read.
-    void prefetch(const double *values, std::size_t index) const;
+    // Reads what extremes() reads for a range that ends or starts at index (the values of
+    // its smallest block and the smallest blocks around it) and returns their sum. Over a
+    // long series they lie far apart in memory: read for many ranges in one go, they are
+    // waited for all at once instead of range by range (prefetch hints alone did not do
+    // that on the machines measured), and are then at hand.
+    double touch(const double *values, std::size_t index) const;
 
 private:
     friend struct BlockCodec;
