@@ -112,14 +112,15 @@ double MinMaxBlocks::touch(const double *values, std::size_t index) const
     double sum = 0.0;
     for (std::size_t i = start; i < stop; i += lineValues)
         sum += values[i];
-    // The smallest blocks either side of index that a range may take; the larger ones
-    // are few enough to mostly stay in the processor's caches.
+    // The blocks of each size either side of index that a range may take.
     constexpr std::size_t lineBlocks = 64 / sizeof(Block);
-    const std::vector<Block> &smallest = m_levels.front();
-    const std::size_t at = index >> baseShift;
-    const std::size_t to = std::min(smallest.size(), at + fanOut);
-    for (std::size_t i = at >= fanOut ? at - fanOut : 0; i < to; i += lineBlocks)
-        sum += smallest[i].second;
+    for (std::size_t level = 0; level < m_levels.size(); ++level) {
+        const std::vector<Block> &blocks = m_levels[level];
+        const std::size_t at = index >> m_shifts[level];
+        const std::size_t to = std::min(blocks.size(), at + fanOut);
+        for (std::size_t i = at >= fanOut ? at - fanOut : 0; i < to; i += lineBlocks)
+            sum += blocks[i].second;
+    }
     return sum;
 }
 

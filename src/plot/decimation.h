@@ -62,10 +62,10 @@ public:
     Extremes extremes(const double *values, std::size_t begin, std::size_t end) const;
 
     // Reads what extremes() reads for a range that ends or starts at index (the values of
-    // its smallest block and the smallest blocks around it) and returns their sum. Over a
-    // long series they lie far apart in memory: read for many ranges in one go, they are
-    // waited for all at once instead of range by range (prefetch hints alone did not do
-    // that on the machines measured), and are then at hand.
+    // its smallest block and the blocks of each size around it) and returns their sum.
+    // Over a long series they lie far apart in memory: read for many ranges in one go,
+    // they are waited for all at once instead of range by range (prefetch hints alone did
+    // not do that on the machines measured), and are then at hand.
     double touch(const double *values, std::size_t index) const;
 
 private:
