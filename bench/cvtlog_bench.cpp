@@ -3,9 +3,10 @@
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
 //       reading, the bare simdjson pass, chart build, repaint, pan (also with keep
-//       fitting), zoom, cursor drag (alone and with the measurement table), the
-//       measurement index and a measurement between two cursor lines, the longest time
-//       the window's event loop waits for a turn while a log is opened
+//       fitting), zoom, fitting the vertical ranges to the window in view, cursor drag
+//       (alone and with the measurement table), the measurement index and a measurement
+//       between two cursor lines, the longest time the window's event loop waits for a
+//       turn while a log is opened
 //   cvtlog_bench --memory PATH
 //       opens PATH in a fresh viewer window (offscreen), paints it and prints the
 //       process's peak resident memory before and after, in KiB, as a JSON last line
@@ -19,6 +20,7 @@
 #include "log/log_reader.h"
 #include "log/measurement.h"
 #include "plot/infinite_line.h"
+#include "plot/plot_curve.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
 
@@ -313,6 +315,33 @@ void zoomStep(benchmark::State &state, const LogFile &log)
     }
 }
 
+// One fit of every curve's vertical range to the data in view: the window of a zoom
+// step into the middle of the log, then that of the whole log, in turn.
+void fitStep(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    std::vector<const plot::PlotCurve *> curves;
+    for (const QGraphicsItem *item : chart.page->lineplot->scene()->items()) {
+        // The label trace draws nothing and has no axis: nothing to fit.
+        const auto *curve = dynamic_cast<const plot::PlotCurve *>(item);
+        if (curve && curve->pen().color().alpha() > 0)
+            curves.push_back(curve);
+    }
+    if (curves.size() != 9) {
+        state.SkipWithError("expected nine curves");
+        return;
+    }
+    const plot::Range whole = chart.fullX;
+    const plot::Range zoomed{whole.min + whole.span() * 0.075, whole.max - whole.span() * 0.075};
+    bool zoomIn = true;
+    for (auto _ : state) {
+        const plot::Range window = zoomIn ? zoomed : whole;
+        for (const plot::PlotCurve *curve : curves)
+            benchmark::DoNotOptimize(curve->visibleYRange(window));
+        zoomIn = !zoomIn;
+    }
+}
+
 // One step of dragging a cursor line: the line moves, its readout follows and is rebuilt.
 void cursorDrag(benchmark::State &state, const LogFile &log)
 {
@@ -542,6 +571,7 @@ int main(int argc, char **argv)
         add("zoom_step", zoomStep);
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
         add("cursor_drag_step_measured", cursorDragMeasured)->Unit(benchmark::kMicrosecond);
+        add("fit_step", fitStep)->Unit(benchmark::kMicrosecond);
         add("measure_index_build", measureIndexBuild);
         add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
         add("event_loop_gap", eventLoopGap);

@@ -123,7 +123,9 @@ private slots:
         QTest::newRow("more columns than samples") << 150 << 400 << 0.0 << 1.0 << 64 << none;
         QTest::newRow("window inside the data") << 100000 << 97 << 0.37 << 0.21 << 64 << none;
         QTest::newRow("window past both ends") << 20000 << 80 << -0.1 << 1.3 << 64 << none;
-        QTest::newRow("odd block size") << 30000 << 41 << 0.05 << 0.9 << 7 << none;
+        QTest::newRow("block size not a power of two") << 30000 << 41 << 0.05 << 0.9 << 7 << none;
+        QTest::newRow("columns over several cache levels") << 200000 << 45 << 0.013 << 0.97 << 2 << none;
+        QTest::newRow("several cache levels, reusing a zoomed window") << 200000 << 45 << 0.1 << 0.8 << 4 << 0.0;
         QTest::newRow("without a block cache") << 5000 << 33 << 0.0 << 1.0 << 0 << none;
         QTest::newRow("reusing a window panned by whole columns") << 100000 << 70 << 0.2 << 0.5 << 64 << 5.0;
         QTest::newRow("reusing a window panned by a fraction of a column") << 100000 << 70 << 0.2 << 0.5 << 64 << -2.5;
@@ -173,6 +175,60 @@ private slots:
                                      .arg(fast[i].begin)
                                      .arg(expected[i].begin)));
             }
+        }
+    }
+
+    void extremesMatchBruteForce_data()
+    {
+        QTest::addColumn<int>("begin");
+        QTest::addColumn<int>("end");
+        // The series: a noisy walk with a run of NaN at [1000, 1300), infinities at
+        // 2000 (+inf) and 2001 (-inf), and blocks of 4 values, so four levels reach 2048.
+        QTest::newRow("inside one block") << 5 << 7;
+        QTest::newRow("one value") << 501 << 502;
+        QTest::newRow("across a block edge") << 6 << 11;
+        QTest::newRow("whole blocks of one size") << 32 << 64;
+        QTest::newRow("over every level") << 3 << 19997;
+        QTest::newRow("the whole series") << 0 << 20000;
+        QTest::newRow("partly NaN") << 990 << 1010;
+        QTest::newRow("all NaN") << 1003 << 1297;
+        QTest::newRow("with both infinities") << 1995 << 2005;
+        QTest::newRow("only the infinities") << 2000 << 2002;
+        QTest::newRow("empty range") << 700 << 700;
+    }
+    // Guards extremes of a range that miss a value, take a NaN or an infinity, or swap the order of first occurrences.
+    void extremesMatchBruteForce()
+    {
+        QFETCH(int, begin);
+        QFETCH(int, end);
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        std::vector<double> y(20000);
+        double level = 0.0;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            level += noise(random);
+            y[i] = i >= 1000 && i < 1300 ? qQNaN() : level;
+        }
+        y[2000] = qInf();
+        y[2001] = -qInf();
+        const MinMaxBlocks blocks(y.data(), y.size(), 4);
+        const MinMaxBlocks::Extremes fast = blocks.extremes(y.data(), std::size_t(begin), std::size_t(end));
+
+        std::size_t minAt = y.size();
+        std::size_t maxAt = y.size();
+        for (std::size_t i = std::size_t(begin); i < std::size_t(end); ++i) {
+            if (!std::isfinite(y[i]))
+                continue;
+            if (minAt == y.size() || y[i] < y[minAt])
+                minAt = i;
+            if (maxAt == y.size() || y[i] > y[maxAt])
+                maxAt = i;
+        }
+        QCOMPARE(fast.isEmpty(), minAt == y.size());
+        if (!fast.isEmpty()) {
+            QCOMPARE(fast.min, y[minAt]);
+            QCOMPARE(fast.max, y[maxAt]);
+            QCOMPARE(fast.minFirst, minAt <= maxAt);
         }
     }
 

@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <random>
 
 using plot::Range;
 using plot::ViewBox;
@@ -254,6 +256,55 @@ private slots:
         QVERIFY(!columnHasInk(image, gapMiddle, zeroRow - 3, zeroRow + 3));
         const int beforeGap = int(view->mapViewToScene(QPointF(double(gapBegin) * 0.9, 0.0)).x());
         QVERIFY(columnHasInk(image, beforeGap, zeroRow - 3, zeroRow + 3));
+    }
+
+    void visibleYRangeMatchesBruteForce_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        // Samples at x = i / 10 for i below 200000: a noisy walk, NaN for x in
+        // [500, 530), +inf at x = 700 and -inf at x = 700.1.
+        QTest::newRow("inside one block") << 10.01 << 10.2;
+        QTest::newRow("one sample, bounds on it") << 250.0 << 250.0;
+        QTest::newRow("across every cache level") << 3.33 << 19876.5;
+        QTest::newRow("past both ends of the data") << -100.0 << 1e9;
+        QTest::newRow("partly NaN") << 495.0 << 505.0;
+        QTest::newRow("all NaN") << 500.05 << 529.95;
+        QTest::newRow("with the infinities") << 699.0 << 701.0;
+        QTest::newRow("between two samples") << 40.01 << 40.09;
+        QTest::newRow("beyond the data") << 30000.0 << 30001.0;
+        QTest::newRow("reversed") << 20.0 << 10.0;
+    }
+    // Guards a fitted range that misses a visible sample, counts one outside the window, or takes a NaN or an infinity.
+    void visibleYRangeMatchesBruteForce()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        std::vector<double> x(200000);
+        std::vector<double> y(x.size());
+        double level = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            x[i] = double(i) / 10.0;
+            level += noise(random);
+            y[i] = x[i] >= 500.0 && x[i] < 530.0 ? qQNaN() : level;
+        }
+        y[7000] = qInf();
+        y[7001] = -qInf();
+        std::optional<Range> expected;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (x[i] < from || x[i] > to || !std::isfinite(y[i]))
+                continue;
+            expected = expected ? Range{std::min(expected->min, y[i]), std::max(expected->max, y[i])} : Range{y[i], y[i]};
+        }
+        const plot::PlotCurve curve(series(x), series(y), QPen(Qt::black, 2));
+        const std::optional<Range> fitted = curve.visibleYRange(Range{from, to});
+        QCOMPARE(fitted.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(fitted->min, expected->min);
+            QCOMPARE(fitted->max, expected->max);
+        }
     }
 
     // Guards a bounding rectangle that cuts off the pen at the data's extremes at some zoom (stale pixels).

@@ -5,42 +5,83 @@
 
 namespace plot {
 
-// The finite minimum and maximum of a series over index ranges, sped up by a cache of
-// the extremes of each block of blockSize consecutive values (the last block may be
-// shorter), so a range costs its whole blocks plus at most two partial ones.
+// The finite minimum and maximum of a series over index ranges, and which of them comes
+// first, sped up by a cache of the extremes of blocks of the series at several sizes:
+// blockSize consecutive values (rounded up to a power of two), then fanOut such blocks,
+// fanOut of those, and so on (the last block of each size may be shorter). A range costs
+// at most 2 * (fanOut - 1) blocks of each size, the few largest blocks, and two partial
+// blocks of the smallest size scanned value by value: a cost that grows with the
+// logarithm of its length.
+//
+// The cache holds two doubles per block: 16 bytes per blockSize values, plus a seventh of
+// that for the larger sizes.
 class MinMaxBlocks
 {
 public:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr std::size_t defaultBlockSize = 64;
+    static constexpr std::size_t defaultBlockSize = 32;
+    static constexpr std::size_t fanOut = 8;
 
     struct Extremes
     {
         double min = 0.0;
         double max = 0.0;
-        // First occurrences; npos when no finite value was seen.
-        std::size_t minIndex = npos;
-        std::size_t maxIndex = npos;
+        // The first occurrence of the minimum is not after that of the maximum.
+        bool minFirst = true;
+        bool empty = true;
 
-        bool isEmpty() const { return minIndex == npos; }
-        void add(double value, std::size_t index);
+        bool isEmpty() const { return empty; }
         // Adds the extremes of values that all come after those already added.
-        void add(const Extremes &later);
+        void add(const Extremes &later)
+        {
+            if (later.empty)
+                return;
+            if (empty) {
+                *this = later;
+                return;
+            }
+            // Selections, not branches: which side holds an extreme is a coin toss the
+            // processor would often guess wrong. Ties keep the earlier occurrence.
+            const bool laterMin = later.min < min;
+            const bool laterMax = later.max > max;
+            minFirst = (laterMin & laterMax & later.minFirst) | (!laterMin & !laterMax & minFirst)
+                | (laterMax & !laterMin);
+            min = laterMin ? later.min : min;
+            max = laterMax ? later.max : max;
+        }
     };
 
     // An empty cache: extremes() then scans every value.
     MinMaxBlocks() = default;
     MinMaxBlocks(const double *values, std::size_t count, std::size_t blockSize = defaultBlockSize);
 
-    bool isBuilt() const { return !m_blocks.empty(); }
+    bool isBuilt() const { return !m_levels.empty(); }
+    std::size_t memoryBytes() const;
 
-    // Extremes of values[begin, end) of the series the cache was built from.
+    // Extremes of the finite values among values[begin, end) of the series the cache was
+    // built from (NaN and the infinities left out).
     Extremes extremes(const double *values, std::size_t begin, std::size_t end) const;
 
+    // Reads what extremes() reads for a range that ends or starts at index (the values of
+    // its smallest block and the blocks of each size around it) and returns their sum.
+    // Over a long series they lie far apart in memory: read for many ranges in one go,
+    // they are waited for all at once instead of range by range (prefetch hints alone did
+    // not do that on the machines measured), and are then at hand.
+    double touch(const double *values, std::size_t index) const;
+
 private:
-    std::size_t m_blockSize = defaultBlockSize;
+    friend struct BlockCodec;
+    // A block's extremes in the order of their first occurrences; NaN when it has no
+    // finite value.
+    struct Block
+    {
+        double first;
+        double second;
+    };
+
     std::size_t m_count = 0;
-    std::vector<Extremes> m_blocks;
+    // Level k holds blocks of 2^m_shifts[k] values.
+    std::vector<unsigned> m_shifts;
+    std::vector<std::vector<Block>> m_levels;
 };
 
 // What a pixel column draws of a sampled series: the vertical extent of its finite

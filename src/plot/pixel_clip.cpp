@@ -98,4 +98,16 @@ void clipPolylines(QList<QPointF> &points, std::vector<qsizetype> &runEnds)
     runEnds = std::move(keptEnds);
 }
 
+QRect verticalLinePixels(double x, double top, double bottom, bool capped)
+{
+    // The raster engine's line drawing works in 26.6 fixed point, truncated; caps reach
+    // half a pixel beyond both ends, and a row is set where the line crosses its middle.
+    const int column = int(x * 64.0) >> 6;
+    const int from = int(top * 64.0);
+    const int to = int(bottom * 64.0);
+    const int firstRow = capped ? from >> 6 : (from + 32) >> 6;
+    const int endRow = capped ? (to + 64) >> 6 : (to + 32) >> 6;
+    return QRect(column, firstRow, 1, endRow - firstRow);
+}
+
 } // namespace plot

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
 
 #include <vector>
 
@@ -26,5 +27,12 @@ bool clipSegment(QPointF &a, QPointF &b);
 // within pixelLimit: a run that leaves goes on as a new run where it comes back, and a
 // single point outside is dropped.
 void clipPolylines(QList<QPointF> &points, std::vector<qsizetype> &runEnds);
+
+// The device pixels that Qt's raster engine sets for a non-antialiased cosmetic 1 px line
+// from (x, top) to (x, bottom), in device coordinates with top <= bottom, at least half a
+// pixel long and within pixelLimit times a few device pixel ratios. capped: the pen's cap
+// style is not Qt::FlatCap. A rectangle filled with this gives the line's exact pixels at
+// the cost of a fill, several times cheaper for long lines than the line drawing itself.
+QRect verticalLinePixels(double x, double top, double bottom, bool capped);
 
 } // namespace plot

@@ -1,5 +1,6 @@
 #include "plot/plot_curve.h"
 
+#include "plot/bar_cover.h"
 #include "plot/decimation.h"
 #include "plot/pixel_clip.h"
 #include "plot/view_range.h"
@@ -66,14 +67,20 @@ public:
     // A wide pen makes the raster engine fill one big self-overlapping outline per
     // polyline, tens of times slower than its 1 px line drawing: a solid pen up to a few
     // pixels wide is drawn as that many 1 px lines, each a pixel further down and right.
+    // Dense bars of such a pen are filled as rectangles that many pixels wide instead.
     void preparePasses()
     {
         passes = 1;
         strokePen = pen;
+        barWidth = 0;
+        const bool solid = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern;
         const int width = int(std::lround(pen.widthF()));
-        if (pen.style() == Qt::SolidLine && width > 1 && width <= 4) {
+        if (solid && width > 1 && width <= 4) {
             passes = width;
             strokePen.setWidthF(1.0);
+            barWidth = width;
+        } else if (solid && pen.widthF() <= 1.0) {
+            barWidth = 1;
         }
     }
 
@@ -84,18 +91,13 @@ public:
             runEnds.push_back(points.size());
     }
 
-    void draw(QPainter *painter) const
+    void draw(QPainter *painter)
     {
         if (!bars.isEmpty() || !joins.isEmpty()) {
-            // Dense: whole pixel columns, where smoothing only costs time. Each bar is a
-            // 1 px vertical line, the raster engine's fastest primitive; the rims widen
-            // them to the pen's width where the neighbouring bars do not already.
+            // Dense: whole pixel columns, where smoothing only costs time.
             painter->setRenderHint(QPainter::Antialiasing, false);
-            painter->setPen(strokePen);
-            painter->drawLines(bars.constData(), int(bars.size()));
-            painter->drawLines(rims.constData(), int(rims.size()));
+            drawBars(painter);
             if (!joins.isEmpty()) {
-                painter->resetTransform();
                 painter->setPen(pen);
                 painter->drawLines(joins.constData(), int(joins.size()));
             }
@@ -117,6 +119,53 @@ public:
         }
     }
 
+    // Each bar is a vertical line as wide as the pen. The raster engine draws a line
+    // pixel by pixel and fills a rectangle row by row: the pixels its 1 px lines would
+    // set, covered by few rectangles of few rows, are the same picture for a fraction of
+    // the cost.
+    void drawBars(QPainter *painter)
+    {
+        const QTransform device = painter->deviceTransform();
+        if (barWidth == 0 || device.type() > QTransform::TxScale || !(device.m11() > 0.0)
+            || !(device.m22() > 0.0)) {
+            painter->setPen(pen);
+            painter->drawLines(bars.constData(), int(bars.size()));
+            return;
+        }
+        const double sx = device.m11();
+        const double sy = device.m22();
+        // The engine adds the whole pixels of the device's offset to rectangles itself.
+        const int offsetX = int(device.dx());
+        const int offsetY = int(device.dy());
+        if (!coverDevice || *coverDevice != device) {
+            const bool capped = pen.capStyle() != Qt::FlatCap;
+            pixelBars.clear();
+            for (const QLineF &bar : bars) {
+                const QRect pixels = verticalLinePixels(bar.x1() * sx + device.dx(), bar.y1() * sy + device.dy(),
+                                                        bar.y2() * sy + device.dy(), capped);
+                pixelBars.push_back({pixels.left() - offsetX, pixels.top() - offsetY, pixels.bottom() + 1 - offsetY});
+            }
+            coverBars(pixelBars, barWidth, cover);
+            coverDevice = device;
+        }
+        // In device pixels: undoing the device's scale leaves the engine a translation,
+        // under which it fills whole-pixel rectangles as they are.
+        painter->setWorldTransform(QTransform::fromScale(1.0 / sx, 1.0 / sy));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen.color());
+        if (painter->deviceTransform().type() <= QTransform::TxTranslate) {
+            painter->drawRects(cover.data(), int(cover.size()));
+        } else {
+            painter->resetTransform();
+            // The engine maps the edges and rounds them, which lands on the same pixels.
+            for (const QRect &r : cover)
+                painter->fillRect(QRectF((r.left() + offsetX - device.dx()) / sx, (r.top() + offsetY - device.dy()) / sy,
+                                         r.width() / sx, r.height() / sy),
+                                  pen.color());
+        }
+        painter->resetTransform();
+    }
+
     // What the points were built for: the same key gives the same picture.
     struct Key
     {
@@ -132,6 +181,9 @@ public:
     QPen pen;
     QPen strokePen;
     int passes = 1;
+    // Device pixels across a dense bar drawn as a rectangle; 0 where only the pen itself
+    // draws it right (dashes, gradients, wide pens).
+    int barWidth = 0;
     bool hasBounds = false;
     Range xBounds;
     Range yBounds;
@@ -150,8 +202,11 @@ public:
     // maximum (lengthened to reach the previous column's last sample, so the line stays
     // unbroken), and the odd line across columns without samples.
     QList<QLineF> bars;
-    QList<QLineF> rims;
     QList<QLineF> joins;
+    // The bars' pixels as rectangles, for the device transform they were made for.
+    std::vector<PixelBar> pixelBars;
+    std::vector<QRect> cover;
+    std::optional<QTransform> coverDevice;
     std::optional<Key> pointsKey;
 };
 
@@ -204,12 +259,12 @@ std::optional<Range> PlotCurve::visibleYRange(const Range &x) const
     if (n == 0 || !(x.min <= x.max))
         return std::nullopt;
     const double *xs = d->x->data();
+    const double *ys = d->y->data();
     const std::size_t begin = lowerIndex(xs, n, x.min);
     const std::size_t end = std::size_t(std::upper_bound(xs + begin, xs + n, x.max) - xs);
-    // The same cache the decimated paint builds: whoever comes first builds it.
     if (!d->blocks.isBuilt())
-        d->blocks = MinMaxBlocks(d->y->data(), n);
-    const MinMaxBlocks::Extremes extremes = d->blocks.extremes(d->y->data(), begin, end);
+        d->blocks = MinMaxBlocks(ys, n);
+    const MinMaxBlocks::Extremes extremes = d->blocks.extremes(ys, begin, end);
     if (extremes.isEmpty())
         return std::nullopt;
     return Range{extremes.min, extremes.max};
@@ -289,7 +344,7 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     d->points.clear();
     d->runEnds.clear();
     d->bars.clear();
-    d->rims.clear();
+    d->coverDevice.reset();
     d->joins.clear();
     const std::size_t n = d->count();
     const double *x = d->x->data();
@@ -356,36 +411,6 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
             d->bars.append(QLineF(px, top - width / 2, px, bottom + width / 2));
             previous = &column;
             previousLast = last;
-        }
-        addRims(d->columns, dpr);
-    }
-}
-
-void PlotCurve::addRims(const std::vector<ColumnExtent> &columns, double dpr)
-{
-    // Pass k of a pen k + 1 px wide repeats each bar k columns to the right, less what the
-    // bar standing in that column covers: mostly little, so the pen's width costs little.
-    for (int shift = 1; shift < d->passes; ++shift) {
-        for (qsizetype i = 0; i < d->bars.size(); ++i) {
-            const QLineF &bar = d->bars.at(i);
-            const double x = bar.x1() + shift / dpr;
-            double top = bar.y1();
-            double bottom = bar.y2();
-            const qsizetype j = i + shift;
-            if (j < d->bars.size() && columns[std::size_t(j)].column == columns[std::size_t(i)].column + shift) {
-                const QLineF &covering = d->bars.at(j);
-                if (covering.y1() <= top && covering.y2() >= bottom)
-                    continue;
-                if (covering.y1() > top && covering.y2() < bottom) {
-                    d->rims.append(QLineF(x, top, x, covering.y1()));
-                    top = covering.y2();
-                } else if (covering.y1() <= top && covering.y2() > top) {
-                    top = covering.y2();
-                } else if (covering.y2() >= bottom && covering.y1() < bottom) {
-                    bottom = covering.y1();
-                }
-            }
-            d->rims.append(QLineF(x, top, x, bottom));
         }
     }
 }

@@ -38,8 +38,10 @@ public:
     QPen pen() const;
 
     bool dataBounds(Range *x, Range *y) const override;
-    // The exact minimum and maximum of the finite y of the samples whose x lies in x
-    // (ends included); nullopt when there is none.
+    // The least and greatest finite y of the samples whose x lies in [x.min, x.max]: what
+    // a vertical range fitted to the visible data must show. NaN and the infinities are
+    // left out; nullopt when no such sample has a finite y. Costs the logarithm of the
+    // samples in the window (the first call builds the cache that drawing uses too).
     std::optional<Range> visibleYRange(const Range &x) const;
 
     // The data bounds (halved), widened by the pen's half width in pixels at the current
@@ -54,7 +56,6 @@ protected:
 private:
     void trackView();
     void updatePenMargin();
-    void addRims(const std::vector<ColumnExtent> &columns, double dpr);
     void buildPoints(const QTransform &t, double dpr, double visibleLeft, double visibleRight);
 
     class Private;
