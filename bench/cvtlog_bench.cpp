@@ -321,7 +321,7 @@ void fitStep(benchmark::State &state, const LogFile &log)
 {
     OpenChart &chart = openChart(log);
     std::vector<const plot::PlotCurve *> curves;
-    for (const QGraphicsItem *item : chart.page->lineplot->scene()->items()) {
+    for (const QGraphicsItem *item : chart.page->chart()->plotWidget()->scene()->items()) {
         // The label trace draws nothing and has no axis: nothing to fit.
         const auto *curve = dynamic_cast<const plot::PlotCurve *>(item);
         if (curve && curve->pen().color().alpha() > 0)
