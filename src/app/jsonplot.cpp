@@ -56,6 +56,17 @@ QStringList dragged_logs(const QMimeData *mime)
     return paths;
 }
 
+// Accepts a drag or drop that carries logs only, refuses any other; returns the logs.
+QStringList take_logs(QDropEvent *event)
+{
+    const QStringList paths = dragged_logs(event->mimeData());
+    if (paths.isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    return paths;
+}
+
 // An action's text with its shortcut, as a toolbar button's tooltip shows it.
 QString tool_tip(const QAction *action)
 {
@@ -159,11 +170,22 @@ void JSONPLOT::open_log(const QString &path)
 
 LogTab *JSONPLOT::open_log_and_wait(const QString &path)
 {
+    return read_and_wait(path, this, [this, path](cvtlog::LogReadResult result) { return show_log(path, std::move(result)); });
+}
+
+LogTab *JSONPLOT::read_and_wait(const QString &path, QObject *context,
+                                const std::function<LogTab *(cvtlog::LogReadResult)> &show)
+{
     LogTab *page = nullptr;
     bool ended = false;
     QEventLoop loop;
-    log_loader->read(path, this, [&, path](cvtlog::LogReadResult result) {
-        page = show_log(path, std::move(result));
+    // The loader drops the result of a read whose context has gone: stop waiting then too.
+    connect(context, &QObject::destroyed, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    log_loader->read(path, context, [&](cvtlog::LogReadResult result) {
+        page = show(std::move(result));
         ended = true;
         loop.quit();
     });
@@ -227,17 +249,8 @@ LogTab *JSONPLOT::reload_and_wait(LogTab *page)
 {
     if (!page || tabs->indexOf(page) < 0)
         return nullptr;
-    LogTab *fresh = nullptr;
-    bool ended = false;
-    QEventLoop loop;
-    log_loader->read(page->filePath(), page, [&, page](cvtlog::LogReadResult result) {
-        fresh = show_reload(page, std::move(result));
-        ended = true;
-        loop.quit();
-    });
-    if (!ended)
-        loop.exec();
-    return fresh;
+    return read_and_wait(page->filePath(), page,
+                         [this, page](cvtlog::LogReadResult result) { return show_reload(page, std::move(result)); });
 }
 
 LogTab *JSONPLOT::show_reload(LogTab *page, cvtlog::LogReadResult result)
@@ -361,28 +374,19 @@ void JSONPLOT::update_actions()
 
 void JSONPLOT::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!dragged_logs(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    take_logs(event);
 }
 
 void JSONPLOT::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!dragged_logs(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    take_logs(event);
 }
 
 void JSONPLOT::dropEvent(QDropEvent *event)
 {
-    const QStringList paths = dragged_logs(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
+    const QStringList paths = take_logs(event);
+    if (paths.isEmpty())
         return;
-    }
-    event->acceptProposedAction();
     // Read once the drop is over: the program the files came from waits for it to end.
     QTimer::singleShot(0, this, [this, paths] { open_logs(paths); });
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <functional>
 #include <memory>
 
 class ClosableTabWidget;
@@ -117,6 +118,10 @@ protected:
 private:
     LogTab *show_log(const QString &path, cvtlog::LogReadResult result);
     LogTab *show_reload(LogTab *page, cvtlog::LogReadResult result);
+    // Has path read with context (see LogLoader::read) and runs the event loop until show
+    // has taken the result, or context has gone; returns what show returned, or nullptr.
+    LogTab *read_and_wait(const QString &path, QObject *context,
+                          const std::function<LogTab *(cvtlog::LogReadResult)> &show);
     LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path);
     void tell(const QString &title, const QString &text);
     void step_tab(int step);
