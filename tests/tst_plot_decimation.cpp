@@ -18,8 +18,9 @@ struct Series
 };
 
 // Irregular sampling, a noisy walk with tall spikes and runs of NaN and infinity, some
-// longer than a whole block.
-Series makeSeries(std::size_t count, unsigned seed)
+// longer than a whole block. A quantum above zero rounds the values to its multiples, so
+// that extremes repeat within and across blocks (a stepped signal).
+Series makeSeries(std::size_t count, unsigned seed, double quantum = 0.0)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> step(0.2, 1.8);
@@ -48,7 +49,7 @@ Series makeSeries(std::size_t count, unsigned seed)
             value = qQNaN();
         }
         s.x.push_back(t);
-        s.y.push_back(value);
+        s.y.push_back(quantum > 0.0 ? std::round(value / quantum) * quantum : value);
     }
     return s;
 }
@@ -114,22 +115,27 @@ private slots:
         QTest::addColumn<double>("widthFraction");
         QTest::addColumn<int>("blockSize");
         QTest::addColumn<double>("previousShift");
+        QTest::addColumn<double>("step");
         // leftFraction and widthFraction place the columns relative to the data's x span;
         // previousShift (in columns), when not NaN, first decimates a shifted window and
         // hands that result over for reuse.
         const double none = qQNaN();
-        QTest::newRow("thousands of samples per column") << 200000 << 60 << 0.0 << 1.0 << 64 << none;
-        QTest::newRow("one or two samples per column") << 400 << 300 << 0.0 << 1.0 << 64 << none;
-        QTest::newRow("more columns than samples") << 150 << 400 << 0.0 << 1.0 << 64 << none;
-        QTest::newRow("window inside the data") << 100000 << 97 << 0.37 << 0.21 << 64 << none;
-        QTest::newRow("window past both ends") << 20000 << 80 << -0.1 << 1.3 << 64 << none;
-        QTest::newRow("block size not a power of two") << 30000 << 41 << 0.05 << 0.9 << 7 << none;
-        QTest::newRow("columns over several cache levels") << 200000 << 45 << 0.013 << 0.97 << 2 << none;
-        QTest::newRow("several cache levels, reusing a zoomed window") << 200000 << 45 << 0.1 << 0.8 << 4 << 0.0;
-        QTest::newRow("without a block cache") << 5000 << 33 << 0.0 << 1.0 << 0 << none;
-        QTest::newRow("reusing a window panned by whole columns") << 100000 << 70 << 0.2 << 0.5 << 64 << 5.0;
-        QTest::newRow("reusing a window panned by a fraction of a column") << 100000 << 70 << 0.2 << 0.5 << 64 << -2.5;
-        QTest::newRow("reusing a zoomed window") << 100000 << 70 << 0.2 << 0.5 << 64 << 0.0;
+        QTest::newRow("thousands of samples per column") << 200000 << 60 << 0.0 << 1.0 << 64 << none << 0.0;
+        QTest::newRow("one or two samples per column") << 400 << 300 << 0.0 << 1.0 << 64 << none << 0.0;
+        QTest::newRow("more columns than samples") << 150 << 400 << 0.0 << 1.0 << 64 << none << 0.0;
+        QTest::newRow("window inside the data") << 100000 << 97 << 0.37 << 0.21 << 64 << none << 0.0;
+        QTest::newRow("window past both ends") << 20000 << 80 << -0.1 << 1.3 << 64 << none << 0.0;
+        QTest::newRow("block size not a power of two") << 30000 << 41 << 0.05 << 0.9 << 7 << none << 0.0;
+        QTest::newRow("columns over several cache levels") << 200000 << 45 << 0.013 << 0.97 << 2 << none << 0.0;
+        QTest::newRow("several cache levels, reusing a zoomed window") << 200000 << 45 << 0.1 << 0.8 << 4 << 0.0 << 0.0;
+        QTest::newRow("without a block cache") << 5000 << 33 << 0.0 << 1.0 << 0 << none << 0.0;
+        QTest::newRow("reusing a window panned by whole columns") << 100000 << 70 << 0.2 << 0.5 << 64 << 5.0 << 0.0;
+        QTest::newRow("reusing a window panned by a fraction of a column") << 100000 << 70 << 0.2 << 0.5 << 64 << -2.5 << 0.0;
+        QTest::newRow("reusing a zoomed window") << 100000 << 70 << 0.2 << 0.5 << 64 << 0.0 << 0.0;
+        QTest::newRow("stepped values, extremes repeated at block edges") << 200000 << 60 << 0.0 << 1.0 << 32 << none
+                                                                          << 40.0;
+        QTest::newRow("stepped values on two levels") << 100000 << 90 << 0.1 << 0.8 << 8 << none << 1000.0;
+        QTest::newRow("stepped values, narrow columns") << 20000 << 300 << 0.3 << 0.2 << 4 << none << 10.0;
     }
     // Guards lost spikes, wrong extremes or order at block and column edges, lines joined across gaps.
     void matchesBruteForce()
@@ -140,7 +146,8 @@ private slots:
         QFETCH(double, widthFraction);
         QFETCH(int, blockSize);
         QFETCH(double, previousShift);
-        const Series s = makeSeries(std::size_t(count), unsigned(count + columns));
+        QFETCH(double, step);
+        const Series s = makeSeries(std::size_t(count), unsigned(count + columns), step);
         const double span = s.x.back() - s.x.front();
         const double left = s.x.front() + leftFraction * span;
         const double width = widthFraction * span / columns;

@@ -61,15 +61,16 @@ public:
     // built from (NaN and the infinities left out).
     Extremes extremes(const double *values, std::size_t begin, std::size_t end) const;
 
-    // Reads what extremes() reads for a range that ends or starts at index (the values of
-    // its smallest block and the blocks of each size around it) and returns their sum.
-    // Over a long series they lie far apart in memory: read for many ranges in one go,
-    // they are waited for all at once instead of range by range (prefetch hints alone did
-    // not do that on the machines measured), and are then at hand.
-    double touch(const double *values, std::size_t index) const;
+    // Whether values[index] is finite: known from the cache for a smallest block without
+    // NaN or infinities, read otherwise.
+    bool isFinite(const double *values, std::size_t index) const;
+
+    // Values in the smallest blocks; 0 when the cache is empty.
+    std::size_t baseBlockSize() const { return m_shifts.empty() ? 0 : std::size_t(1) << m_shifts.front(); }
 
 private:
     friend struct BlockCodec;
+    friend class RangeQuery;
     // A block's extremes in the order of their first occurrences; NaN when it has no
     // finite value.
     struct Block
@@ -82,6 +83,8 @@ private:
     // Level k holds blocks of 2^m_shifts[k] values.
     std::vector<unsigned> m_shifts;
     std::vector<std::vector<Block>> m_levels;
+    // Per block of the smallest size: all its values are finite.
+    std::vector<bool> m_finiteBlocks;
 };
 
 // What a pixel column draws of a sampled series: the vertical extent of its finite
@@ -102,13 +105,32 @@ struct ColumnExtent
     bool operator==(const ColumnExtent &) const = default;
 };
 
-// Columns of a series y(x), x finite and ascending: column c holds the samples with
+// Where each pixel column's samples begin and end along x: all decimateColumns() needs of
+// x, found once for every series drawn against the same x in the same view.
+struct ColumnBounds
+{
+    // The first sample of column 0; column c holds [c == 0 ? first : ends[c - 1], ends[c]).
+    // Columns after the last sample are left out of ends.
+    std::size_t first = 0;
+    std::vector<std::size_t> ends;
+};
+
+// Columns of x finite and ascending: column c holds the samples with
 // left + c * columnWidth <= x < left + (c + 1) * columnWidth, for c in [0, columns).
-// Only columns with a finite y are reported, in column order; a non-finite y breaks the
-// line. out is cleared first (and reused to spare allocations). blocks may be empty.
-// previous, when given, is an earlier result for the same series: a column holding the
-// same samples as one of it takes that one's extent instead of scanning again, so a pan
-// by whole pixels costs only the columns that came into view.
+// out is cleared first (and reused to spare allocations).
+void findColumnBounds(const double *x, std::size_t count, double left, double columnWidth, int columns,
+                      ColumnBounds &out);
+
+// The extents of y's columns, bounds as findColumnBounds() found them for its x (count
+// samples). Only columns with a finite y are reported, in column order; a non-finite y
+// breaks the line. out is cleared first (and reused to spare allocations). blocks may be
+// empty. previous, when given, is an earlier result for the same series: a column holding
+// the same samples as one of it takes that one's extent instead of scanning again, so a
+// pan by whole pixels costs only the columns that came into view.
+void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blocks, const ColumnBounds &bounds,
+                     std::vector<ColumnExtent> &out, const std::vector<ColumnExtent> *previous = nullptr);
+
+// The same, finding the columns of x first.
 void decimateColumns(const double *x, const double *y, std::size_t count, const MinMaxBlocks &blocks,
                      double left, double columnWidth, int columns, std::vector<ColumnExtent> &out,
                      const std::vector<ColumnExtent> *previous = nullptr);

@@ -26,6 +26,33 @@ bool finitePoint(double x, double y)
 // How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
 constexpr double boundsReach = 1000.0;
 
+// Where the pixel columns of a decimated paint begin and end along x. Curves drawn against
+// one x in one view (a chart's traces) find the same ones, so the last are kept for the
+// next curve; a series that has gone never matches. Painting runs on one thread.
+const ColumnBounds &columnBounds(const PlotCurve::Series &x, std::size_t count, double left, double width,
+                                 int columns)
+{
+    static struct
+    {
+        std::weak_ptr<const std::vector<double>> x;
+        std::size_t count = 0;
+        double left = 0.0;
+        double width = 0.0;
+        int columns = 0;
+        ColumnBounds bounds;
+    } last;
+    if (last.x.lock() != x || last.count != count || last.left != left || last.width != width
+        || last.columns != columns) {
+        findColumnBounds(x->data(), count, left, width, columns, last.bounds);
+        last.x = x;
+        last.count = count;
+        last.left = left;
+        last.width = width;
+        last.columns = columns;
+    }
+    return last.bounds;
+}
+
 } // namespace
 
 class PlotCurve::Private
@@ -384,7 +411,8 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     } else {
         if (!d->blocks.isBuilt())
             d->blocks = MinMaxBlocks(y, n);
-        decimateColumns(x, y, n, d->blocks, left, columnWidth, columns, d->nextColumns, &d->columns);
+        decimateColumns(y, n, d->blocks, columnBounds(d->x, n, left, columnWidth, columns), d->nextColumns,
+                        &d->columns);
         std::swap(d->columns, d->nextColumns);
         const double width = std::max(d->pen.widthF(), 1.0);
         const ColumnExtent *previous = nullptr;
