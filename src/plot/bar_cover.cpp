@@ -119,20 +119,25 @@ void coverBars(const std::vector<PixelBar> &bars, int width, std::vector<QRect> 
             column = bars[end].column;
             continue;
         }
-        // At most width bars: merge their rows into runs, by top.
+        // At most width bars (a few, for the pens drawn this way): merge their rows into
+        // runs, by top.
         runs.clear();
-        for (std::size_t i = first; i < end; ++i)
-            runs.push_back({bars[i].top, bars[i].bottom});
-        std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.top < b.top; });
-        std::size_t count = runs.size();
+        for (std::size_t i = first; i < end; ++i) {
+            const Run run{bars[i].top, bars[i].bottom};
+            std::size_t at = runs.size();
+            runs.push_back(run);
+            for (; at > 0 && runs[at - 1].top > run.top; --at)
+                runs[at] = runs[at - 1];
+            runs[at] = run;
+        }
         std::size_t merged = 0;
-        for (std::size_t i = 1; i < count; ++i) {
+        for (std::size_t i = 1; i < runs.size(); ++i) {
             if (runs[i].top <= runs[merged].bottom)
                 runs[merged].bottom = std::max(runs[merged].bottom, runs[i].bottom);
             else
                 runs[++merged] = runs[i];
         }
-        count = merged + 1;
+        const std::size_t count = merged + 1;
 
         if (count > 1) {
             closeGroup();

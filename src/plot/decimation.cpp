@@ -83,6 +83,7 @@ struct BlockCodec
     // The blocks of a size as doubles, two a block; the size is 2^shift(level) values.
     static const double *level(const MinMaxBlocks &blocks, std::size_t level) { return &blocks.m_levels[level].front().first; }
     static unsigned shift(const MinMaxBlocks &blocks, std::size_t level) { return blocks.m_shifts[level]; }
+    static std::size_t levelCount(const MinMaxBlocks &blocks) { return blocks.m_levels.size(); }
 
     static void addTo(const Block &block, Extremes &extremes)
     {
@@ -98,13 +99,18 @@ struct BlockCodec
 // gives the extremes. Between the two steps of one range others are prepared, so that
 // the values of many ranges, far apart in a long series, arrive together.
 //
-// A range is read as a partial block of values (the head), whole blocks of the cache,
-// and another partial block (the tail), in the order they occur. A block's two doubles
-// are in the order of its extremes' first occurrences, and a block without finite values
-// is two NaN, which minpd / maxpd pass over.
+// A range is read as a partial block of values (the head), whole blocks of the cache, and
+// another partial block (the tail), in the order they occur. A block's two doubles are in
+// the order of its extremes' first occurrences, and a block without finite values is two
+// NaN, which minpd / maxpd pass over.
 class RangeQuery
 {
 public:
+    using Run = ColumnPlan::Run;
+    // A range of a 64-bit count has, for each of at most 22 block sizes, a run of blocks
+    // on either side of the largest.
+    static constexpr int maxRuns = 2 * int(MinMaxBlocks::maxLevels);
+
     static MinMaxBlocks::Extremes ofValues(const double *values, std::size_t count)
     {
         RangeQuery query;
@@ -112,44 +118,31 @@ public:
         return query.finish();
     }
 
-    void prepare(const MinMaxBlocks &blocks, const double *values, std::size_t begin, std::size_t end)
+    // The whole blocks of [begin, end): [firstWhole, returned end) as runs (at most
+    // maxRuns). firstWhole is the first block edge in the range; no runs when there is
+    // no whole block.
+    static std::size_t split(const MinMaxBlocks &blocks, std::size_t begin, std::size_t end, std::size_t &firstWhole,
+                             Run *runs, int &runCount)
     {
-        m_runCount = 0;
-        m_whole = none;
-        m_head = m_tail = Span{};
-        if (!blocks.isBuilt() || end > blocks.m_count || begin >= end) {
-            if (begin < end)
-                m_tail = fetched(values + begin, end - begin);
-            return;
-        }
+        runCount = 0;
         const unsigned baseShift = blocks.m_shifts.front();
-        const std::size_t firstWhole = ((begin + (std::size_t(1) << baseShift) - 1) >> baseShift) << baseShift;
-        if (firstWhole + (std::size_t(1) << baseShift) > end) {
-            m_tail = fetched(values + begin, end - begin);
-            return;
-        }
+        firstWhole = ((begin + (std::size_t(1) << baseShift) - 1) >> baseShift) << baseShift;
+        if (firstWhole + (std::size_t(1) << baseShift) > end)
+            return firstWhole;
         std::size_t at = firstWhole;
-        __m128d low = _mm_set1_pd(inf);
-        __m128d high = _mm_set1_pd(-inf);
         // Blocks of one size from at while they end by until and by end.
-        const auto addBlocks = [&](std::size_t level, std::size_t until) {
+        const auto addBlocks = [&](unsigned level, std::size_t until) {
             const unsigned shift = blocks.m_shifts[level];
             const std::size_t stop = std::min(until, end);
             const std::size_t count = at < stop ? (stop - at) >> shift : 0;
-            if (count == 0)
-                return;
-            const MinMaxBlocks::Block *run = &blocks.m_levels[level][at >> shift];
-            m_runs[m_runCount++] = {run, count};
-            for (std::size_t i = 0; i < count; ++i) {
-                const __m128d block = _mm_loadu_pd(&run[i].first);
-                low = _mm_min_pd(block, low);
-                high = _mm_max_pd(block, high);
+            if (count > 0) {
+                runs[runCount++] = {level, at >> shift, count};
+                at += count << shift;
             }
-            at += count << shift;
         };
         // Up through the sizes while the range goes on past the next larger block's
         // start, then down again towards its end.
-        std::size_t level = 0;
+        unsigned level = 0;
         while (level + 1 < blocks.m_shifts.size()) {
             const std::size_t larger = std::size_t(1) << blocks.m_shifts[level + 1];
             addBlocks(level, (at + larger - 1) & ~(larger - 1));
@@ -157,8 +150,35 @@ public:
                 break;
             ++level;
         }
-        for (std::size_t down = level + 1; down-- > 0;)
+        for (unsigned down = level + 1; down-- > 0;)
             addBlocks(down, end);
+        return at;
+    }
+
+    // levels: the blocks of each size of blocks, as doubles.
+    void prepare(const MinMaxBlocks &blocks, const double *const *levels, const double *values, std::size_t begin,
+                 std::size_t end, std::size_t firstWhole, std::size_t lastWhole, const Run *runs, int runCount)
+    {
+        m_levels = levels;
+        // A copy: the plan's runs may move as it grows.
+        std::copy(runs, runs + runCount, m_runs);
+        m_runCount = runCount;
+        m_whole = none;
+        m_head = m_tail = Span{};
+        if (runCount == 0) {
+            m_tail = fetched(values + begin, end - begin);
+            return;
+        }
+        __m128d low = _mm_set1_pd(inf);
+        __m128d high = _mm_set1_pd(-inf);
+        for (int run = 0; run < runCount; ++run) {
+            const double *block = levels[runs[run].level] + 2 * runs[run].first;
+            for (const double *stop = block + 2 * runs[run].count; block != stop; block += 2) {
+                const __m128d extremes = _mm_loadu_pd(block);
+                low = _mm_min_pd(extremes, low);
+                high = _mm_max_pd(extremes, high);
+            }
+        }
         low = _mm_min_sd(low, _mm_unpackhi_pd(low, low));
         high = _mm_max_sd(high, _mm_unpackhi_pd(high, high));
         m_whole = {_mm_cvtsd_f64(low), _mm_cvtsd_f64(high)};
@@ -166,17 +186,17 @@ public:
         // of the range, or one as great: not where the block's own extremes (of a
         // superset of them) lie strictly within those of the whole blocks. Most ranges
         // drawn as pixel columns read no values at all.
+        const unsigned baseShift = blocks.m_shifts.front();
         const auto mayHold = [&](std::size_t index) {
-            const MinMaxBlocks::Block &block = blocks.m_levels.front()[index >> baseShift];
-            if (std::isnan(block.first))
+            const double *block = levels[0] + 2 * (index >> baseShift);
+            if (std::isnan(block[0]))
                 return false;
-            return !(std::min(block.first, block.second) > m_whole.low
-                     && std::max(block.first, block.second) < m_whole.high);
+            return !(std::min(block[0], block[1]) > m_whole.low && std::max(block[0], block[1]) < m_whole.high);
         };
         if (firstWhole > begin && mayHold(begin))
             m_head = fetched(values + begin, firstWhole - begin);
-        if (end > at && mayHold(at))
-            m_tail = fetched(values + at, end - at);
+        if (end > lastWhole && mayHold(lastWhole))
+            m_tail = fetched(values + lastWhole, end - lastWhole);
     }
 
     MinMaxBlocks::Extremes finish() const
@@ -187,8 +207,8 @@ public:
         if (!(all.low <= all.high))
             return {};
         const Parts parts{head, m_whole, tail};
-        const double first = firstOf(parts, [&](LowHigh part) { return part.holds(all.low) || part.holds(all.high); },
-                                     [&](double v) { return all.holds(v); });
+        const double first =
+            firstOf(parts, [&](LowHigh part) { return part.holds(all.low) || part.holds(all.high); }, all.low, all.high);
         if (all.low == all.high)
             return {first, first, true, false};
         const bool minFirst = first == all.low;
@@ -196,9 +216,9 @@ public:
         double max = minFirst ? all.high : first;
         // Equal zeros of either sign: the first one stands for them.
         if (!minFirst && min == 0.0)
-            min = firstOf(parts, [&](LowHigh part) { return part.low == all.low; }, [&](double v) { return v == all.low; });
+            min = firstOf(parts, [&](LowHigh part) { return part.low == all.low; }, all.low, all.low);
         else if (minFirst && max == 0.0)
-            max = firstOf(parts, [&](LowHigh part) { return part.high == all.high; }, [&](double v) { return v == all.high; });
+            max = firstOf(parts, [&](LowHigh part) { return part.high == all.high; }, all.high, all.high);
         return {min, max, minFirst, false};
     }
 
@@ -207,11 +227,6 @@ private:
     {
         const double *data = nullptr;
         std::size_t count = 0;
-    };
-    struct Run
-    {
-        const MinMaxBlocks::Block *blocks;
-        std::size_t count;
     };
     // The head, the whole blocks and the tail.
     using Parts = LowHigh[3];
@@ -225,37 +240,45 @@ private:
         return {data, count};
     }
 
-    // The first value that is a hit, in the parts that may hold one, in order.
-    template<typename MayHold, typename Hit>
-    double firstOf(const Parts &parts, MayHold mayHold, Hit hit) const
+    // The first of n values equal to a or b; n when none is.
+    static std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
+    {
+        const __m128d va = _mm_set1_pd(a);
+        const __m128d vb = _mm_set1_pd(b);
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const __m128d v = _mm_loadu_pd(p + i);
+            const int hits = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(v, va), _mm_cmpeq_pd(v, vb)));
+            if (hits)
+                return i + ((hits & 1) ? 0 : 1);
+        }
+        return i < n && (p[i] == a || p[i] == b) ? i : n;
+    }
+
+    // The first value equal to a or b, in the parts that may hold one, in order (there is
+    // one).
+    template<typename MayHold>
+    double firstOf(const Parts &parts, MayHold mayHold, double a, double b) const
     {
         if (mayHold(parts[0])) {
-            for (std::size_t i = 0; i < m_head.count; ++i) {
-                if (hit(m_head.data[i]))
-                    return m_head.data[i];
-            }
+            const std::size_t at = firstEqual(m_head.data, m_head.count, a, b);
+            if (at < m_head.count)
+                return m_head.data[at];
         }
         if (mayHold(parts[1])) {
             for (int run = 0; run < m_runCount; ++run) {
-                for (std::size_t i = 0; i < m_runs[run].count; ++i) {
-                    const MinMaxBlocks::Block &block = m_runs[run].blocks[i];
-                    if (hit(block.first))
-                        return block.first;
-                    if (hit(block.second))
-                        return block.second;
-                }
+                const double *blocks = m_levels[m_runs[run].level] + 2 * m_runs[run].first;
+                const std::size_t at = firstEqual(blocks, 2 * m_runs[run].count, a, b);
+                if (at < 2 * m_runs[run].count)
+                    return blocks[at];
             }
         }
-        for (std::size_t i = 0; i < m_tail.count; ++i) {
-            if (hit(m_tail.data[i]))
-                return m_tail.data[i];
-        }
-        return 0.0;
+        const std::size_t at = firstEqual(m_tail.data, m_tail.count, a, b);
+        return at < m_tail.count ? m_tail.data[at] : 0.0;
     }
 
-    // For each of the at most 22 block sizes of a 64-bit count, the blocks on either
-    // side of the largest.
-    Run m_runs[2 * 22];
+    const double *const *m_levels = nullptr;
+    Run m_runs[maxRuns];
     int m_runCount = 0;
     LowHigh m_whole = none;
     Span m_head;
@@ -270,7 +293,7 @@ MinMaxBlocks::MinMaxBlocks(const double *values, std::size_t count, std::size_t 
         ++shift;
     std::size_t size = std::size_t(1) << shift;
     std::vector<Block> blocks((count + size - 1) / size);
-    m_finiteBlocks.assign(blocks.size(), false);
+    m_finiteBlocks.assign(blocks.size(), 0);
     for (std::size_t block = 0; block < blocks.size(); ++block) {
         const double *from = values + block * size;
         const double *to = values + std::min(count, (block + 1) * size);
@@ -302,21 +325,23 @@ std::size_t MinMaxBlocks::memoryBytes() const
     std::size_t bytes = 0;
     for (const std::vector<Block> &level : m_levels)
         bytes += level.capacity() * sizeof(Block);
-    return bytes + m_finiteBlocks.capacity() / 8;
+    return bytes + m_finiteBlocks.capacity();
 }
 
 MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t begin, std::size_t end) const
 {
+    if (!isBuilt() || end > m_count || begin >= end)
+        return begin < end ? RangeQuery::ofValues(values + begin, end - begin) : Extremes{};
+    const double *levels[maxLevels];
+    for (std::size_t level = 0; level < m_levels.size(); ++level)
+        levels[level] = &m_levels[level].front().first;
+    RangeQuery::Run runs[RangeQuery::maxRuns];
+    int runCount = 0;
+    std::size_t firstWhole = 0;
+    const std::size_t lastWhole = RangeQuery::split(*this, begin, end, firstWhole, runs, runCount);
     RangeQuery query;
-    query.prepare(*this, values, begin, end);
+    query.prepare(*this, levels, values, begin, end, firstWhole, lastWhole, runs, runCount);
     return query.finish();
-}
-
-bool MinMaxBlocks::isFinite(const double *values, std::size_t index) const
-{
-    if (index < m_count && !m_finiteBlocks.empty() && m_finiteBlocks[index >> m_shifts.front()])
-        return true;
-    return std::isfinite(values[index]);
 }
 
 std::size_t lowerIndex(const double *x, std::size_t count, double value, std::size_t from)
@@ -345,89 +370,139 @@ std::size_t lowerIndex(const double *x, std::size_t count, double value, std::si
     return static_cast<std::size_t>(std::lower_bound(x + below + 1, x + limit, value) - x);
 }
 
-void findColumnBounds(const double *x, std::size_t count, double left, double columnWidth, int columns,
-                      ColumnBounds &out)
+void ColumnPlan::find(const double *x, std::size_t count, double left, double columnWidth, int columns)
 {
-    out.ends.clear();
-    out.first = 0;
+    m_ends.clear();
+    m_first = 0;
+    m_splits.clear();
+    m_runs.clear();
     if (count == 0 || columns <= 0 || !(columnWidth > 0.0))
         return;
-    out.first = lowerIndex(x, count, left);
-    for (std::size_t at = out.first; int(out.ends.size()) < columns && at < count;) {
-        at = lowerIndex(x, count, left + double(out.ends.size() + 1) * columnWidth, at);
-        out.ends.push_back(at);
+    m_first = lowerIndex(x, count, left);
+    for (std::size_t at = m_first; int(m_ends.size()) < columns && at < count;) {
+        at = lowerIndex(x, count, left + double(m_ends.size() + 1) * columnWidth, at);
+        m_ends.push_back(at);
     }
 }
 
-void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blocks, const ColumnBounds &bounds,
+void ColumnPlan::useLayout(const MinMaxBlocks &blocks)
+{
+    if (m_splits.size() == m_ends.size() && m_layoutCount == blocks.m_count && m_layoutShifts == blocks.m_shifts)
+        return;
+    m_layoutCount = blocks.m_count;
+    m_layoutShifts = blocks.m_shifts;
+    m_splits.assign(m_ends.size(), Split{});
+    m_runs.clear();
+}
+
+const ColumnPlan::Split &ColumnPlan::split(const MinMaxBlocks &blocks, std::size_t column)
+{
+    Split &split = m_splits[column];
+    if (!split.known) {
+        RangeQuery::Run runs[RangeQuery::maxRuns];
+        int runCount = 0;
+        const std::size_t begin = column == 0 ? m_first : m_ends[column - 1];
+        split.lastWhole = RangeQuery::split(blocks, begin, m_ends[column], split.firstWhole, runs, runCount);
+        split.runsBegin = std::uint32_t(m_runs.size());
+        m_runs.insert(m_runs.end(), runs, runs + runCount);
+        split.runsEnd = std::uint32_t(m_runs.size());
+        split.known = true;
+    }
+    return split;
+}
+
+void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blocks, ColumnPlan &plan,
                      std::vector<ColumnExtent> &out, const std::vector<ColumnExtent> *previous)
 {
     out.clear();
-    const std::vector<std::size_t> &ends = bounds.ends;
+    const std::vector<std::size_t> &ends = plan.ends();
     if (count == 0 || ends.empty() || ends.back() > count)
         return;
-    // A column taken over from previous reads nothing.
-    const auto reused = [previous](std::size_t &walk, std::size_t begin, std::size_t end) {
-        if (!previous)
-            return false;
-        while (walk < previous->size() && (*previous)[walk].begin < begin)
-            ++walk;
-        return walk < previous->size() && (*previous)[walk].begin == begin && (*previous)[walk].end == end;
+    // Which columns hold the same samples as one of previous, and so take its extent
+    // and read nothing: one walk through both.
+    std::vector<const ColumnExtent *> &reused = plan.m_reused;
+    reused.assign(ends.size(), nullptr);
+    if (previous && !previous->empty()) {
+        std::size_t walk = 0;
+        std::size_t begin = plan.first();
+        for (std::size_t column = 0; column < ends.size() && walk < previous->size(); begin = ends[column++]) {
+            while (walk < previous->size() && (*previous)[walk].begin < begin)
+                ++walk;
+            if (walk < previous->size() && (*previous)[walk].begin == begin && (*previous)[walk].end == ends[column])
+                reused[column] = &(*previous)[walk];
+        }
+    }
+    const auto add = [&](std::size_t column, std::size_t begin, std::size_t end,
+                         const MinMaxBlocks::Extremes &extremes, bool connected) {
+        if (!extremes.isEmpty())
+            out.push_back({int(column), extremes.min, extremes.max, extremes.minFirst, connected, begin, end});
     };
+    if (!blocks.isBuilt()) {
+        std::size_t begin = plan.first();
+        for (std::size_t column = 0; column < ends.size(); begin = ends[column++]) {
+            const std::size_t end = ends[column];
+            if (end == begin)
+                continue;
+            if (reused[column]) {
+                out.push_back(*reused[column]);
+                out.back().column = int(column);
+                continue;
+            }
+            add(column, begin, end, RangeQuery::ofValues(y + begin, end - begin),
+                begin > 0 && std::isfinite(y[begin]) && std::isfinite(y[begin - 1]));
+        }
+        return;
+    }
+    plan.useLayout(blocks);
+    const double *levels[MinMaxBlocks::maxLevels];
+    for (std::size_t level = 0; level < BlockCodec::levelCount(blocks); ++level)
+        levels[level] = BlockCodec::level(blocks, level);
     // A column reads most at its edges: the blocks of the smallest size there and beside
     // them. In a long series these lie far apart; asked for all at once, before any
     // column is computed, their fetches overlap instead of waiting one after another.
     // (Written out in the loop: the compiler drops calls to a function that does nothing
     // but prefetch.)
-    if (blocks.isBuilt()) {
-        const double *smallest = BlockCodec::level(blocks, 0);
-        const unsigned shift = BlockCodec::shift(blocks, 0);
-        const std::size_t lastBlock = (count - 1) >> shift;
-        std::size_t walk = 0;
-        for (std::size_t column = 0; column <= ends.size(); ++column) {
-            const std::size_t edge = column == 0 ? bounds.first : ends[column - 1];
-            if (column > 0 && reused(walk, column == 1 ? bounds.first : ends[column - 2], edge))
-                continue;
-            // The block at the edge and its fanOut - 1 siblings: two cache lines.
-            const std::size_t first = std::min((edge >> shift) & ~(MinMaxBlocks::fanOut - 1), lastBlock);
-            __builtin_prefetch(smallest + 2 * first);
-            __builtin_prefetch(smallest + 2 * std::min(first + MinMaxBlocks::fanOut / 2, lastBlock));
-        }
+    const unsigned shift = BlockCodec::shift(blocks, 0);
+    const std::size_t lastBlock = (count - 1) >> shift;
+    for (std::size_t column = 0; column <= ends.size(); ++column) {
+        if (column > 0 && reused[column - 1])
+            continue;
+        const std::size_t edge = column == 0 ? plan.first() : ends[column - 1];
+        // The block at the edge and its fanOut - 1 siblings: two cache lines.
+        const std::size_t first = std::min((edge >> shift) & ~(MinMaxBlocks::fanOut - 1), lastBlock);
+        __builtin_prefetch(levels[0] + 2 * first);
+        __builtin_prefetch(levels[0] + 2 * std::min(first + MinMaxBlocks::fanOut / 2, lastBlock));
     }
     // Each column is prepared a few columns ahead of being finished: the values it must
     // read are on their way meanwhile.
     constexpr std::size_t ahead = 8;
     RangeQuery queries[ahead];
     std::size_t prepared = 0;
-    std::size_t preparedBegin = bounds.first;
-    std::size_t preparedWalk = 0;
+    std::size_t preparedBegin = plan.first();
     const auto prepareUpTo = [&](std::size_t columns) {
-        for (; prepared < std::min(columns, ends.size()); ++prepared) {
+        for (; prepared < std::min(columns, ends.size()); preparedBegin = ends[prepared++]) {
             const std::size_t end = ends[prepared];
-            if (end != preparedBegin && !reused(preparedWalk, preparedBegin, end))
-                queries[prepared % ahead].prepare(blocks, y, preparedBegin, end);
-            preparedBegin = end;
+            if (end == preparedBegin || reused[prepared])
+                continue;
+            const ColumnPlan::Split &split = plan.split(blocks, prepared);
+            queries[prepared % ahead].prepare(blocks, levels, y, preparedBegin, end, split.firstWhole, split.lastWhole,
+                                              plan.m_runs.data() + split.runsBegin,
+                                              int(split.runsEnd - split.runsBegin));
         }
     };
-    std::size_t known = 0;
-    std::size_t begin = bounds.first;
-    for (std::size_t column = 0; column < ends.size(); ++column) {
+    std::size_t begin = plan.first();
+    for (std::size_t column = 0; column < ends.size(); begin = ends[column++]) {
         const std::size_t end = ends[column];
         prepareUpTo(column + ahead);
         if (end == begin)
             continue;
-        if (reused(known, begin, end)) {
-            out.push_back((*previous)[known]);
+        if (reused[column]) {
+            out.push_back(*reused[column]);
             out.back().column = int(column);
-            begin = end;
             continue;
         }
-        const MinMaxBlocks::Extremes extremes = queries[column % ahead].finish();
-        if (!extremes.isEmpty()) {
-            const bool connected = begin > 0 && blocks.isFinite(y, begin) && blocks.isFinite(y, begin - 1);
-            out.push_back({int(column), extremes.min, extremes.max, extremes.minFirst, connected, begin, end});
-        }
-        begin = end;
+        add(column, begin, end, queries[column % ahead].finish(),
+            begin > 0 && blocks.isFinite(y, begin) && blocks.isFinite(y, begin - 1));
     }
 }
 
@@ -435,9 +510,9 @@ void decimateColumns(const double *x, const double *y, std::size_t count, const 
                      double left, double columnWidth, int columns, std::vector<ColumnExtent> &out,
                      const std::vector<ColumnExtent> *previous)
 {
-    ColumnBounds bounds;
-    findColumnBounds(x, count, left, columnWidth, columns, bounds);
-    decimateColumns(y, count, blocks, bounds, out, previous);
+    ColumnPlan plan;
+    plan.find(x, count, left, columnWidth, columns);
+    decimateColumns(y, count, blocks, plan, out, previous);
 }
 
 } // namespace plot

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace plot {
@@ -9,17 +11,21 @@ namespace plot {
 // first, sped up by a cache of the extremes of blocks of the series at several sizes:
 // blockSize consecutive values (rounded up to a power of two), then fanOut such blocks,
 // fanOut of those, and so on (the last block of each size may be shorter). A range costs
-// at most 2 * (fanOut - 1) blocks of each size, the few largest blocks, and two partial
-// blocks of the smallest size scanned value by value: a cost that grows with the
-// logarithm of its length.
+// at most 2 * (fanOut - 1) blocks of each size, the few largest blocks, and the partial
+// blocks of the smallest size at its ends, whose values are read only where the block's
+// own extremes do not lie strictly within those of the whole blocks: a cost that grows
+// with the logarithm of its length.
 //
 // The cache holds two doubles per block: 16 bytes per blockSize values, plus a seventh of
-// that for the larger sizes.
+// that for the larger sizes, and a byte per smallest block saying whether all its values
+// are finite.
 class MinMaxBlocks
 {
 public:
     static constexpr std::size_t defaultBlockSize = 32;
     static constexpr std::size_t fanOut = 8;
+    // Block sizes a 64-bit count can have: one value, then fanOut times the last.
+    static constexpr std::size_t maxLevels = 22;
 
     struct Extremes
     {
@@ -63,7 +69,12 @@ public:
 
     // Whether values[index] is finite: known from the cache for a smallest block without
     // NaN or infinities, read otherwise.
-    bool isFinite(const double *values, std::size_t index) const;
+    bool isFinite(const double *values, std::size_t index) const
+    {
+        if (index < m_count && !m_finiteBlocks.empty() && m_finiteBlocks[index >> m_shifts.front()])
+            return true;
+        return std::isfinite(values[index]);
+    }
 
     // Values in the smallest blocks; 0 when the cache is empty.
     std::size_t baseBlockSize() const { return m_shifts.empty() ? 0 : std::size_t(1) << m_shifts.front(); }
@@ -71,6 +82,7 @@ public:
 private:
     friend struct BlockCodec;
     friend class RangeQuery;
+    friend class ColumnPlan;
     // A block's extremes in the order of their first occurrences; NaN when it has no
     // finite value.
     struct Block
@@ -83,8 +95,9 @@ private:
     // Level k holds blocks of 2^m_shifts[k] values.
     std::vector<unsigned> m_shifts;
     std::vector<std::vector<Block>> m_levels;
-    // Per block of the smallest size: all its values are finite.
-    std::vector<bool> m_finiteBlocks;
+    // Per block of the smallest size: all its values are finite (a byte each, quicker to
+    // read than a bit).
+    std::vector<unsigned char> m_finiteBlocks;
 };
 
 // What a pixel column draws of a sampled series: the vertical extent of its finite
@@ -105,29 +118,66 @@ struct ColumnExtent
     bool operator==(const ColumnExtent &) const = default;
 };
 
-// Where each pixel column's samples begin and end along x: all decimateColumns() needs of
-// x, found once for every series drawn against the same x in the same view.
-struct ColumnBounds
+// Where each pixel column's samples begin and end along x, and how they split into whole
+// blocks of a cache's sizes and partial blocks at either end: what decimateColumns() needs
+// of x and of the cache's layout. Series of one length drawn against one x in one view
+// (a chart's traces) share one plan, so it is worked out once for all of them.
+class ColumnPlan
 {
-    // The first sample of column 0; column c holds [c == 0 ? first : ends[c - 1], ends[c]).
-    // Columns after the last sample are left out of ends.
-    std::size_t first = 0;
-    std::vector<std::size_t> ends;
+public:
+    // Columns of x finite and ascending: column c holds the samples with
+    // left + c * columnWidth <= x < left + (c + 1) * columnWidth, for c in [0, columns).
+    void find(const double *x, std::size_t count, double left, double columnWidth, int columns);
+
+    // The first sample of column 0; column c holds [c == 0 ? first() : ends()[c - 1],
+    // ends()[c]). Columns after the last sample are left out of ends().
+    std::size_t first() const { return m_first; }
+    const std::vector<std::size_t> &ends() const { return m_ends; }
+
+private:
+    friend class RangeQuery;
+    friend void decimateColumns(const double *, std::size_t, const MinMaxBlocks &, ColumnPlan &,
+                                std::vector<ColumnExtent> &, const std::vector<ColumnExtent> *);
+
+    // Blocks [first, first + count) of level.
+    struct Run
+    {
+        unsigned level;
+        std::size_t first;
+        std::size_t count;
+    };
+    // A column's whole blocks lie in [firstWhole, lastWhole), m_runs[runsBegin, runsEnd);
+    // without any, the column is read value by value. Worked out when first needed.
+    struct Split
+    {
+        bool known = false;
+        std::size_t firstWhole = 0;
+        std::size_t lastWhole = 0;
+        std::uint32_t runsBegin = 0;
+        std::uint32_t runsEnd = 0;
+    };
+
+    // Starts over for blocks' layout unless the splits so far were made for it.
+    void useLayout(const MinMaxBlocks &blocks);
+    const Split &split(const MinMaxBlocks &blocks, std::size_t column);
+
+    std::size_t m_first = 0;
+    std::vector<std::size_t> m_ends;
+    std::size_t m_layoutCount = 0;
+    std::vector<unsigned> m_layoutShifts;
+    std::vector<Split> m_splits;
+    std::vector<Run> m_runs;
+    // Scratch room of decimateColumns(): the column of an earlier result each column takes.
+    std::vector<const ColumnExtent *> m_reused;
 };
 
-// Columns of x finite and ascending: column c holds the samples with
-// left + c * columnWidth <= x < left + (c + 1) * columnWidth, for c in [0, columns).
-// out is cleared first (and reused to spare allocations).
-void findColumnBounds(const double *x, std::size_t count, double left, double columnWidth, int columns,
-                      ColumnBounds &out);
-
-// The extents of y's columns, bounds as findColumnBounds() found them for its x (count
-// samples). Only columns with a finite y are reported, in column order; a non-finite y
-// breaks the line. out is cleared first (and reused to spare allocations). blocks may be
-// empty. previous, when given, is an earlier result for the same series: a column holding
-// the same samples as one of it takes that one's extent instead of scanning again, so a
-// pan by whole pixels costs only the columns that came into view.
-void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blocks, const ColumnBounds &bounds,
+// The extents of y's columns (count samples, the length of the x the plan was found for).
+// Only columns with a finite y are reported, in column order; a non-finite y breaks the
+// line. out is cleared first (and reused to spare allocations). blocks may be empty.
+// previous, when given, is an earlier result for the same series: a column holding the
+// same samples as one of it takes that one's extent instead of scanning again, so a pan by
+// whole pixels costs only the columns that came into view.
+void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blocks, ColumnPlan &plan,
                      std::vector<ColumnExtent> &out, const std::vector<ColumnExtent> *previous = nullptr);
 
 // The same, finding the columns of x first.

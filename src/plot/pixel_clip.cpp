@@ -7,20 +7,12 @@ namespace plot {
 
 namespace {
 
-constexpr double farLimit = 1e15;
-
 double limited(double coordinate)
 {
     return std::clamp(coordinate, -pixelLimit, pixelLimit);
 }
 
 } // namespace
-
-double toPixel(double value, double scale, double offset)
-{
-    // Finite value, scale and offset cannot give NaN: at worst an infinity, clamped here.
-    return std::clamp(value * scale + offset, -farLimit, farLimit);
-}
 
 bool withinPixelLimit(const QPointF &point)
 {
@@ -96,18 +88,6 @@ void clipPolylines(QList<QPointF> &points, std::vector<qsizetype> &runEnds)
     }
     points = std::move(kept);
     runEnds = std::move(keptEnds);
-}
-
-QRect verticalLinePixels(double x, double top, double bottom, bool capped)
-{
-    // The raster engine's line drawing works in 26.6 fixed point, truncated; caps reach
-    // half a pixel beyond both ends, and a row is set where the line crosses its middle.
-    const int column = int(x * 64.0) >> 6;
-    const int from = int(top * 64.0);
-    const int to = int(bottom * 64.0);
-    const int firstRow = capped ? from >> 6 : (from + 32) >> 6;
-    const int endRow = capped ? (to + 64) >> 6 : (to + 32) >> 6;
-    return QRect(column, firstRow, 1, endRow - firstRow);
 }
 
 } // namespace plot

@@ -27,10 +27,9 @@ bool finitePoint(double x, double y)
 constexpr double boundsReach = 1000.0;
 
 // Where the pixel columns of a decimated paint begin and end along x. Curves drawn against
-// one x in one view (a chart's traces) find the same ones, so the last are kept for the
-// next curve; a series that has gone never matches. Painting runs on one thread.
-const ColumnBounds &columnBounds(const PlotCurve::Series &x, std::size_t count, double left, double width,
-                                 int columns)
+// one x in one view (a chart's traces) have the same ones, so the last plan is kept for
+// the next curve; a series that has gone never matches. Painting runs on one thread.
+ColumnPlan &columnPlan(const PlotCurve::Series &x, std::size_t count, double left, double width, int columns)
 {
     static struct
     {
@@ -39,18 +38,18 @@ const ColumnBounds &columnBounds(const PlotCurve::Series &x, std::size_t count, 
         double left = 0.0;
         double width = 0.0;
         int columns = 0;
-        ColumnBounds bounds;
+        ColumnPlan plan;
     } last;
     if (last.x.lock() != x || last.count != count || last.left != left || last.width != width
         || last.columns != columns) {
-        findColumnBounds(x->data(), count, left, width, columns, last.bounds);
+        last.plan.find(x->data(), count, left, width, columns);
         last.x = x;
         last.count = count;
         last.left = left;
         last.width = width;
         last.columns = columns;
     }
-    return last.bounds;
+    return last.plan;
 }
 
 } // namespace
@@ -411,7 +410,7 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     } else {
         if (!d->blocks.isBuilt())
             d->blocks = MinMaxBlocks(y, n);
-        decimateColumns(y, n, d->blocks, columnBounds(d->x, n, left, columnWidth, columns), d->nextColumns,
+        decimateColumns(y, n, d->blocks, columnPlan(d->x, n, left, columnWidth, columns), d->nextColumns,
                         &d->columns);
         std::swap(d->columns, d->nextColumns);
         const double width = std::max(d->pen.widthF(), 1.0);
