@@ -22,7 +22,7 @@ namespace plot {
 class MinMaxBlocks
 {
 public:
-    static constexpr std::size_t defaultBlockSize = 32;
+    static constexpr std::size_t defaultBlockSize = 64;
     static constexpr std::size_t fanOut = 8;
     // Block sizes a 64-bit count can have: one value, then fanOut times the last.
     static constexpr std::size_t maxLevels = 22;
