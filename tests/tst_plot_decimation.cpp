@@ -185,6 +185,41 @@ private slots:
         }
     }
 
+    void sharedPlanMatchesBruteForce_data()
+    {
+        QTest::addColumn<int>("firstBlockSize");
+        QTest::addColumn<int>("secondBlockSize");
+        QTest::newRow("two series, caches of one layout") << 64 << 64;
+        QTest::newRow("the second cache of another block size") << 64 << 8;
+        QTest::newRow("the second series without a cache") << 16 << 0;
+    }
+    // Guards a column plan, found once for the series drawn against one x, carrying one
+    // series' splits or reused columns over to the next.
+    void sharedPlanMatchesBruteForce()
+    {
+        QFETCH(int, firstBlockSize);
+        QFETCH(int, secondBlockSize);
+        const Series first = makeSeries(60000, 3);
+        Series second = makeSeries(60000, 4, 5.0);
+        second.x = first.x;
+        const double span = first.x.back() - first.x.front();
+        const double left = first.x.front() + 0.1 * span;
+        const int columns = 70;
+        const double width = 0.7 * span / columns;
+        plot::ColumnPlan plan;
+        plan.find(first.x.data(), first.x.size(), left, width, columns);
+        for (const auto &[s, blockSize] : {std::pair<const Series *, int>{&first, firstBlockSize}, {&second, secondBlockSize}}) {
+            const MinMaxBlocks blocks = blockSize > 0 ? MinMaxBlocks(s->y.data(), s->y.size(), std::size_t(blockSize))
+                                                      : MinMaxBlocks();
+            std::vector<ColumnExtent> out;
+            plot::decimateColumns(s->y.data(), s->y.size(), blocks, plan, out);
+            QVERIFY(out == bruteForce(*s, left, width, columns));
+            // Again, the plan's splits now made for this cache.
+            plot::decimateColumns(s->y.data(), s->y.size(), blocks, plan, out);
+            QVERIFY(out == bruteForce(*s, left, width, columns));
+        }
+    }
+
     void extremesMatchBruteForce_data()
     {
         QTest::addColumn<int>("begin");
