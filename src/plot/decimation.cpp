@@ -32,14 +32,18 @@ LowHigh combined(LowHigh a, LowHigh b)
 // is v for a finite v and NaN otherwise, and minpd / maxpd keep their second operand where
 // the first is NaN. A zero may come out with the wrong sign; callers take the value itself
 // from the series.
-LowHigh finiteLowHigh(const double *p, std::size_t n)
+LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
 {
     __m128d low0 = _mm_set1_pd(inf);
     __m128d low1 = low0;
     __m128d high0 = _mm_set1_pd(-inf);
     __m128d high1 = high0;
-    const auto add = [](__m128d v, __m128d &low, __m128d &high) {
-        v = _mm_add_pd(v, _mm_sub_pd(v, v));
+    // Lanes that met a value that is not finite (v - v is NaN).
+    __m128d other = _mm_setzero_pd();
+    const auto add = [&other](__m128d v, __m128d &low, __m128d &high) {
+        const __m128d zeroOrNaN = _mm_sub_pd(v, v);
+        other = _mm_or_pd(other, _mm_cmpunord_pd(zeroOrNaN, zeroOrNaN));
+        v = _mm_add_pd(v, zeroOrNaN);
         low = _mm_min_pd(v, low);
         high = _mm_max_pd(v, high);
     };
@@ -58,7 +62,46 @@ LowHigh finiteLowHigh(const double *p, std::size_t n)
     high0 = _mm_max_pd(high0, high1);
     low0 = _mm_min_sd(low0, _mm_unpackhi_pd(low0, low0));
     high0 = _mm_max_sd(high0, _mm_unpackhi_pd(high0, high0));
+    if (allFinite)
+        *allFinite = _mm_movemask_pd(other) == 0;
     return {_mm_cvtsd_f64(low0), _mm_cvtsd_f64(high0)};
+}
+
+// The first of n values equal to a or b; n when none is.
+std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
+{
+    const __m128d va = _mm_set1_pd(a);
+    const __m128d vb = _mm_set1_pd(b);
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128d v = _mm_loadu_pd(p + i);
+        const int hits = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(v, va), _mm_cmpeq_pd(v, vb)));
+        if (hits)
+            return i + ((hits & 1) ? 0 : 1);
+    }
+    return i < n && (p[i] == a || p[i] == b) ? i : n;
+}
+
+// The extremes of n values, NaN and the infinities left out; allFinite, when given, tells
+// whether every value is finite.
+MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allFinite = nullptr)
+{
+    const LowHigh all = finiteLowHigh(p, n, allFinite);
+    if (!(all.low <= all.high))
+        return {};
+    const std::size_t at = firstEqual(p, n, all.low, all.high);
+    const double first = p[at];
+    if (all.low == all.high)
+        return {first, first, true, false};
+    const bool minFirst = first == all.low;
+    double min = minFirst ? first : all.low;
+    double max = minFirst ? all.high : first;
+    // Equal zeros of either sign: the first one stands for them.
+    if (!minFirst && min == 0.0)
+        min = p[at + firstEqual(p + at, n - at, all.low, all.low)];
+    else if (minFirst && max == 0.0)
+        max = p[at + firstEqual(p + at, n - at, all.high, all.high)];
+    return {min, max, minFirst, false};
 }
 
 } // namespace
@@ -111,12 +154,6 @@ public:
     // on either side of the largest.
     static constexpr int maxRuns = 2 * int(MinMaxBlocks::maxLevels);
 
-    static MinMaxBlocks::Extremes ofValues(const double *values, std::size_t count)
-    {
-        RangeQuery query;
-        query.m_tail = {values, count};
-        return query.finish();
-    }
 
     // The whole blocks of [begin, end): [firstWhole, returned end) as runs (at most
     // maxRuns). firstWhole is the first block edge in the range; no runs when there is
@@ -240,21 +277,6 @@ private:
         return {data, count};
     }
 
-    // The first of n values equal to a or b; n when none is.
-    static std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
-    {
-        const __m128d va = _mm_set1_pd(a);
-        const __m128d vb = _mm_set1_pd(b);
-        std::size_t i = 0;
-        for (; i + 2 <= n; i += 2) {
-            const __m128d v = _mm_loadu_pd(p + i);
-            const int hits = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(v, va), _mm_cmpeq_pd(v, vb)));
-            if (hits)
-                return i + ((hits & 1) ? 0 : 1);
-        }
-        return i < n && (p[i] == a || p[i] == b) ? i : n;
-    }
-
     // The first value equal to a or b, in the parts that may hold one, in order (there is
     // one).
     template<typename MayHold>
@@ -295,10 +317,10 @@ MinMaxBlocks::MinMaxBlocks(const double *values, std::size_t count, std::size_t 
     std::vector<Block> blocks((count + size - 1) / size);
     m_finiteBlocks.assign(blocks.size(), 0);
     for (std::size_t block = 0; block < blocks.size(); ++block) {
-        const double *from = values + block * size;
-        const double *to = values + std::min(count, (block + 1) * size);
-        blocks[block] = BlockCodec::of(RangeQuery::ofValues(from, std::size_t(to - from)));
-        m_finiteBlocks[block] = std::all_of(from, to, [](double v) { return v - v == 0.0; });
+        const std::size_t from = block * size;
+        bool allFinite = false;
+        blocks[block] = BlockCodec::of(valuesExtremes(values + from, std::min(count, from + size) - from, &allFinite));
+        m_finiteBlocks[block] = allFinite;
     }
     // Larger sizes while a range could still hold many blocks of the largest.
     while (true) {
@@ -331,7 +353,7 @@ std::size_t MinMaxBlocks::memoryBytes() const
 MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t begin, std::size_t end) const
 {
     if (!isBuilt() || end > m_count || begin >= end)
-        return begin < end ? RangeQuery::ofValues(values + begin, end - begin) : Extremes{};
+        return begin < end ? valuesExtremes(values + begin, end - begin) : Extremes{};
     const double *levels[maxLevels];
     for (std::size_t level = 0; level < m_levels.size(); ++level)
         levels[level] = &m_levels[level].front().first;
@@ -342,6 +364,13 @@ MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t 
     RangeQuery query;
     query.prepare(*this, levels, values, begin, end, firstWhole, lastWhole, runs, runCount);
     return query.finish();
+}
+
+bool allFinite(const double *values, std::size_t count)
+{
+    bool finite = true;
+    finiteLowHigh(values, count, &finite);
+    return finite;
 }
 
 std::size_t lowerIndex(const double *x, std::size_t count, double value, std::size_t from)
@@ -448,7 +477,7 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
                 out.back().column = int(column);
                 continue;
             }
-            add(column, begin, end, RangeQuery::ofValues(y + begin, end - begin),
+            add(column, begin, end, valuesExtremes(y + begin, end - begin),
                 begin > 0 && std::isfinite(y[begin]) && std::isfinite(y[begin - 1]));
         }
         return;

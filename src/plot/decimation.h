@@ -185,6 +185,9 @@ void decimateColumns(const double *x, const double *y, std::size_t count, const 
                      double left, double columnWidth, int columns, std::vector<ColumnExtent> &out,
                      const std::vector<ColumnExtent> *previous = nullptr);
 
+// Whether every one of count values is finite.
+bool allFinite(const double *values, std::size_t count);
+
 // The first index in [from, count) with x[index] >= value (count when none), x ascending.
 std::size_t lowerIndex(const double *x, std::size_t count, double value, std::size_t from = 0);
 

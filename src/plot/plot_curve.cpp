@@ -26,6 +26,24 @@ bool finitePoint(double x, double y)
 // How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
 constexpr double boundsReach = 1000.0;
 
+// Whether all of x is finite, as a time axis is: worked out once for the curves that share
+// it (a series that has gone never matches). Curves are built and painted on one thread.
+bool allFiniteX(const PlotCurve::Series &x, std::size_t count)
+{
+    static struct
+    {
+        std::weak_ptr<const std::vector<double>> x;
+        std::size_t count = 0;
+        bool finite = false;
+    } last;
+    if (last.x.lock() != x || last.count != count) {
+        last.finite = allFinite(x->data(), count);
+        last.x = x;
+        last.count = count;
+    }
+    return last.finite;
+}
+
 // Where the pixel columns of a decimated paint begin and end along x. Curves drawn against
 // one x in one view (a chart's traces) have the same ones, so the last plan is kept for
 // the next curve; a series that has gone never matches. Painting runs on one thread.
@@ -64,9 +82,33 @@ public:
         return std::min(x->size(), y->size());
     }
 
+    bool draws() const { return pen.style() != Qt::NoPen && pen.color().alpha() != 0; }
+
     void computeBounds()
     {
         const std::size_t n = count();
+        hasBounds = false;
+        if (n > 0 && allFiniteX(x, n)) {
+            // x ascending and finite throughout (a time axis): the bounds are the finite
+            // extremes of y and the times of the first and last finite y. A curve that
+            // draws builds the cache that drawing needs on the way, one pass over y.
+            const double *ys = y->data();
+            if (draws())
+                blocks = MinMaxBlocks(ys, n);
+            const MinMaxBlocks::Extremes extremes = blocks.extremes(ys, 0, n);
+            if (extremes.isEmpty())
+                return;
+            std::size_t first = 0;
+            while (!std::isfinite(ys[first]))
+                ++first;
+            std::size_t last = n - 1;
+            while (!std::isfinite(ys[last]))
+                --last;
+            hasBounds = true;
+            xBounds = Range{(*x)[first], (*x)[last]};
+            yBounds = Range{extremes.min, extremes.max};
+            return;
+        }
         constexpr double inf = std::numeric_limits<double>::infinity();
         double xLow = inf;
         double xHigh = -inf;
@@ -215,7 +257,8 @@ public:
     Range yBounds;
     QRectF rect;
     ViewTracker view;
-    // Built on the first paint that needs it: a curve never drawn decimated never pays.
+    // Built with the bounds where x is finite throughout and the curve draws; otherwise
+    // on the first paint that needs it.
     MinMaxBlocks blocks;
     // The columns of the last decimated paint, which the next one reuses where it can.
     std::vector<ColumnExtent> columns;
@@ -335,7 +378,7 @@ void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
 {
     // A curve drawn with an invisible pen still gives its view data to fit, but has
     // nothing to paint.
-    if (d->count() == 0 || !d->hasBounds || d->pen.style() == Qt::NoPen || d->pen.color().alpha() == 0)
+    if (d->count() == 0 || !d->hasBounds || !d->draws())
         return;
     QTransform t = painter->worldTransform();
     if (t.type() > QTransform::TxScale || !(t.m11() > 0.0) || t.m22() == 0.0)
