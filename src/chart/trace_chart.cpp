@@ -288,20 +288,34 @@ void TraceChart::refreshMinimumSize()
 
 void TraceChart::refreshWatermark()
 {
+    if (!m_watermarkItem) {
+        m_watermarkItem = new QGraphicsPixmapItem;
+        m_watermarkItem->setZValue(-10000);
+        m_plotWidget->scene()->addItem(m_watermarkItem);
+    }
+    // A new page settles through several sizes in a row, and a picture the size of the
+    // page is megabytes: it is placed, and scaled if its size changed, once they are over.
+    if (!m_watermarkPending) {
+        m_watermarkPending = true;
+        QMetaObject::invokeMethod(this, &TraceChart::placeWatermark, Qt::QueuedConnection);
+    }
+}
+
+void TraceChart::placeWatermark()
+{
+    m_watermarkPending = false;
     const cvtlog::WatermarkPlacement placement = cvtlog::watermark_placement(m_page->size(), m_watermark.size());
     // Scaled in device pixels, so the image stays sharp on high-density screens; its
     // size in the scene is the placement's.
-    QPixmap scaled;
-    if (!placement.size.isEmpty()) {
-        const qreal ratio = m_plotWidget->devicePixelRatioF();
-        scaled = m_watermark.scaled(placement.size * ratio, Qt::IgnoreAspectRatio);
-        scaled.setDevicePixelRatio(ratio);
-    }
-    if (!m_watermarkItem) {
-        m_watermarkItem = new QGraphicsPixmapItem(scaled);
-        m_watermarkItem->setZValue(-10000);
-        m_plotWidget->scene()->addItem(m_watermarkItem);
-    } else {
+    const qreal ratio = m_plotWidget->devicePixelRatioF();
+    const QSize pixels = placement.size.isEmpty() ? QSize(0, 0) : placement.size * ratio;
+    const QPixmap &shown = m_watermarkItem->pixmap();
+    if (shown.size() != pixels || shown.devicePixelRatio() != ratio) {
+        QPixmap scaled;
+        if (!pixels.isEmpty()) {
+            scaled = m_watermark.scaled(pixels, Qt::IgnoreAspectRatio);
+            scaled.setDevicePixelRatio(ratio);
+        }
         m_watermarkItem->setPixmap(scaled);
     }
     m_watermarkItem->setPos(placement.position);

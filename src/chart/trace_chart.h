@@ -112,9 +112,11 @@ signals:
 private:
     void showContextMenu(const QPoint &viewportPos);
     void pinMainView(plot::Range y);
-    // Lays the overlays over the main view again and refits the watermark.
+    // Lays the overlays over the main view again and refits the watermark (at the next
+    // turn of the event loop).
     void refresh();
     void refreshWatermark();
+    void placeWatermark();
     void refreshMinimumSize();
     void fitView(int number, plot::Range window);
     void timeWindowChanged(plot::Range x);
@@ -134,4 +136,5 @@ private:
     plot::Range m_fittedWindow;
     QPixmap m_watermark;
     QGraphicsPixmapItem *m_watermarkItem = nullptr;
+    bool m_watermarkPending = false;
 };
