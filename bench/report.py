@@ -10,7 +10,7 @@ memory_<n>_<run>.json, memory_read_<n>_<run>.json); LOGS the generated logs log_
 import glob, json, os, statistics, subprocess, sys
 
 results, logs, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
-median, faults = {}, {}
+median, faults, counters = {}, {}, {}
 for prefix, file in (("", "bench.json"), ("huge:", "bench_hugetlb.json")):
     for b in json.load(open(os.path.join(results, file)))["benchmarks"]:
         if b.get("aggregate_name") == "median":
@@ -19,6 +19,9 @@ for prefix, file in (("", "bench.json"), ("huge:", "bench_hugetlb.json")):
             median[name] = b["real_time"] * scale  # milliseconds
             if "page_faults" in b:
                 faults[name] = b["page_faults"]
+            for counter in ("read_gap_ms", "page_build_ms"):
+                if counter in b:
+                    counters[f"{name}:{counter}"] = b[counter]
 
 def ms(name, n):
     return median.get(f"{name}/{n}")
@@ -77,6 +80,11 @@ row("chart build + first paint 1280x640 (ms)", [fmt(ms("first_paint", n)) for n 
 row("full repaint 1280x640, 9 curves (ms)", [fmt(ms("full_repaint", n)) for n in sizes], target("< 15 ms", "full_repaint", 15))
 row("pan step: 40 px + repaint (ms)", [fmt(ms("pan_step", n)) for n in sizes], target("< 15 ms", "pan_step", 15))
 row("zoom step: x0.85 + repaint (ms)", [fmt(ms("zoom_step", n)) for n in sizes], target("< 15 ms", "zoom_step", 15))
+def zoom_over_repaint(n):
+    zoom, repaint = ms("zoom_step", n), ms("full_repaint", n)
+    return None if zoom is None or repaint is None else zoom - repaint
+row("zoom step - full repaint (ms)", [fmt(zoom_over_repaint(n), 2) for n in sizes],
+    "<= 1 ms" + ("" if big not in sizes else f": {check(None if zoom_over_repaint(big) is None else zoom_over_repaint(big) <= 1)}"))
 row("cursor drag step: move + readout (ms)", [fmt(ms("cursor_drag_step", n), 3) for n in sizes])
 row("cursor drag step with the measurement table (ms)", [fmt(ms("cursor_drag_step_measured", n), 3) for n in sizes],
     target("< 1 ms", "cursor_drag_step_measured", 1))
@@ -85,6 +93,14 @@ row("  / read + derive (%)",
     [fmt(100 * ms("measure_index_build", n) / ms("read_and_derive", n)) if ms("measure_index_build", n) and ms("read_and_derive", n) else "n/a"
      for n in sizes])
 row("measurement of 9 traces over a span (ms)", [fmt(ms("measure_span", n), 4) for n in sizes])
+def counter(name, n):
+    benchmark, field = name.split(":")
+    return counters.get(f"{benchmark}/{n}:{field}")
+row("longest event-loop gap while the viewer reads a log (ms)",
+    [fmt(counter("event_loop_gap:read_gap_ms", n)) for n in sizes],
+    "<= 100 ms" + ("" if big not in sizes or counter("event_loop_gap:read_gap_ms", big) is None
+                   else f": {check(counter('event_loop_gap:read_gap_ms', big) <= 100)}"))
+row("  then building its page, GUI thread (ms)", [fmt(counter("event_loop_gap:page_build_ms", n)) for n in sizes])
 series_mb = {n: 11 * (int(n) + 1) * 8 / 1e6 for n in sizes}
 row("viewer peak memory VmHWM after open (MB)", [fmt(memory[n]["hwm_after_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
 row("  of which before the open (MB)", [fmt(memory[n]["hwm_before_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
