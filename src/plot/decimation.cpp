@@ -82,15 +82,14 @@ std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
     return i < n && (p[i] == a || p[i] == b) ? i : n;
 }
 
-// The extremes of n values, NaN and the infinities left out; allFinite, when given, tells
-// whether every value is finite.
-MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allFinite = nullptr)
+// The extremes of values whose least and greatest finite ones are all's; firstOf(a, b)
+// gives the first of the values, in the order they occur, equal to a or b.
+template<typename FirstOf>
+MinMaxBlocks::Extremes orderedExtremes(LowHigh all, FirstOf firstOf)
 {
-    const LowHigh all = finiteLowHigh(p, n, allFinite);
     if (!(all.low <= all.high))
         return {};
-    const std::size_t at = firstEqual(p, n, all.low, all.high);
-    const double first = p[at];
+    const double first = firstOf(all.low, all.high);
     if (all.low == all.high)
         return {first, first, true, false};
     const bool minFirst = first == all.low;
@@ -98,10 +97,17 @@ MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allF
     double max = minFirst ? all.high : first;
     // Equal zeros of either sign: the first one stands for them.
     if (!minFirst && min == 0.0)
-        min = p[at + firstEqual(p + at, n - at, all.low, all.low)];
+        min = firstOf(all.low, all.low);
     else if (minFirst && max == 0.0)
-        max = p[at + firstEqual(p + at, n - at, all.high, all.high)];
+        max = firstOf(all.high, all.high);
     return {min, max, minFirst, false};
+}
+
+// The extremes of n values, NaN and the infinities left out; allFinite, when given, tells
+// whether every value is finite.
+MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allFinite = nullptr)
+{
+    return orderedExtremes(finiteLowHigh(p, n, allFinite), [&](double a, double b) { return p[firstEqual(p, n, a, b)]; });
 }
 
 } // namespace
@@ -240,23 +246,9 @@ public:
     {
         const LowHigh head = m_head.count > 0 ? finiteLowHigh(m_head.data, m_head.count) : none;
         const LowHigh tail = m_tail.count > 0 ? finiteLowHigh(m_tail.data, m_tail.count) : none;
-        const LowHigh all = combined(combined(head, m_whole), tail);
-        if (!(all.low <= all.high))
-            return {};
         const Parts parts{head, m_whole, tail};
-        const double first =
-            firstOf(parts, [&](LowHigh part) { return part.holds(all.low) || part.holds(all.high); }, all.low, all.high);
-        if (all.low == all.high)
-            return {first, first, true, false};
-        const bool minFirst = first == all.low;
-        double min = minFirst ? first : all.low;
-        double max = minFirst ? all.high : first;
-        // Equal zeros of either sign: the first one stands for them.
-        if (!minFirst && min == 0.0)
-            min = firstOf(parts, [&](LowHigh part) { return part.low == all.low; }, all.low, all.low);
-        else if (minFirst && max == 0.0)
-            max = firstOf(parts, [&](LowHigh part) { return part.high == all.high; }, all.high, all.high);
-        return {min, max, minFirst, false};
+        return orderedExtremes(combined(combined(head, m_whole), tail),
+                               [&](double a, double b) { return firstOf(parts, a, b); });
     }
 
 private:
@@ -279,9 +271,9 @@ private:
 
     // The first value equal to a or b, in the parts that may hold one, in order (there is
     // one).
-    template<typename MayHold>
-    double firstOf(const Parts &parts, MayHold mayHold, double a, double b) const
+    double firstOf(const Parts &parts, double a, double b) const
     {
+        const auto mayHold = [a, b](LowHigh part) { return part.holds(a) || part.holds(b); };
         if (mayHold(parts[0])) {
             const std::size_t at = firstEqual(m_head.data, m_head.count, a, b);
             if (at < m_head.count)
@@ -461,46 +453,29 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
                 reused[column] = &(*previous)[walk];
         }
     }
-    const auto add = [&](std::size_t column, std::size_t begin, std::size_t end,
-                         const MinMaxBlocks::Extremes &extremes, bool connected) {
-        if (!extremes.isEmpty())
-            out.push_back({int(column), extremes.min, extremes.max, extremes.minFirst, connected, begin, end});
-    };
-    if (!blocks.isBuilt()) {
-        std::size_t begin = plan.first();
-        for (std::size_t column = 0; column < ends.size(); begin = ends[column++]) {
-            const std::size_t end = ends[column];
-            if (end == begin)
+    // Without a cache every column is read value by value: its split has no whole blocks.
+    const bool cached = blocks.isBuilt();
+    const double *levels[MinMaxBlocks::maxLevels] = {};
+    if (cached) {
+        plan.useLayout(blocks);
+        for (std::size_t level = 0; level < BlockCodec::levelCount(blocks); ++level)
+            levels[level] = BlockCodec::level(blocks, level);
+        // A column reads most at its edges: the blocks of the smallest size there and
+        // beside them. In a long series these lie far apart; asked for all at once, before
+        // any column is computed, their fetches overlap instead of waiting one after
+        // another. (Written out in the loop: the compiler drops calls to a function that
+        // does nothing but prefetch.)
+        const unsigned shift = BlockCodec::shift(blocks, 0);
+        const std::size_t lastBlock = (count - 1) >> shift;
+        for (std::size_t column = 0; column <= ends.size(); ++column) {
+            if (column > 0 && reused[column - 1])
                 continue;
-            if (reused[column]) {
-                out.push_back(*reused[column]);
-                out.back().column = int(column);
-                continue;
-            }
-            add(column, begin, end, valuesExtremes(y + begin, end - begin),
-                begin > 0 && std::isfinite(y[begin]) && std::isfinite(y[begin - 1]));
+            const std::size_t edge = column == 0 ? plan.first() : ends[column - 1];
+            // The block at the edge and its fanOut - 1 siblings: two cache lines.
+            const std::size_t first = std::min((edge >> shift) & ~(MinMaxBlocks::fanOut - 1), lastBlock);
+            __builtin_prefetch(levels[0] + 2 * first);
+            __builtin_prefetch(levels[0] + 2 * std::min(first + MinMaxBlocks::fanOut / 2, lastBlock));
         }
-        return;
-    }
-    plan.useLayout(blocks);
-    const double *levels[MinMaxBlocks::maxLevels];
-    for (std::size_t level = 0; level < BlockCodec::levelCount(blocks); ++level)
-        levels[level] = BlockCodec::level(blocks, level);
-    // A column reads most at its edges: the blocks of the smallest size there and beside
-    // them. In a long series these lie far apart; asked for all at once, before any
-    // column is computed, their fetches overlap instead of waiting one after another.
-    // (Written out in the loop: the compiler drops calls to a function that does nothing
-    // but prefetch.)
-    const unsigned shift = BlockCodec::shift(blocks, 0);
-    const std::size_t lastBlock = (count - 1) >> shift;
-    for (std::size_t column = 0; column <= ends.size(); ++column) {
-        if (column > 0 && reused[column - 1])
-            continue;
-        const std::size_t edge = column == 0 ? plan.first() : ends[column - 1];
-        // The block at the edge and its fanOut - 1 siblings: two cache lines.
-        const std::size_t first = std::min((edge >> shift) & ~(MinMaxBlocks::fanOut - 1), lastBlock);
-        __builtin_prefetch(levels[0] + 2 * first);
-        __builtin_prefetch(levels[0] + 2 * std::min(first + MinMaxBlocks::fanOut / 2, lastBlock));
     }
     // Each column is prepared a few columns ahead of being finished: the values it must
     // read are on their way meanwhile.
@@ -513,7 +488,7 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
             const std::size_t end = ends[prepared];
             if (end == preparedBegin || reused[prepared])
                 continue;
-            const ColumnPlan::Split &split = plan.split(blocks, prepared);
+            const ColumnPlan::Split &split = cached ? plan.split(blocks, prepared) : ColumnPlan::Split{};
             queries[prepared % ahead].prepare(blocks, levels, y, preparedBegin, end, split.firstWhole, split.lastWhole,
                                               plan.m_runs.data() + split.runsBegin,
                                               int(split.runsEnd - split.runsBegin));
@@ -530,8 +505,11 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
             out.back().column = int(column);
             continue;
         }
-        add(column, begin, end, queries[column % ahead].finish(),
-            begin > 0 && blocks.isFinite(y, begin) && blocks.isFinite(y, begin - 1));
+        const MinMaxBlocks::Extremes extremes = queries[column % ahead].finish();
+        if (!extremes.isEmpty()) {
+            const bool connected = begin > 0 && blocks.isFinite(y, begin) && blocks.isFinite(y, begin - 1);
+            out.push_back({int(column), extremes.min, extremes.max, extremes.minFirst, connected, begin, end});
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace plot {
 
@@ -26,48 +27,44 @@ bool finitePoint(double x, double y)
 // How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
 constexpr double boundsReach = 1000.0;
 
-// Whether all of x is finite, as a time axis is: worked out once for the curves that share
-// it (a series that has gone never matches). Curves are built and painted on one thread.
+// What was last worked out from a time axis and some parameters, kept for the next curve
+// that asks with the same: the curves of a chart share their x and ask in turn. A series
+// that has gone never matches. Curves are built and painted on one thread.
+template<typename Key, typename Value>
+class LastOfSeries
+{
+public:
+    template<typename Make>
+    Value &get(const PlotCurve::Series &x, const Key &key, Make make)
+    {
+        if (m_x.lock() != x || !(m_key == key)) {
+            make(m_value);
+            m_x = x;
+            m_key = key;
+        }
+        return m_value;
+    }
+
+private:
+    std::weak_ptr<const std::vector<double>> m_x;
+    Key m_key{};
+    Value m_value{};
+};
+
+// Whether all of x is finite, as a time axis is.
 bool allFiniteX(const PlotCurve::Series &x, std::size_t count)
 {
-    static struct
-    {
-        std::weak_ptr<const std::vector<double>> x;
-        std::size_t count = 0;
-        bool finite = false;
-    } last;
-    if (last.x.lock() != x || last.count != count) {
-        last.finite = allFinite(x->data(), count);
-        last.x = x;
-        last.count = count;
-    }
-    return last.finite;
+    static LastOfSeries<std::size_t, bool> last;
+    return last.get(x, count, [&](bool &finite) { finite = allFinite(x->data(), count); });
 }
 
-// Where the pixel columns of a decimated paint begin and end along x. Curves drawn against
-// one x in one view (a chart's traces) have the same ones, so the last plan is kept for
-// the next curve; a series that has gone never matches. Painting runs on one thread.
+// Where the pixel columns of a decimated paint begin and end along x: the same for all
+// curves drawn against one x in one view.
 ColumnPlan &columnPlan(const PlotCurve::Series &x, std::size_t count, double left, double width, int columns)
 {
-    static struct
-    {
-        std::weak_ptr<const std::vector<double>> x;
-        std::size_t count = 0;
-        double left = 0.0;
-        double width = 0.0;
-        int columns = 0;
-        ColumnPlan plan;
-    } last;
-    if (last.x.lock() != x || last.count != count || last.left != left || last.width != width
-        || last.columns != columns) {
-        last.plan.find(x->data(), count, left, width, columns);
-        last.x = x;
-        last.count = count;
-        last.left = left;
-        last.width = width;
-        last.columns = columns;
-    }
-    return last.plan;
+    static LastOfSeries<std::tuple<std::size_t, double, double, int>, ColumnPlan> last;
+    return last.get(x, {count, left, width, columns},
+                    [&](ColumnPlan &plan) { plan.find(x->data(), count, left, width, columns); });
 }
 
 } // namespace
