@@ -2,14 +2,17 @@
 
 #include "log/json_syntax.h"
 #include "log/log_reader.h"
+#include "log/scratch_memory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -108,6 +111,8 @@ private slots:
     void progressReachesTotal();
     void hugeFileFailsAtFirstFault_data();
     void hugeFileFailsAtFirstFault();
+    void scratchBlocks_data();
+    void scratchBlocks();
 
 private:
     QTemporaryDir m_dir;
@@ -308,6 +313,39 @@ void TestLogSlices::hugeFileFailsAtFirstFault()
     QFile::remove(path);
     QVERIFY(!result);
     QCOMPARE(result.error, error);
+}
+
+void TestLogSlices::scratchBlocks_data()
+{
+    QTest::addColumn<std::size_t>("bytes");
+    QTest::addColumn<bool>("handedBack");
+
+    QTest::newRow("one byte") << std::size_t(1) << false;
+    QTest::newRow("one byte short of a mapped block") << cvtlog::scratchMappedBytes - 1 << false;
+    QTest::newRow("the smallest mapped block") << cvtlog::scratchMappedBytes << true;
+    QTest::newRow("a megabyte and a byte, not whole pages") << (std::size_t(1) << 20) + 1 << true;
+}
+
+// Guards the parsing threads' records: a block shorter than asked for, or a large block
+// that stays with the process once freed.
+void TestLogSlices::scratchBlocks()
+{
+    QFETCH(std::size_t, bytes);
+    QFETCH(bool, handedBack);
+
+    auto *data = static_cast<unsigned char *>(cvtlog::scratch_allocate(bytes));
+    QVERIFY(data);
+    std::memset(data, 0xA5, bytes);
+    QCOMPARE(data[bytes - 1], 0xA5);
+    cvtlog::scratch_free(data, bytes);
+    if (handedBack) {
+        // The pages of a block that went back to the system are no longer mapped.
+        unsigned char resident = 0;
+        const long page = sysconf(_SC_PAGESIZE);
+        void *first = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(data) & ~std::uintptr_t(page - 1));
+        QCOMPARE(mincore(first, std::size_t(page), &resident), -1);
+        QCOMPARE(errno, ENOMEM);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLogSlices)

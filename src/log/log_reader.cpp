@@ -3,6 +3,7 @@
 #include "log/file_name.h"
 #include "log/json_syntax.h"
 #include "log/rates.h"
+#include "log/scratch_memory.h"
 #include "log/text_encoding.h"
 
 #include <simdjson.h>
@@ -348,8 +349,8 @@ bool readValue(ondemand::value value, double *out)
 // has the record before.
 struct SliceRecords
 {
-    std::array<std::vector<double>, memberCount> members;
-    std::array<std::vector<double>, 3> rates; // ms2, revs2, irr
+    std::array<std::vector<double, ScratchAllocator<double>>, memberCount> members;
+    std::array<std::vector<double, ScratchAllocator<double>>, 3> rates; // ms2, revs2, irr
 
     std::size_t size() const { return members[0].size(); }
     RateInputs inputs(std::size_t k) const
