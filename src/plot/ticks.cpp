@@ -200,10 +200,26 @@ Ticks chooseTicks(const Range &range, double pixelLength, const std::function<do
         std::vector<QString> labels = tickLabels(values, step);
         if (longest(labels) > maximumLabelLength)
             continue;
-        double widest = 0.0;
-        for (const QString &label : labels)
-            widest = std::max(widest, extent(label));
-        if (values.size() < 2 || step.value() * pixelsPerUnit >= widest + gap) {
+        // Shaping text is what costs here: a step is given up at its first label too
+        // wide for it, the longest labels measured first, so that the many steps too
+        // fine for their labels cost about one measurement each.
+        const double room = step.value() * pixelsPerUnit;
+        bool fits = true;
+        if (values.size() >= 2) {
+            std::vector<const QString *> byLength;
+            byLength.reserve(labels.size());
+            for (const QString &label : labels)
+                byLength.push_back(&label);
+            std::stable_sort(byLength.begin(), byLength.end(),
+                             [](const QString *a, const QString *b) { return a->size() > b->size(); });
+            for (const QString *label : byLength) {
+                if (!(room >= std::max(0.0, extent(*label)) + gap)) {
+                    fits = false;
+                    break;
+                }
+            }
+        }
+        if (fits) {
             ticks.step = step;
             ticks.values = std::move(values);
             ticks.labels = std::move(labels);
