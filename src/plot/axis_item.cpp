@@ -89,6 +89,7 @@ public:
     QColor labelColor;
     QPen pen{QColor(80, 80, 80), 1.0};
     double thicknessNow = 0.0;
+    Range rangeNow; // the range the ticks were last chosen for
     bool mouse = false;
 };
 
@@ -115,7 +116,13 @@ void AxisItem::linkToView(ViewBox *view)
     d->connections.clear();
     d->view = view;
     if (view) {
-        d->connections << connect(view, &ViewBox::rangeChanged, this, [this] { refresh(); })
+        // A view's other range is not this axis's business: a zoom in time would
+        // otherwise measure the labels of every vertical axis again.
+        d->connections << connect(view, &ViewBox::rangeChanged, this,
+                                  [this](Range x, Range y) {
+                                      if ((d->isLeft() ? y : x) != d->rangeNow)
+                                          refresh();
+                                  })
                        << connect(view, &ViewBox::resized, this, [this] { refresh(); });
     }
     refresh();
@@ -207,7 +214,9 @@ QList<double> AxisItem::tickValues() const
 
 void AxisItem::refresh()
 {
-    const double thickness = d->thickness(this, d->ticks(this, d->scale(this)));
+    const Private::Scale scale = d->scale(this);
+    d->rangeNow = scale.range;
+    const double thickness = d->thickness(this, d->ticks(this, scale));
     if (thickness != d->thicknessNow) {
         d->thicknessNow = thickness;
         updateGeometry();
