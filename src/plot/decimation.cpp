@@ -67,6 +67,41 @@ LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
     return {_mm_cvtsd_f64(low0), _mm_cvtsd_f64(high0)};
 }
 
+// The least and greatest of n values that are all finite: finiteLowHigh() without what
+// it does for NaN and the infinities.
+LowHigh lowHigh(const double *p, std::size_t n)
+{
+    __m128d low0 = _mm_set1_pd(inf);
+    __m128d low1 = low0;
+    __m128d high0 = _mm_set1_pd(-inf);
+    __m128d high1 = high0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128d a = _mm_loadu_pd(p + i);
+        const __m128d b = _mm_loadu_pd(p + i + 2);
+        low0 = _mm_min_pd(a, low0);
+        high0 = _mm_max_pd(a, high0);
+        low1 = _mm_min_pd(b, low1);
+        high1 = _mm_max_pd(b, high1);
+    }
+    if (i + 2 <= n) {
+        const __m128d a = _mm_loadu_pd(p + i);
+        low0 = _mm_min_pd(a, low0);
+        high0 = _mm_max_pd(a, high0);
+        i += 2;
+    }
+    if (i < n) {
+        const __m128d a = _mm_load1_pd(p + i);
+        low1 = _mm_min_pd(a, low1);
+        high1 = _mm_max_pd(a, high1);
+    }
+    low0 = _mm_min_pd(low0, low1);
+    high0 = _mm_max_pd(high0, high1);
+    low0 = _mm_min_sd(low0, _mm_unpackhi_pd(low0, low0));
+    high0 = _mm_max_sd(high0, _mm_unpackhi_pd(high0, high0));
+    return {_mm_cvtsd_f64(low0), _mm_cvtsd_f64(high0)};
+}
+
 // The first of n values equal to a or b; n when none is.
 std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
 {
@@ -203,8 +238,7 @@ public:
                  std::size_t end, std::size_t firstWhole, std::size_t lastWhole, const Run *runs, int runCount)
     {
         m_levels = levels;
-        // A copy: the plan's runs may move as it grows.
-        std::copy(runs, runs + runCount, m_runs);
+        m_runs = runs;
         m_runCount = runCount;
         m_whole = none;
         m_head = m_tail = Span{};
@@ -237,15 +271,15 @@ public:
             return !(std::min(block[0], block[1]) > m_whole.low && std::max(block[0], block[1]) < m_whole.high);
         };
         if (firstWhole > begin && mayHold(begin))
-            m_head = fetched(values + begin, firstWhole - begin);
+            m_head = fetched(values + begin, firstWhole - begin, blocks.m_finiteBlocks[begin >> baseShift]);
         if (end > lastWhole && mayHold(lastWhole))
-            m_tail = fetched(values + lastWhole, end - lastWhole);
+            m_tail = fetched(values + lastWhole, end - lastWhole, blocks.m_finiteBlocks[lastWhole >> baseShift]);
     }
 
     MinMaxBlocks::Extremes finish() const
     {
-        const LowHigh head = m_head.count > 0 ? finiteLowHigh(m_head.data, m_head.count) : none;
-        const LowHigh tail = m_tail.count > 0 ? finiteLowHigh(m_tail.data, m_tail.count) : none;
+        const LowHigh head = lowHighOf(m_head);
+        const LowHigh tail = lowHighOf(m_tail);
         const Parts parts{head, m_whole, tail};
         return orderedExtremes(combined(combined(head, m_whole), tail),
                                [&](double a, double b) { return firstOf(parts, a, b); });
@@ -256,17 +290,25 @@ private:
     {
         const double *data = nullptr;
         std::size_t count = 0;
+        bool finite = false; // every value is finite
     };
+
+    static LowHigh lowHighOf(const Span &span)
+    {
+        if (span.count == 0)
+            return none;
+        return span.finite ? lowHigh(span.data, span.count) : finiteLowHigh(span.data, span.count);
+    }
     // The head, the whole blocks and the tail.
     using Parts = LowHigh[3];
 
-    static Span fetched(const double *data, std::size_t count)
+    static Span fetched(const double *data, std::size_t count, bool finite = false)
     {
         constexpr std::size_t line = 64 / sizeof(double);
         for (std::size_t i = 0; i < count; i += line)
             __builtin_prefetch(data + i);
         __builtin_prefetch(data + count - 1);
-        return {data, count};
+        return {data, count, finite};
     }
 
     // The first value equal to a or b, in the parts that may hold one, in order (there is
@@ -292,7 +334,7 @@ private:
     }
 
     const double *const *m_levels = nullptr;
-    Run m_runs[maxRuns];
+    const Run *m_runs = nullptr; // the caller's, kept until finish()
     int m_runCount = 0;
     LowHigh m_whole = none;
     Span m_head;
@@ -458,6 +500,11 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
     const double *levels[MinMaxBlocks::maxLevels] = {};
     if (cached) {
         plan.useLayout(blocks);
+        // Every split the columns need, before any query holds on to the plan's runs.
+        for (std::size_t column = 0, begin = plan.first(); column < ends.size(); begin = ends[column++]) {
+            if (ends[column] != begin && !reused[column])
+                plan.split(blocks, column);
+        }
         for (std::size_t level = 0; level < BlockCodec::levelCount(blocks); ++level)
             levels[level] = BlockCodec::level(blocks, level);
         // A column reads most at its edges: the blocks of the smallest size there and
@@ -488,7 +535,7 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
             const std::size_t end = ends[prepared];
             if (end == preparedBegin || reused[prepared])
                 continue;
-            const ColumnPlan::Split &split = cached ? plan.split(blocks, prepared) : ColumnPlan::Split{};
+            const ColumnPlan::Split &split = cached ? plan.m_splits[prepared] : ColumnPlan::Split{};
             queries[prepared % ahead].prepare(blocks, levels, y, preparedBegin, end, split.firstWhole, split.lastWhole,
                                               plan.m_runs.data() + split.runsBegin,
                                               int(split.runsEnd - split.runsBegin));
