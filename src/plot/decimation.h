@@ -61,6 +61,8 @@ public:
     MinMaxBlocks(const double *values, std::size_t count, std::size_t blockSize = defaultBlockSize);
 
     bool isBuilt() const { return !m_levels.empty(); }
+    // The values the cache was built from.
+    std::size_t size() const { return m_count; }
     std::size_t memoryBytes() const;
 
     // Extremes of the finite values among values[begin, end) of the series the cache was

@@ -90,7 +90,7 @@ public:
             // extremes of y and the times of the first and last finite y. A curve that
             // draws builds the cache that drawing needs on the way, one pass over y.
             const double *ys = y->data();
-            if (draws())
+            if (draws() && !blocks.isBuilt())
                 blocks = MinMaxBlocks(ys, n);
             const MinMaxBlocks::Extremes extremes = blocks.extremes(ys, 0, n);
             if (extremes.isEmpty())
@@ -277,11 +277,18 @@ public:
 };
 
 PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, QGraphicsItem *parent)
+    : PlotCurve(std::move(x), std::move(y), pen, MinMaxBlocks(), parent)
+{
+}
+
+PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , d(std::make_unique<Private>())
 {
     d->x = std::move(x);
     d->y = std::move(y);
+    if (blocks.isBuilt() && blocks.size() == d->count())
+        d->blocks = std::move(blocks);
     d->pen = pen;
     d->pen.setCosmetic(true);
     d->preparePasses();

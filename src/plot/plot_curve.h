@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/decimation.h"
 #include "plot/view_box.h"
 
 #include <QGraphicsObject>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace plot {
-
-struct ColumnExtent;
 
 // A curve of y against x, drawn with a cosmetic pen.
 //
@@ -31,6 +30,10 @@ public:
     using Series = std::shared_ptr<const std::vector<double>>;
 
     PlotCurve(Series x, Series y, const QPen &pen, QGraphicsItem *parent = nullptr);
+    // The same with y's min/max cache made beforehand (on another thread, say), built from
+    // y's first min(x->size(), y->size()) values: the curve takes it instead of making
+    // its own. A cache of another length is dropped.
+    PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, QGraphicsItem *parent = nullptr);
     ~PlotCurve() override;
 
     const Series &xData() const;
