@@ -4,6 +4,7 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "chart/chart_picture.h"
+#include "chart/curve_caches.h"
 #include "chart/log_tab.h"
 #include "chart/trace_chart.h"
 #include "chart/trace_table.h"
@@ -89,6 +90,8 @@ private slots:
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
     void copyImagePutsPictureOnClipboard();
+    void cachesMadeBeforehandDrawTheSame_data();
+    void cachesMadeBeforehandDrawTheSame();
 
 private:
     QTemporaryDir m_dir;
@@ -277,6 +280,65 @@ void TestChartPicture::copyImagePutsPictureOnClipboard()
     QVERIFY(!copied.isNull());
     QCOMPARE(copied.size(), chart_picture_area(*page).size() * page->devicePixelRatioF());
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), chart_image(*page, false).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestChartPicture::cachesMadeBeforehandDrawTheSame_data()
+{
+    QTest::addColumn<int>("percent"); // of this log's records the caches were made from
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("caches of this log") << 100 << false;
+    QTest::newRow("caches of a shorter log, dropped") << 60 << false;
+    QTest::newRow("building cancelled, no caches") << 100 << true;
+}
+
+// Guards a page built from caches the loader made that draws other values than one whose
+// curves made their own: whole and zoomed in.
+void TestChartPicture::cachesMadeBeforehandDrawTheSame()
+{
+    QFETCH(int, percent);
+    QFETCH(bool, cancelled);
+    // The sample drive forty times over, each time a little livelier: a pixel column holds
+    // whole blocks of the caches.
+    const std::shared_ptr<const cvtlog::LogSeries> drive = sampleDrive();
+    auto longer = std::make_shared<cvtlog::LogSeries>(*drive);
+    for (int lap = 1; lap < 40; ++lap) {
+        for (const auto &channel : cvtlog::seriesChannels) {
+            std::vector<double> &values = (*longer).*channel.values;
+            const std::vector<double> &once = (*drive).*channel.values;
+            for (double value : once)
+                values.push_back(channel.kind == cvtlog::SeriesChannel::Time ? double(values.size()) * 0.1
+                                                                             : value * (1.0 + 0.02 * lap));
+        }
+    }
+    const std::shared_ptr<const cvtlog::LogSeries> series = longer;
+    m_page = std::make_unique<LogTab>(series, solidWatermark());
+    m_page->resize(1200, 600);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    // A shorter log is another log: its values differ too.
+    auto cachedFrom = std::make_shared<cvtlog::LogSeries>(*series);
+    for (const auto &channel : cvtlog::seriesChannels) {
+        std::vector<double> &values = (*cachedFrom).*channel.values;
+        values.resize(series->size() * std::size_t(percent) / 100);
+        if (percent < 100 && channel.kind != cvtlog::SeriesChannel::Time) {
+            for (double &value : values)
+                value = value * 2.0 + 5.0;
+        }
+    }
+    const std::atomic<bool> cancel{cancelled};
+    const std::shared_ptr<CurveCaches> caches = build_curve_caches(*cachedFrom, &cancel);
+    QCOMPARE(caches == nullptr, cancelled);
+
+    LogTab page(series, solidWatermark(), caches.get());
+    page.resize(m_page->size());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(chart_image(page, false), chart_image(*m_page, false));
+
+    const double end = series->x.back();
+    for (LogTab *shown : {&page, m_page.get()})
+        shown->chart()->mainView()->setXRange(end * 0.3, end * 0.75, 0.0);
+    QCOMPARE(chart_image(page, false), chart_image(*m_page, false));
 }
 
 QTEST_MAIN(TestChartPicture)

@@ -165,16 +165,16 @@ void JSONPLOT::open_logs(const QStringList &paths)
 
 void JSONPLOT::open_log(const QString &path)
 {
-    log_loader->read(path, this, [this, path](cvtlog::LogReadResult result) { show_log(path, std::move(result)); });
+    log_loader->read(path, this, [this, path](LoadedLog result) { show_log(path, std::move(result)); });
 }
 
 LogTab *JSONPLOT::open_log_and_wait(const QString &path)
 {
-    return read_and_wait(path, this, [this, path](cvtlog::LogReadResult result) { return show_log(path, std::move(result)); });
+    return read_and_wait(path, this, [this, path](LoadedLog result) { return show_log(path, std::move(result)); });
 }
 
 LogTab *JSONPLOT::read_and_wait(const QString &path, QObject *context,
-                                const std::function<LogTab *(cvtlog::LogReadResult)> &show)
+                                const std::function<LogTab *(LoadedLog)> &show)
 {
     LogTab *page = nullptr;
     bool ended = false;
@@ -184,7 +184,7 @@ LogTab *JSONPLOT::read_and_wait(const QString &path, QObject *context,
         ended = true;
         loop.quit();
     });
-    log_loader->read(path, context, [&](cvtlog::LogReadResult result) {
+    log_loader->read(path, context, [&](LoadedLog result) {
         page = show(std::move(result));
         ended = true;
         loop.quit();
@@ -194,7 +194,7 @@ LogTab *JSONPLOT::read_and_wait(const QString &path, QObject *context,
     return page;
 }
 
-LogTab *JSONPLOT::show_log(const QString &path, cvtlog::LogReadResult result)
+LogTab *JSONPLOT::show_log(const QString &path, LoadedLog result)
 {
     if (result.cancelled) {
         emit logCancelled(path);
@@ -207,21 +207,21 @@ LogTab *JSONPLOT::show_log(const QString &path, cvtlog::LogReadResult result)
         emit logFailed(path, result.error);
         return nullptr;
     }
-    LogTab *page = make_page(std::move(result.series), path);
+    LogTab *page = make_page(std::move(result.series), path, result.caches.get());
     const int index = tabs->add_page(page, tab_title(path));
     tabs->setTabToolTip(index, QFileInfo(path).absoluteFilePath());
     emit logOpened(page);
     return page;
 }
 
-LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path)
+LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches)
 {
     write_diagnostic(QByteArray::number(qulonglong(series->data_RR.size())) + '\n'
                      + QByteArray::number(qulonglong(series->data_ms2.size())) + '\n'
                      + QByteArray::number(qulonglong(series->data_VSS.size())) + '\n');
 
     const QPixmap watermark(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
-    auto *page = new LogTab(std::move(series), watermark);
+    auto *page = new LogTab(std::move(series), watermark, caches);
     page->setFilePath(path);
     page->setCursorMode(mouseClickAction->isChecked());
     connect(mouseClickAction, &QAction::toggled, page, &LogTab::setCursorMode);
@@ -240,7 +240,7 @@ void JSONPLOT::reload(LogTab *page)
     if (!page || tabs->indexOf(page) < 0)
         return;
     // The page is the read's context: a tab closed meanwhile drops the result.
-    log_loader->read(page->filePath(), page, [this, page](cvtlog::LogReadResult result) {
+    log_loader->read(page->filePath(), page, [this, page](LoadedLog result) {
         show_reload(page, std::move(result));
     });
 }
@@ -250,10 +250,10 @@ LogTab *JSONPLOT::reload_and_wait(LogTab *page)
     if (!page || tabs->indexOf(page) < 0)
         return nullptr;
     return read_and_wait(page->filePath(), page,
-                         [this, page](cvtlog::LogReadResult result) { return show_reload(page, std::move(result)); });
+                         [this, page](LoadedLog result) { return show_reload(page, std::move(result)); });
 }
 
-LogTab *JSONPLOT::show_reload(LogTab *page, cvtlog::LogReadResult result)
+LogTab *JSONPLOT::show_reload(LogTab *page, LoadedLog result)
 {
     const int index = tabs->indexOf(page);
     if (index < 0 || result.cancelled)
@@ -267,7 +267,7 @@ LogTab *JSONPLOT::show_reload(LogTab *page, cvtlog::LogReadResult result)
         return nullptr;
     }
 
-    LogTab *fresh = make_page(std::move(result.series), path);
+    LogTab *fresh = make_page(std::move(result.series), path, result.caches.get());
     for (const auto &trace : cvtlog::traceTable) {
         if (!page->toggles()->toggle(trace)->isChecked())
             fresh->toggles()->toggle(trace)->click();

@@ -10,15 +10,13 @@
 #include <memory>
 
 class ClosableTabWidget;
+struct CurveCaches;
 class LogLoader;
+struct LoadedLog;
 class LogTab;
 class QAction;
 class QMenu;
 class QVBoxLayout;
-
-namespace cvtlog {
-struct LogReadResult;
-}
 
 // The main window: a "Tool Box" toolbar ("Open File", "Mouse Click") over the tab
 // container that holds one LogTab per opened log. It has logs read in the background,
@@ -116,13 +114,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    LogTab *show_log(const QString &path, cvtlog::LogReadResult result);
-    LogTab *show_reload(LogTab *page, cvtlog::LogReadResult result);
+    LogTab *show_log(const QString &path, LoadedLog result);
+    LogTab *show_reload(LogTab *page, LoadedLog result);
     // Has path read with context (see LogLoader::read) and runs the event loop until show
     // has taken the result, or context has gone; returns what show returned, or nullptr.
     LogTab *read_and_wait(const QString &path, QObject *context,
-                          const std::function<LogTab *(cvtlog::LogReadResult)> &show);
-    LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path);
+                          const std::function<LogTab *(LoadedLog)> &show);
+    // caches: the curves' caches the loader made, or null.
+    LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches);
     void tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();

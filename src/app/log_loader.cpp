@@ -56,7 +56,7 @@ void LogLoader::cancelAll()
     // Nothing is left to watch, even while the worker lets go of the current file.
     closeDialog();
     for (Request &request : queued)
-        deliver(request, {nullptr, QString(), true});
+        deliver(request, LoadedLog{{nullptr, QString(), true}, nullptr});
 }
 
 void LogLoader::cancelFromDialog()
@@ -108,7 +108,9 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        cvtlog::LogReadResult result = cvtlog::read_log_file(job.path, job.progress.get());
+        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), nullptr};
+        if (result)
+            result.caches = build_curve_caches(*result.series, &job.progress->cancel);
         // Should the loader go before this call is delivered, Qt deletes it with its
         // result on the loader's thread.
         QMetaObject::invokeMethod(
@@ -117,7 +119,7 @@ void LogLoader::work()
     }
 }
 
-void LogLoader::finish(std::uint64_t id, cvtlog::LogReadResult result)
+void LogLoader::finish(std::uint64_t id, LoadedLog result)
 {
     if (!m_current || id != m_currentId)
         return;
@@ -127,14 +129,14 @@ void LogLoader::finish(std::uint64_t id, cvtlog::LogReadResult result)
     // A cancel that came after the worker let go of the file still counts: the user
     // has not seen the result.
     if (request.progress->cancel)
-        result = {nullptr, QString(), true};
+        result = LoadedLog{{nullptr, QString(), true}, nullptr};
     startNext();
     if (!m_current)
         closeDialog();
     deliver(request, std::move(result));
 }
 
-void LogLoader::deliver(Request &request, cvtlog::LogReadResult result)
+void LogLoader::deliver(Request &request, LoadedLog result)
 {
     if (request.hasContext && !request.context)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/curve_caches.h"
 #include "log/log_reader.h"
 
 #include <QElapsedTimer>
@@ -19,9 +20,18 @@ class QProgressDialog;
 class QTimer;
 class QWidget;
 
+// A read's result, and after a good read the caches of the curves that will draw its
+// series, which the worker makes too: that pass over every series is then not the GUI
+// thread's while it builds the page.
+struct LoadedLog : cvtlog::LogReadResult
+{
+    std::shared_ptr<CurveCaches> caches;
+};
+
 // Reads logs on a worker thread of its own, one at a time, in the order they were asked
 // for, and hands each result back on the thread the loader lives on (the GUI thread).
-// The worker does nothing but read; the caller builds whatever the series feed there.
+// The worker touches the file and the series it reads, nothing else; the caller builds
+// the page from them.
 //
 // While a read has taken longer than the progress delay, a non-modal progress dialog
 // over the dialog parent names the file, shows the share read and has a Cancel button
@@ -31,7 +41,7 @@ class LogLoader : public QObject
     Q_OBJECT
 public:
     // Called once per request with its result: the series, an error, or cancelled.
-    using Done = std::function<void(cvtlog::LogReadResult)>;
+    using Done = std::function<void(LoadedLog)>;
 
     explicit LogLoader(QWidget *dialogParent, QObject *parent = nullptr);
     // Cancels every read and waits for the worker; no Done runs after this.
@@ -70,8 +80,8 @@ private:
     };
 
     void startNext();
-    void finish(std::uint64_t id, cvtlog::LogReadResult result);
-    static void deliver(Request &request, cvtlog::LogReadResult result);
+    void finish(std::uint64_t id, LoadedLog result);
+    static void deliver(Request &request, LoadedLog result);
     void updateProgress();
     void cancelFromDialog();
     void closeDialog();

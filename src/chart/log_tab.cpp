@@ -25,10 +25,16 @@ constexpr int sideColumn = 31;
 } // namespace
 
 LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *parent)
+    : LogTab(std::move(series), watermark, nullptr, parent)
+{
+}
+
+LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
+               QWidget *parent)
     : QWidget(parent)
     , m_series(std::move(series))
 {
-    m_chart = std::make_unique<TraceChart>(m_series, watermark, this);
+    m_chart = std::make_unique<TraceChart>(m_series, watermark, this, caches);
     m_cursorLines = std::make_unique<CursorLines>(m_chart->mainView(), m_series);
     connect(m_chart.get(), &TraceChart::clicked, this,
             [this](const QPointF &scenePos) { m_cursorLines->plotClicked(scenePos, m_cursorMode); });

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CursorLines;
+struct CurveCaches;
 class MeasurementTable;
 class QAction;
 class QGridLayout;
@@ -50,6 +51,9 @@ class LogTab : public QWidget
     Q_OBJECT
 public:
     LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *parent = nullptr);
+    // The same with the curves' caches made beforehand (see TraceChart).
+    LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
+           QWidget *parent = nullptr);
     ~LogTab() override;
 
     const cvtlog::LogSeries &data() const { return *m_series; }

@@ -1,5 +1,6 @@
 #include "chart/trace_chart.h"
 
+#include "chart/curve_caches.h"
 #include "chart/trace_table.h"
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
@@ -31,7 +32,8 @@ const QSizeF minimumPlotSize(300.0, 200.0);
 
 } // namespace
 
-TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page)
+TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
+                       CurveCaches *caches)
     : m_page(page)
     , m_views(cvtlog::traceCount, nullptr)
     , m_axes(cvtlog::traceCount, nullptr)
@@ -118,7 +120,10 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         const plot::PlotCurve::Series values(series, &((*series).*trace.series));
         QPen pen(QColor::fromRgba(trace.colour), curveWidth);
         pen.setCosmetic(true);
-        m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen);
+        plot::MinMaxBlocks blocks;
+        if (caches && std::size_t(trace.view) <= caches->blocks.size())
+            blocks = std::move(caches->blocks[trace.view - 1]);
+        m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen, std::move(blocks));
         view(trace)->addItem(m_curves[trace.view - 1]);
     }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+struct CurveCaches;
 class QAction;
 class QGraphicsPixmapItem;
 class QMenu;
@@ -59,7 +60,10 @@ class TraceChart : public QObject
 {
     Q_OBJECT
 public:
-    TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page);
+    // caches, when given, are the curves' caches made from series beforehand
+    // (build_curve_caches): the curves take them over, leaving caches empty.
+    TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
+               CurveCaches *caches = nullptr);
     ~TraceChart() override;
 
     plot::PlotWidget *plotWidget() const { return m_plotWidget; }
