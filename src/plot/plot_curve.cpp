@@ -88,7 +88,8 @@ public:
         if (n > 0 && allFiniteX(x, n)) {
             // x ascending and finite throughout (a time axis): the bounds are the finite
             // extremes of y and the times of the first and last finite y. A curve that
-            // draws builds the cache that drawing needs on the way, one pass over y.
+            // draws and was given no cache builds the one drawing needs on the way, one
+            // pass over y.
             const double *ys = y->data();
             if (draws() && !blocks.isBuilt())
                 blocks = MinMaxBlocks(ys, n);
