@@ -343,8 +343,10 @@ void TestLogSlices::scratchBlocks()
         unsigned char resident = 0;
         const long page = sysconf(_SC_PAGESIZE);
         void *first = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(data) & ~std::uintptr_t(page - 1));
-        QCOMPARE(mincore(first, std::size_t(page), &resident), -1);
-        QCOMPARE(errno, ENOMEM);
+        const int result = mincore(first, std::size_t(page), &resident);
+        const int error = errno;
+        QCOMPARE(result, -1);
+        QCOMPARE(error, ENOMEM);
     }
 }
 
