@@ -1,6 +1,5 @@
 #include "plot/axis_item.h"
 
-#include "plot/plot_scene.h"
 #include "plot/ticks.h"
 #include "plot/view_box.h"
 
@@ -70,6 +69,19 @@ public:
                            4.0 * fm.horizontalAdvance(QLatin1Char('0')));
     }
 
+    // The ticks for s: chosen again only where the range or the axis's length differ from
+    // the last time, or when forced (the font changed). Choosing measures labels.
+    const Ticks &ticksFor(const AxisItem *q, const Scale &s, bool force = false)
+    {
+        const double length = std::abs(s.high - s.low);
+        if (force || !(s.range == ticksRange) || length != ticksLength) {
+            ticksNow = ticks(q, s);
+            ticksRange = s.range;
+            ticksLength = length;
+        }
+        return ticksNow;
+    }
+
     double thickness(const AxisItem *q, const Ticks &ticks) const
     {
         const QFontMetricsF fm(q->font());
@@ -89,7 +101,10 @@ public:
     QColor labelColor;
     QPen pen{QColor(80, 80, 80), 1.0};
     double thicknessNow = 0.0;
-    Range rangeNow; // the range the ticks were last chosen for
+    Range rangeNow; // the range of the last refresh
+    Ticks ticksNow;
+    Range ticksRange;
+    double ticksLength = -1.0;
     bool mouse = false;
 };
 
@@ -155,7 +170,6 @@ void AxisItem::setPen(const QPen &pen)
 void AxisItem::setMouseEnabled(bool enabled)
 {
     d->mouse = enabled;
-    setOwnsClicks(this, enabled);
     if (enabled)
         setCursor(d->isLeft() ? Qt::SizeVerCursor : Qt::SizeHorCursor);
     else
@@ -208,7 +222,7 @@ void AxisItem::fitToData()
 
 QList<double> AxisItem::tickValues() const
 {
-    const Ticks ticks = d->ticks(this, d->scale(this));
+    const Ticks &ticks = d->ticksFor(this, d->scale(this));
     return QList<double>(ticks.values.begin(), ticks.values.end());
 }
 
@@ -216,7 +230,7 @@ void AxisItem::refresh()
 {
     const Private::Scale scale = d->scale(this);
     d->rangeNow = scale.range;
-    const double thickness = d->thickness(this, d->ticks(this, scale));
+    const double thickness = d->thickness(this, d->ticksFor(this, scale, true));
     if (thickness != d->thicknessNow) {
         d->thicknessNow = thickness;
         updateGeometry();
@@ -247,7 +261,7 @@ void AxisItem::changeEvent(QEvent *event)
 void AxisItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const Private::Scale scale = d->scale(this);
-    const Ticks ticks = d->ticks(this, scale);
+    const Ticks &ticks = d->ticksFor(this, scale);
     const QFontMetricsF fm(font());
     const QRectF area = rect();
     const bool left = d->isLeft();

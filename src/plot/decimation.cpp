@@ -30,8 +30,9 @@ LowHigh combined(LowHigh a, LowHigh b)
 
 // The least and greatest finite values among n values, two to an SSE2 register: v + (v - v)
 // is v for a finite v and NaN otherwise, and minpd / maxpd keep their second operand where
-// the first is NaN. A zero may come out with the wrong sign; callers take the value itself
-// from the series.
+// the first is NaN. Values known to be finite (Checked false) skip that work. A zero may
+// come out with the wrong sign; callers take the value itself from the series.
+template<bool Checked = true>
 LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
 {
     __m128d low0 = _mm_set1_pd(inf);
@@ -41,9 +42,11 @@ LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
     // Lanes that met a value that is not finite (v - v is NaN).
     __m128d other = _mm_setzero_pd();
     const auto add = [&other](__m128d v, __m128d &low, __m128d &high) {
-        const __m128d zeroOrNaN = _mm_sub_pd(v, v);
-        other = _mm_or_pd(other, _mm_cmpunord_pd(zeroOrNaN, zeroOrNaN));
-        v = _mm_add_pd(v, zeroOrNaN);
+        if constexpr (Checked) {
+            const __m128d zeroOrNaN = _mm_sub_pd(v, v);
+            other = _mm_or_pd(other, _mm_cmpunord_pd(zeroOrNaN, zeroOrNaN));
+            v = _mm_add_pd(v, zeroOrNaN);
+        }
         low = _mm_min_pd(v, low);
         high = _mm_max_pd(v, high);
     };
@@ -64,41 +67,6 @@ LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
     high0 = _mm_max_sd(high0, _mm_unpackhi_pd(high0, high0));
     if (allFinite)
         *allFinite = _mm_movemask_pd(other) == 0;
-    return {_mm_cvtsd_f64(low0), _mm_cvtsd_f64(high0)};
-}
-
-// The least and greatest of n values that are all finite: finiteLowHigh() without what
-// it does for NaN and the infinities.
-LowHigh lowHigh(const double *p, std::size_t n)
-{
-    __m128d low0 = _mm_set1_pd(inf);
-    __m128d low1 = low0;
-    __m128d high0 = _mm_set1_pd(-inf);
-    __m128d high1 = high0;
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128d a = _mm_loadu_pd(p + i);
-        const __m128d b = _mm_loadu_pd(p + i + 2);
-        low0 = _mm_min_pd(a, low0);
-        high0 = _mm_max_pd(a, high0);
-        low1 = _mm_min_pd(b, low1);
-        high1 = _mm_max_pd(b, high1);
-    }
-    if (i + 2 <= n) {
-        const __m128d a = _mm_loadu_pd(p + i);
-        low0 = _mm_min_pd(a, low0);
-        high0 = _mm_max_pd(a, high0);
-        i += 2;
-    }
-    if (i < n) {
-        const __m128d a = _mm_load1_pd(p + i);
-        low1 = _mm_min_pd(a, low1);
-        high1 = _mm_max_pd(a, high1);
-    }
-    low0 = _mm_min_pd(low0, low1);
-    high0 = _mm_max_pd(high0, high1);
-    low0 = _mm_min_sd(low0, _mm_unpackhi_pd(low0, low0));
-    high0 = _mm_max_sd(high0, _mm_unpackhi_pd(high0, high0));
     return {_mm_cvtsd_f64(low0), _mm_cvtsd_f64(high0)};
 }
 
@@ -154,7 +122,7 @@ struct BlockCodec
 {
     using Block = MinMaxBlocks::Block;
     using Extremes = MinMaxBlocks::Extremes;
-    // The runs of blocks extremes() reads are runs of doubles.
+    // The runs of blocks a RangeQuery reads are runs of doubles.
     static_assert(sizeof(Block) == 2 * sizeof(double));
 
     static Block of(const Extremes &extremes)
@@ -164,10 +132,14 @@ struct BlockCodec
         return extremes.minFirst ? Block{extremes.min, extremes.max} : Block{extremes.max, extremes.min};
     }
 
-    // The blocks of a size as doubles, two a block; the size is 2^shift(level) values.
-    static const double *level(const MinMaxBlocks &blocks, std::size_t level) { return &blocks.m_levels[level].front().first; }
-    static unsigned shift(const MinMaxBlocks &blocks, std::size_t level) { return blocks.m_shifts[level]; }
-    static std::size_t levelCount(const MinMaxBlocks &blocks) { return blocks.m_levels.size(); }
+    // The blocks of each size as doubles, two a block, into levels (maxLevels of room).
+    static void levels(const MinMaxBlocks &blocks, const double **levels)
+    {
+        for (std::size_t level = 0; level < blocks.m_levels.size(); ++level)
+            levels[level] = &blocks.m_levels[level].front().first;
+    }
+    // A smallest block holds 2^baseShift values.
+    static unsigned baseShift(const MinMaxBlocks &blocks) { return blocks.m_shifts.front(); }
 
     static void addTo(const Block &block, Extremes &extremes)
     {
@@ -194,7 +166,6 @@ public:
     // A range of a 64-bit count has, for each of at most 22 block sizes, a run of blocks
     // on either side of the largest.
     static constexpr int maxRuns = 2 * int(MinMaxBlocks::maxLevels);
-
 
     // The whole blocks of [begin, end): [firstWhole, returned end) as runs (at most
     // maxRuns). firstWhole is the first block edge in the range; no runs when there is
@@ -297,7 +268,7 @@ private:
     {
         if (span.count == 0)
             return none;
-        return span.finite ? lowHigh(span.data, span.count) : finiteLowHigh(span.data, span.count);
+        return span.finite ? finiteLowHigh<false>(span.data, span.count) : finiteLowHigh(span.data, span.count);
     }
     // The head, the whole blocks and the tail.
     using Parts = LowHigh[3];
@@ -376,21 +347,12 @@ MinMaxBlocks::MinMaxBlocks(const double *values, std::size_t count, std::size_t 
     }
 }
 
-std::size_t MinMaxBlocks::memoryBytes() const
-{
-    std::size_t bytes = 0;
-    for (const std::vector<Block> &level : m_levels)
-        bytes += level.capacity() * sizeof(Block);
-    return bytes + m_finiteBlocks.capacity();
-}
-
 MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t begin, std::size_t end) const
 {
     if (!isBuilt() || end > m_count || begin >= end)
         return begin < end ? valuesExtremes(values + begin, end - begin) : Extremes{};
     const double *levels[maxLevels];
-    for (std::size_t level = 0; level < m_levels.size(); ++level)
-        levels[level] = &m_levels[level].front().first;
+    BlockCodec::levels(*this, levels);
     RangeQuery::Run runs[RangeQuery::maxRuns];
     int runCount = 0;
     std::size_t firstWhole = 0;
@@ -450,15 +412,14 @@ void ColumnPlan::find(const double *x, std::size_t count, double left, double co
 
 void ColumnPlan::useLayout(const MinMaxBlocks &blocks)
 {
-    if (m_splits.size() == m_ends.size() && m_layoutCount == blocks.m_count && m_layoutShifts == blocks.m_shifts)
+    if (m_splits.size() == m_ends.size() && m_layoutShifts == blocks.m_shifts)
         return;
-    m_layoutCount = blocks.m_count;
     m_layoutShifts = blocks.m_shifts;
     m_splits.assign(m_ends.size(), Split{});
     m_runs.clear();
 }
 
-const ColumnPlan::Split &ColumnPlan::split(const MinMaxBlocks &blocks, std::size_t column)
+void ColumnPlan::ensureSplit(const MinMaxBlocks &blocks, std::size_t column)
 {
     Split &split = m_splits[column];
     if (!split.known) {
@@ -471,7 +432,6 @@ const ColumnPlan::Split &ColumnPlan::split(const MinMaxBlocks &blocks, std::size
         split.runsEnd = std::uint32_t(m_runs.size());
         split.known = true;
     }
-    return split;
 }
 
 void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blocks, ColumnPlan &plan,
@@ -503,16 +463,15 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
         // Every split the columns need, before any query holds on to the plan's runs.
         for (std::size_t column = 0, begin = plan.first(); column < ends.size(); begin = ends[column++]) {
             if (ends[column] != begin && !reused[column])
-                plan.split(blocks, column);
+                plan.ensureSplit(blocks, column);
         }
-        for (std::size_t level = 0; level < BlockCodec::levelCount(blocks); ++level)
-            levels[level] = BlockCodec::level(blocks, level);
+        BlockCodec::levels(blocks, levels);
         // A column reads most at its edges: the blocks of the smallest size there and
         // beside them. In a long series these lie far apart; asked for all at once, before
         // any column is computed, their fetches overlap instead of waiting one after
         // another. (Written out in the loop: the compiler drops calls to a function that
         // does nothing but prefetch.)
-        const unsigned shift = BlockCodec::shift(blocks, 0);
+        const unsigned shift = BlockCodec::baseShift(blocks);
         const std::size_t lastBlock = (count - 1) >> shift;
         for (std::size_t column = 0; column <= ends.size(); ++column) {
             if (column > 0 && reused[column - 1])

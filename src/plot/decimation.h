@@ -63,7 +63,6 @@ public:
     bool isBuilt() const { return !m_levels.empty(); }
     // The values the cache was built from.
     std::size_t size() const { return m_count; }
-    std::size_t memoryBytes() const;
 
     // Extremes of the finite values among values[begin, end) of the series the cache was
     // built from (NaN and the infinities left out).
@@ -77,9 +76,6 @@ public:
             return true;
         return std::isfinite(values[index]);
     }
-
-    // Values in the smallest blocks; 0 when the cache is empty.
-    std::size_t baseBlockSize() const { return m_shifts.empty() ? 0 : std::size_t(1) << m_shifts.front(); }
 
 private:
     friend struct BlockCodec;
@@ -161,11 +157,11 @@ private:
 
     // Starts over for blocks' layout unless the splits so far were made for it.
     void useLayout(const MinMaxBlocks &blocks);
-    const Split &split(const MinMaxBlocks &blocks, std::size_t column);
+    // Works out the column's split unless it is known.
+    void ensureSplit(const MinMaxBlocks &blocks, std::size_t column);
 
     std::size_t m_first = 0;
     std::vector<std::size_t> m_ends;
-    std::size_t m_layoutCount = 0;
     std::vector<unsigned> m_layoutShifts;
     std::vector<Split> m_splits;
     std::vector<Run> m_runs;

@@ -255,8 +255,8 @@ public:
     Range yBounds;
     QRectF rect;
     ViewTracker view;
-    // Built with the bounds where x is finite throughout and the curve draws; otherwise
-    // on the first paint that needs it.
+    // Given to the constructor, or built with the bounds where x is finite throughout and
+    // the curve draws; otherwise by the first paint or visibleYRange() that needs it.
     MinMaxBlocks blocks;
     // The columns of the last decimated paint, which the next one reuses where it can.
     std::vector<ColumnExtent> columns;
