@@ -208,8 +208,8 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
             const char *stop = nullptr;
             if (const char *after = numberEnd(p, end, &stop))
                 p = after;
-            else if (stop == end || wordCut("-Infinity"))
-                return partial ? cutShort : fail(p, "invalid number");
+            else if (partial && (stop == end || wordCut("-Infinity")))
+                return cutShort;
             else
                 return fail(p, "invalid number");
             break;

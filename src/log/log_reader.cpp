@@ -406,8 +406,8 @@ public:
     {
         std::vector<std::pair<char *, std::size_t>> regions;
         for (const SeriesChannel &channel : seriesChannels) {
-            const std::vector<double> &values = (*m_series).*channel.values;
-            regions.emplace_back(reinterpret_cast<char *>(const_cast<double *>(values.data())),
+            std::vector<double> &values = (*m_series).*channel.values;
+            regions.emplace_back(reinterpret_cast<char *>(values.data()),
                                  std::min(values.capacity(), expected) * sizeof(double));
         }
         return regions;
@@ -473,14 +473,26 @@ constexpr std::size_t minRecordBytes = [] {
     return bytes;
 }();
 
-// What reading a log of this many bytes needs: the series, 11 doubles a record (at most
+// What reading a log of this many bytes needs: the series, a double a record for each (at most
 // one record in minRecordBytes where the number is not known yet), and the buffers of
 // the slices being parsed, each several times its bytes with the parser's index.
+// The messages of a document that is not JSON: where its syntax fails, or what the
+// parser says.
+QString notJsonAt(const QString &reason, std::size_t byte, std::size_t line, std::size_t column)
+{
+    return QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)").arg(reason).arg(byte).arg(line).arg(column);
+}
+
+QString notJson(error_code code)
+{
+    return QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(code)));
+}
+
 QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes)
 {
     constexpr double mega = 1e6;
     const double recordsGuess = records ? double(records) : double(bytes) / double(minRecordBytes);
-    const double needed = double(sliceBytes) * 7.0 + (recordsGuess + 1) * 11 * sizeof(double);
+    const double needed = double(sliceBytes) * 7.0 + (recordsGuess + 1) * seriesChannels.size() * sizeof(double);
     return QStringLiteral("out of memory: reading this log of %1 MB needs about %2 MB")
         .arg(double(bytes) / mega, 0, 'f', 1)
         .arg(std::ceil(needed / mega), 0, 'f', 0);
@@ -673,7 +685,6 @@ struct Slice
     ByteBuffer bytes;
     std::size_t base = 0;  // document offset (after a byte-order mark) of bytes[0]
     std::size_t start = 0; // the list's opening byte in bytes: blanks may stand before the first
-    bool first = false;    // holds the opening bracket
     bool last = false;     // runs to the end of the document
     bool probe = false;    // only the start of what follows, where no cut has been found yet
     bool repaired = false; // bytes that were not UTF-8 in strings have been replaced
@@ -686,6 +697,8 @@ struct Slice
     std::size_t column = 0;   // characters after the last of them (or in all, where none)
     Failure failure;
 
+    // Holds the opening bracket: the document's first slice, the only one at offset 0.
+    bool first() const { return base == 0; }
     char *text() const { return bytes.data() + start; }
     std::size_t textLength() const { return bytes.size() - start; }
     // Whether the slice ends at a cut, in a comma that parsing turns into ']'.
@@ -1235,7 +1248,6 @@ void LogPipeline::takeInto(Slice &slice, std::size_t length)
     slice.bytes.resize(length);
     slice.base = m_pending.base;
     slice.start = m_pending.start;
-    slice.first = m_pending.first;
     slice.last = false;
     slice.probe = false;
     slice.repaired = false;
@@ -1254,7 +1266,6 @@ void LogPipeline::takeInto(Slice &slice, std::size_t length)
     m_pending.replaced = std::move(rest);
     m_pending.base += length - 1;
     m_pending.start = 0;
-    m_pending.first = false;
     m_searched = m_pending.bytes.size();
     m_minCut = 0;
     m_probeAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
@@ -1282,7 +1293,6 @@ std::unique_ptr<Slice> LogPipeline::takeRest()
     slice->bytes.swap(m_pending.bytes);
     slice->base = m_pending.base;
     slice->start = m_pending.start;
-    slice->first = m_pending.first;
     slice->last = true;
     slice->replaced = std::move(m_pending.replaced);
     m_pending.replaced.clear();
@@ -1401,11 +1411,7 @@ LogReadResult LogPipeline::syntaxError(std::string_view text, std::size_t at, co
     std::size_t line = 1;
     std::size_t column = 1;
     json_line_column(text, at, &line, &column);
-    return {nullptr, QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
-                         .arg(QString::fromStdString(reason))
-                         .arg(at + m_skipped)
-                         .arg(line)
-                         .arg(column)};
+    return {nullptr, notJsonAt(QString::fromStdString(reason), at + m_skipped, line, column)};
 }
 
 LogReadResult LogPipeline::outOfMemoryResult() const
@@ -1423,18 +1429,14 @@ LogReadResult LogPipeline::failure(const Slice &slice) const
     case Slice::Failure::Syntax: {
         const std::size_t line = m_lines + failure.newlines + 1;
         const std::size_t column = (failure.newlines ? 0 : m_column) + failure.column + 1;
-        return {nullptr, QStringLiteral("not JSON: %1 at byte %2 (line %3, column %4)")
-                             .arg(failure.text)
-                             .arg(m_skipped + slice.base + failure.at)
-                             .arg(line)
-                             .arg(column)};
+        return {nullptr, notJsonAt(failure.text, m_skipped + slice.base + failure.at, line, column)};
     }
     case Slice::Failure::Memory:
         return outOfMemoryResult();
     case Slice::Failure::Parser:
         break;
     }
-    return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(failure.code)))};
+    return {nullptr, notJson(failure.code)};
 }
 
 // A document whose top is not a list: the first fault of its syntax in the window, or
@@ -1463,7 +1465,6 @@ LogReadResult LogPipeline::probe()
     probe.bytes.assign(m_pending.bytes.data(), m_pending.bytes.size());
     probe.base = m_pending.base;
     probe.start = m_pending.start;
-    probe.first = m_pending.first;
     probe.probe = true;
     probe.replaced = m_pending.replaced;
     m_parser.process(probe);
@@ -1482,9 +1483,8 @@ void LogPipeline::runOn()
     Slice merged;
     merged.base = front.base;
     merged.start = front.start;
-    merged.first = front.first;
     merged.replaced = front.replaced;
-    front.text()[0] = front.first ? '[' : ',';
+    front.text()[0] = front.first() ? '[' : ',';
     merged.bytes.assign(front.bytes.data(), front.bytes.size() - 1);
     for (std::size_t i = 1; i < m_inFlight.size(); ++i) {
         Slice &slice = *m_inFlight[i];
@@ -1506,7 +1506,6 @@ void LogPipeline::runOn()
     m_pending.bytes.swap(merged.bytes);
     m_pending.base = merged.base;
     m_pending.start = merged.start;
-    m_pending.first = merged.first;
     m_pending.replaced = std::move(merged.replaced);
     m_minCut = 2 * frontSize;
     m_searched = std::min(m_minCut, m_pending.bytes.size());
@@ -1550,7 +1549,6 @@ LogReadResult LogPipeline::runPipeline()
     if (m_pending.bytes.data()[open] != '[')
         return notAList();
     m_pending.start = open;
-    m_pending.first = true;
     m_probeAt = 4 * m_sliceSize;
 
     while (true) {
@@ -1598,7 +1596,7 @@ LogReadResult LogPipeline::runPipeline()
         case Slice::Status::Queued:
         case Slice::Status::Open:
             // A slice in flight is never left queued, nor open: only a probe is.
-            return {nullptr, QStringLiteral("not JSON: %1").arg(QString::fromUtf8(error_message(UNEXPECTED_ERROR)))};
+            return {nullptr, notJson(UNEXPECTED_ERROR)};
         }
     }
     stopPopulating();

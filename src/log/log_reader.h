@@ -32,7 +32,7 @@ struct ReadProgress
 
 // Reads a log file and derives its series in one pass over the file's bytes.
 //
-// The file is read in slices of about a megabyte, cut between two records, parsed on
+// The file is read in slices of about half a megabyte, cut between two records, parsed on
 // every core and joined in file order; it is never held whole. Results and messages do not
 // depend on where the slices fall nor on the number of threads. A fault is reported from
 // the slice that holds it, and reading stops at the first one in the file: a record whose
@@ -65,7 +65,7 @@ LogReadResult read_log_file(const QString &path, ReadProgress *progress = nullpt
 // The same for a document already in memory.
 LogReadResult read_log_json(std::string_view json);
 
-// Parses in slices of about sliceSize bytes (1 MiB normally) on threads threads (0: one
+// Parses in slices of about sliceSize bytes (512 KiB normally) on threads threads (0: one
 // per core; 1: the calling thread alone); tests cut small documents into many slices
 // this way. The result never depends on either.
 LogReadResult read_log_json(std::string_view json, std::size_t sliceSize, unsigned threads = 0);

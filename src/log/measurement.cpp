@@ -3,7 +3,6 @@
 #include "log/number_text.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 namespace cvtlog {
@@ -26,14 +25,6 @@ End spanEnd(double t, std::size_t size)
     if (static_cast<unsigned long long>(*index) >= size)
         return {size - 1, true};
     return {static_cast<std::size_t>(*index), false};
-}
-
-void appendRow(std::string &out, char separator, std::initializer_list<double> values)
-{
-    for (const double value : values) {
-        out += separator;
-        appendShortestText(out, value);
-    }
 }
 
 } // namespace
@@ -87,12 +78,12 @@ std::string measurementCsv(const Measurement &measurement)
     const SampleSpan &span = measurement.span;
     std::string out = "trace,at_A,at_B,delta,min,max,mean\n";
     out += "time";
-    appendRow(out, ',', {span.tA(), span.tB(), span.dt()});
+    appendShortestRow(out, ',', {span.tA(), span.tB(), span.dt()});
     out += ",,,\n";
     for (std::size_t i = 0; i < dataChannels.size(); ++i) {
         const TraceMeasurement &trace = measurement.traces[i];
         out += dataChannels[i].name;
-        appendRow(out, ',', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
+        appendShortestRow(out, ',', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
         out += '\n';
     }
     return out;

@@ -9,15 +9,16 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace cvtlog {
 
 namespace detail {
+constexpr bool isDataChannel(const SeriesChannel &channel)
+{
+    return channel.kind == SeriesChannel::Member || channel.kind == SeriesChannel::Rate;
+}
 inline constexpr std::size_t dataChannelCount =
-    std::size_t(std::count_if(seriesChannels.begin(), seriesChannels.end(), [](const SeriesChannel &c) {
-        return c.kind == SeriesChannel::Member || c.kind == SeriesChannel::Rate;
-    }));
+    std::size_t(std::count_if(seriesChannels.begin(), seriesChannels.end(), isDataChannel));
 }
 
 // The traces a measurement covers: the data channels of seriesChannels (the log's members
@@ -26,7 +27,7 @@ inline constexpr std::array<SeriesChannel, detail::dataChannelCount> dataChannel
     std::array<SeriesChannel, detail::dataChannelCount> channels {};
     std::size_t i = 0;
     for (const SeriesChannel &channel : seriesChannels) {
-        if (channel.kind == SeriesChannel::Member || channel.kind == SeriesChannel::Rate)
+        if (detail::isDataChannel(channel))
             channels[i++] = channel;
     }
     return channels;

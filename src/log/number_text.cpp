@@ -37,6 +37,14 @@ void appendShortestText(std::string &out, double value)
     out.append(buffer.data(), end);
 }
 
+void appendShortestRow(std::string &out, char separator, std::initializer_list<double> values)
+{
+    for (const double value : values) {
+        out += separator;
+        appendShortestText(out, value);
+    }
+}
+
 QString shortestText(double value)
 {
     std::string text;

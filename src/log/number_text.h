@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 
 // value rounded to `decimals` places (correctly, from the exact value of the double,
@@ -21,5 +22,7 @@ double roundToDecimals(double value, int decimals);
 QString shortestText(double value);
 // The same text appended to out, for writing millions of values without a QString each.
 void appendShortestText(std::string &out, double value);
+// Each value's text after a separator: the rest of a row of CSV or TSV.
+void appendShortestRow(std::string &out, char separator, std::initializer_list<double> values);
 
 } // namespace cvtlog
