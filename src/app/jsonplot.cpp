@@ -220,8 +220,9 @@ LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, con
                      + QByteArray::number(qulonglong(series->data_ms2.size())) + '\n'
                      + QByteArray::number(qulonglong(series->data_VSS.size())) + '\n');
 
-    const QPixmap watermark(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
-    auto *page = new LogTab(std::move(series), watermark, caches);
+    if (!watermark_source)
+        watermark_source = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
+    auto *page = new LogTab(std::move(series), *watermark_source, caches);
     page->setFilePath(path);
     page->setCursorMode(mouseClickAction->isChecked());
     connect(mouseClickAction, &QAction::toggled, page, &LogTab::setCursorMode);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ClosableTabWidget;
 struct CurveCaches;
@@ -123,6 +124,9 @@ private:
     // caches: the curves' caches the loader made, or null.
     LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches);
     void tell(const QString &title, const QString &text);
+    // The watermark image, read from its file for the first page and shared by every page
+    // after it (null when the file is not an image).
+    std::optional<QPixmap> watermark_source;
     void step_tab(int step);
     void update_actions();
 };

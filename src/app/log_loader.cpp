@@ -78,7 +78,7 @@ void LogLoader::startNext()
     Request request = std::move(m_queue.front());
     m_queue.pop_front();
     request.progress = std::make_shared<cvtlog::ReadProgress>();
-    m_currentId = ++m_lastId;
+    ++m_currentId;
     const QString path = request.path;
     m_current = std::move(request);
     {

@@ -97,7 +97,6 @@ private:
     std::deque<Request> m_queue;
     std::optional<Request> m_current;
     std::uint64_t m_currentId = 0;
-    std::uint64_t m_lastId = 0;
 
     // Handed to the worker under the mutex.
     struct Job

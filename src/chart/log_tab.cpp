@@ -24,11 +24,6 @@ constexpr int sideColumn = 31;
 
 } // namespace
 
-LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *parent)
-    : LogTab(std::move(series), watermark, nullptr, parent)
-{
-}
-
 LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
                QWidget *parent)
     : QWidget(parent)

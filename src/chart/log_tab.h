@@ -50,9 +50,8 @@ class LogTab : public QWidget
 {
     Q_OBJECT
 public:
-    LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *parent = nullptr);
-    // The same with the curves' caches made beforehand (see TraceChart).
-    LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
+    // caches: the curves' caches made beforehand, or null (see TraceChart).
+    LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches = nullptr,
            QWidget *parent = nullptr);
     ~LogTab() override;
 

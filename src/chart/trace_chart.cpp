@@ -121,7 +121,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         QPen pen(QColor::fromRgba(trace.colour), curveWidth);
         pen.setCosmetic(true);
         plot::MinMaxBlocks blocks;
-        if (caches && std::size_t(trace.view) <= caches->blocks.size())
+        if (caches)
             blocks = std::move(caches->blocks[trace.view - 1]);
         m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen, std::move(blocks));
         view(trace)->addItem(m_curves[trace.view - 1]);

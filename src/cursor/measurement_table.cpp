@@ -98,19 +98,19 @@ MeasurementTable::MeasurementTable(CursorLines *lines, std::shared_ptr<const cvt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
 
-    m_copyAction = new QAction(QStringLiteral("Copy measurements"), this);
-    m_copyAction->setShortcut(QKeySequence::Copy);
-    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_copyAction, &QAction::triggered, this, &MeasurementTable::copyMeasurements);
-    addAction(m_copyAction);
-    m_exportAction = new QAction(QStringLiteral("Export span as CSV\u2026"), this);
-    connect(m_exportAction, &QAction::triggered, this, &MeasurementTable::askForExport);
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->addAction(m_copyAction);
-    m_contextMenu->addAction(m_exportAction);
+    auto *copyAction = new QAction(QStringLiteral("Copy measurements"), this);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyAction, &QAction::triggered, this, &MeasurementTable::copyMeasurements);
+    addAction(copyAction);
+    auto *exportAction = new QAction(QStringLiteral("Export span as CSV\u2026"), this);
+    connect(exportAction, &QAction::triggered, this, &MeasurementTable::askForExport);
+    auto *contextMenu = new QMenu(this);
+    contextMenu->addAction(copyAction);
+    contextMenu->addAction(exportAction);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_contextMenu->popup(m_table->viewport()->mapToGlobal(pos)); });
+            [this, contextMenu](const QPoint &pos) { contextMenu->popup(m_table->viewport()->mapToGlobal(pos)); });
 
     m_lineMenu = new QMenu(this);
     m_makeAAction = m_lineMenu->addAction(QStringLiteral("Make this A"));

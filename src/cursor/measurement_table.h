@@ -85,9 +85,6 @@ private:
     bool m_linesShown = true;
 
     QTableWidget *m_table = nullptr;
-    QMenu *m_contextMenu = nullptr;
-    QAction *m_copyAction = nullptr;
-    QAction *m_exportAction = nullptr;
     QMenu *m_lineMenu = nullptr;
     QAction *m_makeAAction = nullptr;
     QAction *m_makeBAction = nullptr;

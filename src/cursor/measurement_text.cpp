@@ -3,7 +3,6 @@
 #include "chart/trace_table.h"
 #include "log/number_text.h"
 
-#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -21,14 +20,6 @@ constexpr bool tracesMatchChannels()
     return true;
 }
 static_assert(tracesMatchChannels());
-
-void appendRow(std::string &out, std::initializer_list<double> values)
-{
-    for (const double value : values) {
-        out += '\t';
-        cvtlog::appendShortestText(out, value);
-    }
-}
 
 } // namespace
 
@@ -53,14 +44,14 @@ QString measurementTsv(const AbMeasurement &measurement)
 {
     std::string out = "trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n";
     out += "time\ts";
-    appendRow(out, {measurement.tA, measurement.tB, measurement.dt()});
+    cvtlog::appendShortestRow(out, '\t', {measurement.tA, measurement.tB, measurement.dt()});
     out += "\t\t\t\t\n";
     for (std::size_t i = 0; i < measurement.traces.size(); ++i) {
         const cvtlog::TraceMeasurement &trace = measurement.traces[i];
         out += cvtlog::traceTable[i].stem;
         out += '\t';
         out += cvtlog::traceTable[i].unit;
-        appendRow(out, {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
+        cvtlog::appendShortestRow(out, '\t', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
         out += '\t';
         out += std::to_string(trace.gaps);
         out += '\n';
