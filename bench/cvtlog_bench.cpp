@@ -303,6 +303,18 @@ void panStepFitting(benchmark::State &state, const LogFile &log)
 }
 
 // One wheel step (zoom in by 0.85 about the centre, then back out) and the repaint.
+// The full repaint of the zoom step's other picture (85 % of the log): the zoom step
+// alternates between it and the whole log, so its cost beside full_repaint shows how
+// much of a zoom step is the picture rather than the step.
+void fullRepaintZoomed(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    const QPointF centre = chart.page->chart()->mainView()->sceneBoundingRect().center();
+    chart.page->chart()->mainView()->zoomX(0.85, centre);
+    render(chart);
+    for (auto _ : state)
+        render(chart);
+}
 void zoomStep(benchmark::State &state, const LogFile &log)
 {
     OpenChart &chart = openChart(log);
@@ -566,6 +578,7 @@ int main(int argc, char **argv)
         add("chart_build", chartBuild);
         add("first_paint", firstPaint);
         add("full_repaint", fullRepaint);
+        add("full_repaint_zoomed", fullRepaintZoomed);
         add("pan_step", panStep);
         add("pan_step_fitting", panStepFitting);
         add("zoom_step", zoomStep);

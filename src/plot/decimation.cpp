@@ -113,6 +113,37 @@ MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allF
     return orderedExtremes(finiteLowHigh(p, n, allFinite), [&](double a, double b) { return p[firstEqual(p, n, a, b)]; });
 }
 
+// Below this many values a span is read once, keeping where its extremes are, instead of
+// once for them and again for the first of them: the columns of a log a few times wider
+// than the view hold a handful of samples each.
+constexpr std::size_t shortSpan = 16;
+
+// The extremes of n values, NaN and the infinities left out, for n below shortSpan.
+MinMaxBlocks::Extremes shortExtremes(const double *p, std::size_t n)
+{
+    // Strict comparisons keep the first of equal values (and of zeros of either sign).
+    // v + (v - v) turns the infinities into NaN, which minsd / maxsd pass over and which
+    // comigt finds neither above nor below anything (comilt would take it as below). No
+    // branch depends on the values.
+    __m128d low = _mm_set_sd(inf);
+    __m128d high = _mm_set_sd(-inf);
+    std::size_t lowAt = n;
+    std::size_t highAt = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        __m128d v = _mm_load_sd(p + i);
+        v = _mm_add_sd(v, _mm_sub_sd(v, v));
+        const std::size_t lower = std::size_t(_mm_comigt_sd(low, v));
+        const std::size_t higher = std::size_t(_mm_comigt_sd(v, high));
+        lowAt = lower * i + (1 - lower) * lowAt;
+        highAt = higher * i + (1 - higher) * highAt;
+        low = _mm_min_sd(v, low);
+        high = _mm_max_sd(v, high);
+    }
+    if (lowAt == n)
+        return {};
+    return {p[lowAt], p[highAt], lowAt <= highAt, false};
+}
+
 } // namespace
 
 // The two doubles of a block stand for its extremes in the order they come: a minimum that
@@ -212,7 +243,8 @@ public:
         m_runs = runs;
         m_runCount = runCount;
         m_whole = none;
-        m_head = m_tail = Span{};
+        m_head = Span{};
+        m_tail = Span{};
         if (runCount == 0) {
             m_tail = fetched(values + begin, end - begin);
             return;
@@ -249,6 +281,8 @@ public:
 
     MinMaxBlocks::Extremes finish() const
     {
+        if (m_runCount == 0)
+            return spanExtremes(m_tail);
         const LowHigh head = lowHighOf(m_head);
         const LowHigh tail = lowHighOf(m_tail);
         const Parts parts{head, m_whole, tail};
@@ -264,6 +298,14 @@ private:
         bool finite = false; // every value is finite
     };
 
+    static MinMaxBlocks::Extremes spanExtremes(const Span &span)
+    {
+        if (span.count < shortSpan)
+            return shortExtremes(span.data, span.count);
+        const LowHigh all = span.finite ? finiteLowHigh<false>(span.data, span.count) : finiteLowHigh(span.data, span.count);
+        return orderedExtremes(all, [&](double a, double b) { return span.data[firstEqual(span.data, span.count, a, b)]; });
+    }
+
     static LowHigh lowHighOf(const Span &span)
     {
         if (span.count == 0)
@@ -272,15 +314,6 @@ private:
     }
     // The head, the whole blocks and the tail.
     using Parts = LowHigh[3];
-
-    static Span fetched(const double *data, std::size_t count, bool finite = false)
-    {
-        constexpr std::size_t line = 64 / sizeof(double);
-        for (std::size_t i = 0; i < count; i += line)
-            __builtin_prefetch(data + i);
-        __builtin_prefetch(data + count - 1);
-        return {data, count, finite};
-    }
 
     // The first value equal to a or b, in the parts that may hold one, in order (there is
     // one).
@@ -302,6 +335,15 @@ private:
         }
         const std::size_t at = firstEqual(m_tail.data, m_tail.count, a, b);
         return at < m_tail.count ? m_tail.data[at] : 0.0;
+    }
+
+    static Span fetched(const double *data, std::size_t count, bool finite = false)
+    {
+        constexpr std::size_t line = 64 / sizeof(double);
+        for (std::size_t i = 0; i < count; i += line)
+            __builtin_prefetch(data + i);
+        __builtin_prefetch(data + count - 1);
+        return {data, count, finite};
     }
 
     const double *const *m_levels = nullptr;
@@ -492,7 +534,7 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
     const auto prepareUpTo = [&](std::size_t columns) {
         for (; prepared < std::min(columns, ends.size()); preparedBegin = ends[prepared++]) {
             const std::size_t end = ends[prepared];
-            if (end == preparedBegin || reused[prepared])
+            if (end - preparedBegin < shortSpan || reused[prepared])
                 continue;
             const ColumnPlan::Split &split = cached ? plan.m_splits[prepared] : ColumnPlan::Split{};
             queries[prepared % ahead].prepare(blocks, levels, y, preparedBegin, end, split.firstWhole, split.lastWhole,
@@ -511,7 +553,8 @@ void decimateColumns(const double *y, std::size_t count, const MinMaxBlocks &blo
             out.back().column = int(column);
             continue;
         }
-        const MinMaxBlocks::Extremes extremes = queries[column % ahead].finish();
+        const MinMaxBlocks::Extremes extremes
+            = end - begin < shortSpan ? shortExtremes(y + begin, end - begin) : queries[column % ahead].finish();
         if (!extremes.isEmpty()) {
             const bool connected = begin > 0 && blocks.isFinite(y, begin) && blocks.isFinite(y, begin - 1);
             out.push_back({int(column), extremes.min, extremes.max, extremes.minFirst, connected, begin, end});
