@@ -85,6 +85,9 @@ def zoom_over_repaint(n):
     return None if zoom is None or repaint is None else zoom - repaint
 row("zoom step - full repaint (ms)", [fmt(zoom_over_repaint(n), 2) for n in sizes],
     "<= 1 ms" + ("" if big not in sizes else f": {check(None if zoom_over_repaint(big) is None else zoom_over_repaint(big) <= 1)}"))
+# The zoom step alternates between the whole log and 85 % of it; full_repaint draws only
+# the first. The repaint of the second shows how much of the difference is the picture.
+row("  full repaint of the zoomed-in picture (ms)", [fmt(ms("full_repaint_zoomed", n)) for n in sizes])
 row("cursor drag step: move + readout (ms)", [fmt(ms("cursor_drag_step", n), 3) for n in sizes])
 row("cursor drag step with the measurement table (ms)", [fmt(ms("cursor_drag_step_measured", n), 3) for n in sizes],
     target("< 1 ms", "cursor_drag_step_measured", 1))

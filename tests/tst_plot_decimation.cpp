@@ -136,6 +136,9 @@ private slots:
                                                                           << 40.0;
         QTest::newRow("stepped values on two levels") << 100000 << 90 << 0.1 << 0.8 << 8 << none << 1000.0;
         QTest::newRow("stepped values, narrow columns") << 20000 << 300 << 0.3 << 0.2 << 4 << none << 10.0;
+        // Short columns are scanned directly, longer ones through the cache: both side by side.
+        QTest::newRow("stepped values, columns of about sixteen samples") << 20000 << 1250 << 0.0 << 1.0 << 4 << none
+                                                                          << 10.0;
     }
     // Guards lost spikes, wrong extremes or order at block and column edges, lines joined across gaps.
     void matchesBruteForce()
