@@ -243,8 +243,7 @@ public:
         m_runs = runs;
         m_runCount = runCount;
         m_whole = none;
-        m_head = Span{};
-        m_tail = Span{};
+        m_head = m_tail = Span{};
         if (runCount == 0) {
             m_tail = fetched(values + begin, end - begin);
             return;
@@ -282,7 +281,8 @@ public:
     MinMaxBlocks::Extremes finish() const
     {
         if (m_runCount == 0)
-            return spanExtremes(m_tail);
+            return m_tail.count < shortSpan ? shortExtremes(m_tail.data, m_tail.count)
+                                            : valuesExtremes(m_tail.data, m_tail.count);
         const LowHigh head = lowHighOf(m_head);
         const LowHigh tail = lowHighOf(m_tail);
         const Parts parts{head, m_whole, tail};
@@ -298,13 +298,6 @@ private:
         bool finite = false; // every value is finite
     };
 
-    static MinMaxBlocks::Extremes spanExtremes(const Span &span)
-    {
-        if (span.count < shortSpan)
-            return shortExtremes(span.data, span.count);
-        const LowHigh all = span.finite ? finiteLowHigh<false>(span.data, span.count) : finiteLowHigh(span.data, span.count);
-        return orderedExtremes(all, [&](double a, double b) { return span.data[firstEqual(span.data, span.count, a, b)]; });
-    }
 
     static LowHigh lowHighOf(const Span &span)
     {
@@ -314,6 +307,15 @@ private:
     }
     // The head, the whole blocks and the tail.
     using Parts = LowHigh[3];
+
+    static Span fetched(const double *data, std::size_t count, bool finite = false)
+    {
+        constexpr std::size_t line = 64 / sizeof(double);
+        for (std::size_t i = 0; i < count; i += line)
+            __builtin_prefetch(data + i);
+        __builtin_prefetch(data + count - 1);
+        return {data, count, finite};
+    }
 
     // The first value equal to a or b, in the parts that may hold one, in order (there is
     // one).
@@ -335,15 +337,6 @@ private:
         }
         const std::size_t at = firstEqual(m_tail.data, m_tail.count, a, b);
         return at < m_tail.count ? m_tail.data[at] : 0.0;
-    }
-
-    static Span fetched(const double *data, std::size_t count, bool finite = false)
-    {
-        constexpr std::size_t line = 64 / sizeof(double);
-        for (std::size_t i = 0; i < count; i += line)
-            __builtin_prefetch(data + i);
-        __builtin_prefetch(data + count - 1);
-        return {data, count, finite};
     }
 
     const double *const *m_levels = nullptr;
