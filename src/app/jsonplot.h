@@ -124,9 +124,10 @@ private:
     // caches: the curves' caches the loader made, or null.
     LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches);
     void tell(const QString &title, const QString &text);
+    void step_tab(int step);
+    void update_actions();
+
     // The watermark image, read from its file for the first page and shared by every page
     // after it (null when the file is not an image).
     std::optional<QPixmap> watermark_source;
-    void step_tab(int step);
-    void update_actions();
 };

@@ -144,6 +144,12 @@ MinMaxBlocks::Extremes shortExtremes(const double *p, std::size_t n)
     return {p[lowAt], p[highAt], lowAt <= highAt, false};
 }
 
+// The extremes of n values read one by one, NaN and the infinities left out.
+MinMaxBlocks::Extremes spanExtremes(const double *p, std::size_t n)
+{
+    return n < shortSpan ? shortExtremes(p, n) : valuesExtremes(p, n);
+}
+
 } // namespace
 
 // The two doubles of a block stand for its extremes in the order they come: a minimum that
@@ -281,8 +287,7 @@ public:
     MinMaxBlocks::Extremes finish() const
     {
         if (m_runCount == 0)
-            return m_tail.count < shortSpan ? shortExtremes(m_tail.data, m_tail.count)
-                                            : valuesExtremes(m_tail.data, m_tail.count);
+            return spanExtremes(m_tail.data, m_tail.count);
         const LowHigh head = lowHighOf(m_head);
         const LowHigh tail = lowHighOf(m_tail);
         const Parts parts{head, m_whole, tail};
@@ -385,7 +390,7 @@ MinMaxBlocks::MinMaxBlocks(const double *values, std::size_t count, std::size_t 
 MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t begin, std::size_t end) const
 {
     if (!isBuilt() || end > m_count || begin >= end)
-        return begin < end ? valuesExtremes(values + begin, end - begin) : Extremes{};
+        return begin < end ? spanExtremes(values + begin, end - begin) : Extremes{};
     const double *levels[maxLevels];
     BlockCodec::levels(*this, levels);
     RangeQuery::Run runs[RangeQuery::maxRuns];
