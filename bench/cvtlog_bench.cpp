@@ -13,7 +13,7 @@
 //   cvtlog_bench --memory-read PATH
 //       the same for reading PATH alone, without a window
 #include "app/jsonplot.h"
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "chart/trace_chart.h"
 #include "cursor/cursor_lines.h"
 #include "cursor/measurement_table.h"
@@ -222,7 +222,7 @@ void firstPaint(benchmark::State &state, const LogFile &log)
 struct OpenChart
 {
     std::unique_ptr<JSONPLOT> window;
-    LogTab *page = nullptr;
+    LogPage *page = nullptr;
     plot::Range fullX;
     QImage image;
 };
@@ -401,9 +401,9 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
             lastTurn = now;
         });
         QEventLoop loop;
-        LogTab *page = nullptr;
+        LogPage *page = nullptr;
         qint64 opened = 0;
-        const QMetaObject::Connection done = QObject::connect(&window, &JSONPLOT::logOpened, [&](LogTab *tab) {
+        const QMetaObject::Connection done = QObject::connect(&window, &JSONPLOT::logOpened, [&](LogPage *tab) {
             opened = clock.nsecsElapsed();
             // An overdue turn before the loop ends would count the page build as reading.
             turns.stop();
@@ -503,7 +503,7 @@ int memoryMode(int argc, char **argv)
     window.show();
     settle();
     const long before = statusKiB("VmHWM");
-    LogTab *page = window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
+    LogPage *page = window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
     if (!page)
         return 1;
     window.repaint();

@@ -2,7 +2,7 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "chart/trace_chart.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
@@ -46,12 +46,12 @@ inline QString writeLog(const QTemporaryDir &dir, const QString &name, int recor
 }
 
 // Viewport position of a point given in a view's coordinates.
-inline QPoint viewportPos(const LogTab *page, const plot::ViewBox *view, QPointF viewPos)
+inline QPoint viewportPos(const LogPage *page, const plot::ViewBox *view, QPointF viewPos)
 {
     return page->chart()->plotWidget()->mapFromScene(view->mapViewToScene(viewPos));
 }
 
-inline void click(LogTab *page, QPoint pos)
+inline void click(LogPage *page, QPoint pos)
 {
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     QTest::mouseMove(viewport, pos);
@@ -59,7 +59,7 @@ inline void click(LogTab *page, QPoint pos)
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
-inline void drag(LogTab *page, QPoint from, QPoint to, int steps = 5)
+inline void drag(LogPage *page, QPoint from, QPoint to, int steps = 5)
 {
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     QTest::mouseMove(viewport, from);
@@ -69,7 +69,7 @@ inline void drag(LogTab *page, QPoint from, QPoint to, int steps = 5)
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 }
 
-inline void wheel(LogTab *page, QPoint pos, int delta)
+inline void wheel(LogPage *page, QPoint pos, int delta)
 {
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     QWheelEvent event(QPointF(pos), QPointF(viewport->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
@@ -98,10 +98,10 @@ public:
     }
 
     // Opens a log of `records` records in a new tab and brings that tab to the front.
-    LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"),
+    LogPage *openPage(int records, const QString &name = QStringLiteral("log.json"),
                      const std::function<double(const char *, int)> &value = {})
     {
-        LogTab *page = window->open_log_and_wait(writeLog(dir, name, records, value));
+        LogPage *page = window->open_log_and_wait(writeLog(dir, name, records, value));
         if (page) {
             window->tabs->setCurrentWidget(page);
             QCoreApplication::processEvents();

@@ -3,7 +3,7 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "app/log_loader.h"
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "log/log_reader.h"
 
 #include <QApplication>
@@ -159,7 +159,7 @@ private:
 void TestBackgroundOpen::initTestCase()
 {
     failOnAnyWarning();
-    qRegisterMetaType<LogTab *>();
+    qRegisterMetaType<LogPage *>();
     QVERIFY(m_dir.isValid());
     m_big = m_dir.filePath(QStringLiteral("week.json"));
     QProcess generator;
@@ -228,7 +228,7 @@ void TestBackgroundOpen::fullReadMatchesSingleThreadedRead()
     JSONPLOT window;
     window.show();
     CapturedOutput output;
-    LogTab *page = window.open_log_and_wait(m_big);
+    LogPage *page = window.open_log_and_wait(m_big);
     QVERIFY(page);
     QCOMPARE(output.text(), lengthLines(*reference.series));
     QCOMPARE(window.tabs->count(), 1);
@@ -250,7 +250,7 @@ void TestBackgroundOpen::filesPickedDuringReadFollowInOrder()
     window.show();
     QStringList events;
     connect(&window, &JSONPLOT::logOpened, &window,
-            [&](LogTab *page) { events << QStringLiteral("opened ") + window.tabs->tabText(window.tabs->indexOf(page)); });
+            [&](LogPage *page) { events << QStringLiteral("opened ") + window.tabs->tabText(window.tabs->indexOf(page)); });
     connect(&window, &JSONPLOT::logFailed, &window,
             [&](const QString &path, const QString &) { events << QStringLiteral("failed ") + QFileInfo(path).fileName(); });
     connect(&window, &JSONPLOT::logCancelled, &window,

@@ -2,7 +2,7 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "log/log_reader.h"
 
 #include <QDir>
@@ -302,7 +302,7 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
 
     JSONPLOT window;
     window.show();
-    LogTab *page = window.open_log_and_wait(copy);
+    LogPage *page = window.open_log_and_wait(copy);
     QVERIFY(page);
 
     QStringList badPaths;

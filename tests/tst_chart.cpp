@@ -1,7 +1,7 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "plot/axis_item.h"
 #include "plot/plot_curve.h"
 #include "plot/plot_item.h"
@@ -116,7 +116,7 @@ void TestChart::traceTableOrder()
 // Guards the chart's wiring: each overlay carries its trace, its axis and the time link chain.
 void TestChart::chartWiring()
 {
-    LogTab *page = m_chart.openPage(50);
+    LogPage *page = m_chart.openPage(50);
     QVERIFY(page);
     QCOMPARE(page->chart()->mainView(), page->chart()->mainPlot()->viewBox());
     QCOMPARE(page->chart()->mainView()->objectName(), QStringLiteral("v1"));
@@ -158,7 +158,7 @@ void TestChart::chartWiring()
 // Guards the axes' grid columns: left to right in the table's rows, all left of the main view.
 void TestChart::axesStandInTableOrder()
 {
-    LogTab *page = m_chart.openPage(50);
+    LogPage *page = m_chart.openPage(50);
     QVERIFY(page);
     double right = -1.0;
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
@@ -183,7 +183,7 @@ void TestChart::overlaysCoverMainViewAfterResize_data()
 void TestChart::overlaysCoverMainViewAfterResize()
 {
     QFETCH(QSize, size);
-    LogTab *page = m_chart.openPage(100);
+    LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
     m_chart.window->resize(size);
     QTRY_VERIFY(page->chart()->mainView()->sceneBoundingRect() != QRectF());
@@ -197,7 +197,7 @@ void TestChart::overlaysCoverMainViewAfterResize()
 // Guards the main view's vertical range leaving -4 ... 4, where readouts are placed.
 void TestChart::mainViewStaysPinned()
 {
-    LogTab *page = m_chart.openPage(100);
+    LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
     const auto pinned = [page] { return page->chart()->mainView()->yRange() == plot::Range{-4.0, 4.0}; };
     QVERIFY(pinned());
@@ -222,7 +222,7 @@ void TestChart::mouseMovesAllTimeWindowsTogether_data()
 void TestChart::mouseMovesAllTimeWindowsTogether()
 {
     QFETCH(bool, useWheel);
-    LogTab *page = m_chart.openPage(200);
+    LogPage *page = m_chart.openPage(200);
     QVERIFY(page);
     QVector<plot::Range> yBefore;
     for (int n = 1; n <= cvtlog::traceCount; ++n)
@@ -251,7 +251,7 @@ void TestChart::mouseMovesAllTimeWindowsTogether()
 // Guards the time axis: one record gives two samples, drawn from 0.0 to 0.1 seconds.
 void TestChart::oneRecordDrawsFromZeroToOneTenth()
 {
-    LogTab *page = m_chart.openPage(1);
+    LogPage *page = m_chart.openPage(1);
     QVERIFY(page);
     for (QGraphicsItem *item : page->chart()->plotWidget()->scene()->items()) {
         if (auto *curve = dynamic_cast<plot::PlotCurve *>(item)) {
@@ -269,7 +269,7 @@ void TestChart::oneRecordDrawsFromZeroToOneTenth()
 // Guards the way back to the whole log after zooming in.
 void TestChart::autoRangeButtonShowsWholeLog()
 {
-    LogTab *page = m_chart.openPage(300);
+    LogPage *page = m_chart.openPage(300);
     QVERIFY(page);
     const plot::Range whole = page->chart()->mainView()->xRange();
     page->chart()->mainView()->zoomX(0.2, page->chart()->mainView()->mapViewToScene(QPointF(10.0, 0.0)));
@@ -284,7 +284,7 @@ void TestChart::autoRangeButtonShowsWholeLog()
 // Guards a widget hosted under the chart landing over it, beside it or in the side column.
 void TestChart::widgetBelowChartTakesChartWidth()
 {
-    LogTab *page = m_chart.openPage(50);
+    LogPage *page = m_chart.openPage(50);
     QVERIFY(page);
     auto *below = new QLabel(QStringLiteral("below"));
     page->setWidgetBelowChart(below);

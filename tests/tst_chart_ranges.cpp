@@ -1,7 +1,7 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "plot/auto_range_button.h"
 #include "plot/axis_item.h"
 #include "plot/linked_range.h"
@@ -91,20 +91,20 @@ QString fitError(const plot::Range &shown, const plot::Range &extremes)
         .arg(extremes.max, 0, 'g', 17);
 }
 
-QPoint sceneToViewport(const LogTab *page, QPointF scenePos)
+QPoint sceneToViewport(const LogPage *page, QPointF scenePos)
 {
     return page->chart()->plotWidget()->mapFromScene(scenePos);
 }
 
 // A point on an axis, fraction of its height from the top.
-QPoint onAxis(const LogTab *page, const Trace &trace, double fraction)
+QPoint onAxis(const LogPage *page, const Trace &trace, double fraction)
 {
     const QRectF axis = page->chart()->axis(trace)->sceneBoundingRect();
     const QRectF view = page->chart()->view(trace)->sceneBoundingRect();
     return sceneToViewport(page, QPointF(axis.center().x(), view.top() + fraction * view.height()));
 }
 
-void doubleClick(LogTab *page, QPoint pos)
+void doubleClick(LogPage *page, QPoint pos)
 {
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
@@ -113,7 +113,7 @@ void doubleClick(LogTab *page, QPoint pos)
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
-QList<plot::Range> yRanges(const LogTab *page)
+QList<plot::Range> yRanges(const LogPage *page)
 {
     QList<plot::Range> ranges;
     for (int n = 1; n <= cvtlog::traceCount; ++n)
@@ -121,7 +121,7 @@ QList<plot::Range> yRanges(const LogTab *page)
     return ranges;
 }
 
-plot::AutoRangeButton *autoRangeButton(const LogTab *page)
+plot::AutoRangeButton *autoRangeButton(const LogPage *page)
 {
     for (QGraphicsItem *item : page->chart()->plotWidget()->scene()->items()) {
         if (auto *button = dynamic_cast<plot::AutoRangeButton *>(item))
@@ -153,10 +153,10 @@ private slots:
     void minimumSizeKeepsPlotArea();
 
 private:
-    LogTab *openSpikyLog(int records = 200);
+    LogPage *openSpikyLog(int records = 200);
     void activate();
     // Checks that every shown data trace shows its samples in the time window.
-    void verifyFittedToWindow(const LogTab *page);
+    void verifyFittedToWindow(const LogPage *page);
 
     ChartWindow m_chart;
 };
@@ -177,9 +177,9 @@ void TestChartRanges::cleanup()
     m_chart.close();
 }
 
-LogTab *TestChartRanges::openSpikyLog(int records)
+LogPage *TestChartRanges::openSpikyLog(int records)
 {
-    LogTab *page = m_chart.window->open_log_and_wait(writeSpikyLog(m_chart.dir, records));
+    LogPage *page = m_chart.window->open_log_and_wait(writeSpikyLog(m_chart.dir, records));
     if (page) {
         m_chart.window->tabs->setCurrentWidget(page);
         QCoreApplication::processEvents();
@@ -194,7 +194,7 @@ void TestChartRanges::activate()
     QVERIFY(QTest::qWaitForWindowActive(m_chart.window));
 }
 
-void TestChartRanges::verifyFittedToWindow(const LogTab *page)
+void TestChartRanges::verifyFittedToWindow(const LogPage *page)
 {
     const plot::Range window = page->chart()->mainView()->xRange();
     for (const Trace &trace : cvtlog::traceTable) {
@@ -224,7 +224,7 @@ void TestChartRanges::axisMouseChangesOnlyItsTrace()
     QFETCH(int, row);
     QFETCH(int, wheelDelta);
     QFETCH(int, dragPixels);
-    LogTab *page = openSpikyLog();
+    LogPage *page = openSpikyLog();
     QVERIFY(page);
     m_chart.window->mouseClickAction->trigger();
     const Trace &trace = cvtlog::trace(row);
@@ -264,7 +264,7 @@ void TestChartRanges::axisMouseChangesOnlyItsTrace()
 // Guards a double click on an axis not bringing its trace's full fit back, or placing a line.
 void TestChartRanges::axisDoubleClickFitsAgain()
 {
-    LogTab *page = openSpikyLog();
+    LogPage *page = openSpikyLog();
     QVERIFY(page);
     m_chart.window->mouseClickAction->trigger();
     const Trace &vss = cvtlog::trace(1);
@@ -297,7 +297,7 @@ void TestChartRanges::fitToViewGivesVisibleExtremes()
 {
     QFETCH(double, from);
     QFETCH(double, to);
-    LogTab *page = openSpikyLog();
+    LogPage *page = openSpikyLog();
     QVERIFY(page);
     activate();
     page->chart()->mainView()->setXRange(from, to);
@@ -308,7 +308,7 @@ void TestChartRanges::fitToViewGivesVisibleExtremes()
 // Guards keep fitting not following the mouse, fitting hidden traces, or going on once switched off.
 void TestChartRanges::keepFittingFollowsPanAndZoom()
 {
-    LogTab *page = openSpikyLog(2000);
+    LogPage *page = openSpikyLog(2000);
     QVERIFY(page);
     activate();
     const Trace &rr = cvtlog::trace(3);
@@ -348,7 +348,7 @@ void TestChartRanges::showWholeLogRestoresFits()
 {
     QFETCH(QString, how);
     QFETCH(bool, labelShown);
-    LogTab *page = openSpikyLog();
+    LogPage *page = openSpikyLog();
     QVERIFY(page);
     activate();
     const QList<plot::Range> initialY = yRanges(page);
@@ -381,7 +381,7 @@ void TestChartRanges::showWholeLogRestoresFits()
 // Guards the menu's commands, their order and shortcuts, the room it leaves for others, and right clicks placing lines.
 void TestChartRanges::contextMenuOffersCommands()
 {
-    LogTab *page = openSpikyLog();
+    LogPage *page = openSpikyLog();
     QVERIFY(page);
     m_chart.window->mouseClickAction->trigger();
     QPointF extraAt;
@@ -424,7 +424,7 @@ void TestChartRanges::contextMenuOffersCommands()
 // Guards the plotting rectangle shrinking to nothing in a small window, and the side column being squeezed.
 void TestChartRanges::minimumSizeKeepsPlotArea()
 {
-    LogTab *page = openSpikyLog();
+    LogPage *page = openSpikyLog();
     QVERIFY(page);
     m_chart.window->resize(600, 400);
     QCoreApplication::processEvents();

@@ -44,7 +44,7 @@ std::shared_ptr<const cvtlog::LogSeries> seriesOf(const char *json)
     return result.series;
 }
 
-QList<plot::InfiniteLine *> linesOf(const LogTab *page)
+QList<plot::InfiniteLine *> linesOf(const LogPage *page)
 {
     return page->cursorLines()->lines();
 }
@@ -75,10 +75,10 @@ private slots:
     void linesStayOnTheirPage();
 
 private:
-    LogTab *openPage(int records, const QString &name = QStringLiteral("log.json"));
+    LogPage *openPage(int records, const QString &name = QStringLiteral("log.json"));
     void setCursorMode(bool on);
     // A page of 60 records with one line placed at 3.0 s, in cursor mode.
-    LogTab *openPageWithLine(plot::InfiniteLine **line);
+    LogPage *openPageWithLine(plot::InfiniteLine **line);
 
     ChartWindow m_chart;
 };
@@ -99,7 +99,7 @@ void TestCursor::cleanup()
     m_chart.close();
 }
 
-LogTab *TestCursor::openPage(int records, const QString &name)
+LogPage *TestCursor::openPage(int records, const QString &name)
 {
     // VSS of record i is i + 0.25, so a readout tells which element it shows.
     return m_chart.openPage(records, name, [](const char *member, int i) {
@@ -112,9 +112,9 @@ LogTab *TestCursor::openPage(int records, const QString &name)
     });
 }
 
-LogTab *TestCursor::openPageWithLine(plot::InfiniteLine **line)
+LogPage *TestCursor::openPageWithLine(plot::InfiniteLine **line)
 {
-    LogTab *page = openPage(60);
+    LogPage *page = openPage(60);
     setCursorMode(true);
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(3.0, 0.5)));
     *line = page->cursorLines()->lines().size() == 1 ? linesOf(page).first() : nullptr;
@@ -175,7 +175,7 @@ void TestCursor::clickPlacesLineAtSample()
 {
     QFETCH(double, time);
     QFETCH(int, element);
-    LogTab *page = openPage(40);
+    LogPage *page = openPage(40);
     QVERIFY(page);
     setCursorMode(true);
     const QPoint pos = viewportPos(page, page->chart()->mainView(), QPointF(time, 1.0));
@@ -198,7 +198,7 @@ void TestCursor::clickPlacesLineAtSample()
 // Guards a drag changing another line's readout, or a readout not following its line.
 void TestCursor::dragMovesOnlyItsOwnReadout()
 {
-    LogTab *page = openPage(60);
+    LogPage *page = openPage(60);
     QVERIFY(page);
     setCursorMode(true);
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(1.0, 2.0)));
@@ -233,7 +233,7 @@ void TestCursor::dragMovesOnlyItsOwnReadout()
 void TestCursor::clickOnLineRemovesItAndPlacesNothing()
 {
     plot::InfiniteLine *line = nullptr;
-    LogTab *page = openPageWithLine(&line);
+    LogPage *page = openPageWithLine(&line);
     QVERIFY(page && line);
 
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(line->value(), -2.0)));
@@ -249,7 +249,7 @@ void TestCursor::clickOnLineRemovesItAndPlacesNothing()
 void TestCursor::cursorModeOffPlacesNothing()
 {
     plot::InfiniteLine *line = nullptr;
-    LogTab *page = openPageWithLine(&line);
+    LogPage *page = openPageWithLine(&line);
     QVERIFY(page && line);
 
     setCursorMode(false);
@@ -271,7 +271,7 @@ void TestCursor::cursorModeOffPlacesNothing()
 void TestCursor::pageOpenedInCursorModePlacesLines()
 {
     setCursorMode(true);
-    LogTab *page = openPage(60);
+    LogPage *page = openPage(60);
     QVERIFY(page);
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.5)));
     QCOMPARE(page->cursorLines()->lines().size(), 1);
@@ -291,7 +291,7 @@ void TestCursor::clickOutsideLogPlacesNothing_data()
 void TestCursor::clickOutsideLogPlacesNothing()
 {
     QFETCH(double, time);
-    LogTab *page = openPage(60);
+    LogPage *page = openPage(60);
     QVERIFY(page);
     setCursorMode(true);
     page->chart()->mainView()->setXRange(-1.0, 7.0);
@@ -303,7 +303,7 @@ void TestCursor::clickOutsideLogPlacesNothing()
 // Guards a dragged line leaving the log, where its readout would read outside a series.
 void TestCursor::dragStopsAtEndsOfLog()
 {
-    LogTab *page = openPage(60);
+    LogPage *page = openPage(60);
     QVERIFY(page);
     setCursorMode(true);
     page->chart()->mainView()->setXRange(-2.0, 8.0);
@@ -319,8 +319,8 @@ void TestCursor::dragStopsAtEndsOfLog()
 // Guards lines of one page showing up on another, or clicks reaching a page not on display.
 void TestCursor::linesStayOnTheirPage()
 {
-    LogTab *first = openPage(60, QStringLiteral("first.json"));
-    LogTab *second = openPage(60, QStringLiteral("second.json"));
+    LogPage *first = openPage(60, QStringLiteral("first.json"));
+    LogPage *second = openPage(60, QStringLiteral("second.json"));
     QVERIFY(first && second);
     setCursorMode(true);
     click(second, viewportPos(second, second->chart()->mainView(), QPointF(2.0, 0.0)));

@@ -4,7 +4,8 @@
 #include "app/diagnostics.h"
 #include "app/jsonplot.h"
 #include "app/resource_path.h"
-#include "chart/log_tab.h"
+#include "app/tab_title.h"
+#include "page/log_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,10 +179,10 @@ void TestMainWindow::tabTitle()
 void TestMainWindow::openedTabsKeepOrderAndCurrent()
 {
     JSONPLOT window;
-    LogTab *first = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("first.json"), 5));
+    LogPage *first = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("first.json"), 5));
     QVERIFY(first);
     QCOMPARE(window.tabs->currentWidget(), first);
-    LogTab *second = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("second.run.json"), 3));
+    LogPage *second = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("second.run.json"), 3));
     QVERIFY(second);
     QCOMPARE(window.tabs->count(), 2);
     QCOMPARE(window.tabs->currentWidget(), first);
@@ -200,13 +201,13 @@ void TestMainWindow::closeButtonClosesItsOwnTab()
 {
     JSONPLOT window;
     window.show();
-    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogTab *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
     window.tabs->setCurrentWidget(c);
 
-    QPointer<LogTab> closed(b);
+    QPointer<LogPage> closed(b);
     auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(1, QTabBar::RightSide));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -226,10 +227,10 @@ void TestMainWindow::closeButtonClosesItsOwnTab()
 void TestMainWindow::containerCloseRequestDeletesPage()
 {
     JSONPLOT window;
-    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
     QVERIFY(a && b);
-    QPointer<LogTab> closed(a);
+    QPointer<LogPage> closed(a);
     emit window.tabs->tabCloseRequested(0);
     QCOMPARE(window.tabs->count(), 1);
     QCOMPARE(window.tabs->widget(0), b);
@@ -260,7 +261,7 @@ void TestMainWindow::badLogLeavesNoTab()
     QFETCH(QString, error);
 
     JSONPLOT window;
-    LogTab *good = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("good.json"), 4));
+    LogPage *good = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("good.json"), 4));
     QVERIFY(good);
     const std::vector<double> vss = good->data().data_VSS;
 
@@ -388,7 +389,7 @@ void TestMainWindow::closedTabsLeaveNoButtons()
     const auto buttons = [&window] { return window.tabs->tabBar()->findChildren<QAbstractButton *>().size(); };
     const qsizetype before = buttons();
     for (int i = 0; i < 30; ++i) {
-        LogTab *page = window.open_log_and_wait(path);
+        LogPage *page = window.open_log_and_wait(path);
         QVERIFY(page);
         QCOMPARE(buttons(), before + 1);
         window.close_tab(page);

@@ -1,7 +1,7 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "cursor/line_pair.h"
 #include "cursor/measurement_table.h"
 #include "log/number_text.h"
@@ -91,7 +91,7 @@ double driveValue(const char *member, int i)
     return 12.0 + (i % 3) * 0.1;
 }
 
-QList<plot::InfiniteLine *> linesOf(const LogTab *page)
+QList<plot::InfiniteLine *> linesOf(const LogPage *page)
 {
     return page->cursorLines()->lines();
 }
@@ -101,7 +101,7 @@ std::size_t sampleOf(const plot::InfiniteLine *line)
     return std::size_t(*cvtlog::sample_index(line->value()));
 }
 
-QString cell(const LogTab *page, int row, int column)
+QString cell(const LogPage *page, int row, int column)
 {
     return page->measurementTable()->table()->item(row, column)->text();
 }
@@ -172,10 +172,10 @@ private slots:
 
 private:
     // A shown, active window with the drive open in cursor mode.
-    LogTab *openDrive();
-    plot::InfiniteLine *clickAt(LogTab *page, double time, double y = 0.5);
+    LogPage *openDrive();
+    plot::InfiniteLine *clickAt(LogPage *page, double time, double y = 0.5);
     // Checks every trace row and the time row against a brute-force pass from A to B.
-    void verifyTable(LogTab *page);
+    void verifyTable(LogPage *page);
 
     ChartWindow m_chart;
 };
@@ -196,9 +196,9 @@ void TestMeasurementTable::cleanup()
     m_chart.close();
 }
 
-LogTab *TestMeasurementTable::openDrive()
+LogPage *TestMeasurementTable::openDrive()
 {
-    LogTab *page = m_chart.openPage(60, QStringLiteral("drive.json"), driveValue);
+    LogPage *page = m_chart.openPage(60, QStringLiteral("drive.json"), driveValue);
     if (!page)
         return nullptr;
     m_chart.window->activateWindow();
@@ -209,7 +209,7 @@ LogTab *TestMeasurementTable::openDrive()
     return page;
 }
 
-plot::InfiniteLine *TestMeasurementTable::clickAt(LogTab *page, double time, double y)
+plot::InfiniteLine *TestMeasurementTable::clickAt(LogPage *page, double time, double y)
 {
     const QList<plot::InfiniteLine *> before = linesOf(page);
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(time, y)));
@@ -217,7 +217,7 @@ plot::InfiniteLine *TestMeasurementTable::clickAt(LogTab *page, double time, dou
     return after.size() == before.size() + 1 ? after.last() : nullptr;
 }
 
-void TestMeasurementTable::verifyTable(LogTab *page)
+void TestMeasurementTable::verifyTable(LogPage *page)
 {
     const MeasurementTable *table = page->measurementTable();
     QVERIFY(table->lineA() && table->lineB());
@@ -371,7 +371,7 @@ void TestMeasurementTable::twoClicksShowTable()
 {
     QFETCH(double, first);
     QFETCH(double, second);
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     MeasurementTable *table = page->measurementTable();
     QVERIFY(!table->isVisible());
@@ -394,7 +394,7 @@ void TestMeasurementTable::twoClicksShowTable()
 // Guards a table that updates on release only, or measures the line that did not move.
 void TestMeasurementTable::tableFollowsEveryDragStep()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     QVERIFY(clickAt(page, 1.0));
     plot::InfiniteLine *moving = clickAt(page, 3.0);
@@ -422,7 +422,7 @@ void TestMeasurementTable::tableFollowsEveryDragStep()
 // Guards a table left showing a removed line, or not coming back with a new one.
 void TestMeasurementTable::removingALineHidesTable()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     QVERIFY(clickAt(page, 1.0));
     plot::InfiniteLine *second = clickAt(page, 3.0);
@@ -462,7 +462,7 @@ void TestMeasurementTable::keysMoveSelectedLineBySamples()
 {
     QFETCH(QString, keys);
     QFETCH(QString, expected);
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     plot::InfiniteLine *other = clickAt(page, 4.53);
     plot::InfiniteLine *line = clickAt(page, 3.04);
@@ -490,7 +490,7 @@ void TestMeasurementTable::keysMoveSelectedLineBySamples()
 // Guards the line menu: a role given to the wrong line, or the table not following it.
 void TestMeasurementTable::lineMenuGivesRoles()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     plot::InfiniteLine *first = clickAt(page, 1.0);
     plot::InfiniteLine *middle = clickAt(page, 3.0);
@@ -535,7 +535,7 @@ void TestMeasurementTable::copyGivesHeaderAndNineRows_data()
 void TestMeasurementTable::copyGivesHeaderAndNineRows()
 {
     QFETCH(bool, fromMenu);
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     QVERIFY(clickAt(page, 4.4));
     QVERIFY(clickAt(page, 1.7));
@@ -580,7 +580,7 @@ void TestMeasurementTable::copyGivesHeaderAndNineRows()
 // Guards a hidden trace's row left in colour, and the table outliving LABEL's hiding of the lines.
 void TestMeasurementTable::hiddenTraceGreysRowAndLabelHidesTable()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     QVERIFY(clickAt(page, 1.0));
     QVERIFY(clickAt(page, 3.0));
@@ -614,7 +614,7 @@ void TestMeasurementTable::hiddenTraceGreysRowAndLabelHidesTable()
 // and a failed write reported as success.
 void TestMeasurementTable::exportSpanWritesSamplesFromAToB()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     QVERIFY(clickAt(page, 4.2));
     QVERIFY(clickAt(page, 1.9));

@@ -1,7 +1,7 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "cursor/readout_placement.h"
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
@@ -13,19 +13,19 @@ using namespace chart_fixture;
 namespace {
 
 // Where a readout is drawn, in viewport pixels.
-QRectF drawnRect(const LogTab *page, const plot::TextLabel *readout)
+QRectF drawnRect(const LogPage *page, const plot::TextLabel *readout)
 {
     const QTransform toViewport = readout->deviceTransform(page->chart()->plotWidget()->viewportTransform());
     return toViewport.mapRect(readout->boundingRect());
 }
 
 // The plotting rectangle, in viewport pixels.
-QRectF plotRect(const LogTab *page)
+QRectF plotRect(const LogPage *page)
 {
     return page->chart()->plotWidget()->viewportTransform().mapRect(page->chart()->mainView()->sceneBoundingRect());
 }
 
-QPoint atFraction(const LogTab *page, QPointF fraction)
+QPoint atFraction(const LogPage *page, QPointF fraction)
 {
     const QRectF plot = plotRect(page);
     return QPointF(plot.left() + fraction.x() * plot.width(), plot.top() + fraction.y() * plot.height()).toPoint();
@@ -69,7 +69,7 @@ private slots:
 
 private:
     // A 120 s drive of 1,200 records in cursor mode.
-    LogTab *openDrive();
+    LogPage *openDrive();
 
     ChartWindow m_chart;
 };
@@ -90,9 +90,9 @@ void TestReadouts::cleanup()
     m_chart.close();
 }
 
-LogTab *TestReadouts::openDrive()
+LogPage *TestReadouts::openDrive()
 {
-    LogTab *page = m_chart.openPage(1200);
+    LogPage *page = m_chart.openPage(1200);
     if (page && !m_chart.window->mouseClickAction->isChecked())
         m_chart.window->mouseClickAction->trigger();
     return page;
@@ -184,7 +184,7 @@ void TestReadouts::readoutInsidePlot()
     QFETCH(QPointF, fraction);
     QFETCH(bool, leftOfLine);
     QFETCH(bool, abovePoint);
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     // The log fills the plot from edge to edge, so a click anywhere in it places a line.
     page->chart()->mainView()->setXRange(0.0, 120.0);
@@ -219,7 +219,7 @@ void TestReadouts::readoutHiddenWhileLineOutOfView_data()
 void TestReadouts::readoutHiddenWhileLineOutOfView()
 {
     QFETCH(bool, useWheel);
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     click(page, atFraction(page, QPointF(0.5, 0.4)));
     QCOMPARE(page->cursorLines()->lines().size(), 1);
@@ -245,7 +245,7 @@ void TestReadouts::readoutHiddenWhileLineOutOfView()
 // Guards readouts of lines close together covering each other.
 void TestReadouts::readoutsOfCloseLinesDoNotOverlap()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     // Two readouts stacked fill most of the plot's height; the third stands apart.
     for (double x : {0.5, 0.52, 0.1})
@@ -278,7 +278,7 @@ void TestReadouts::doubleClickPlacesOneLine()
 {
     QFETCH(bool, onLine);
     QFETCH(int, linesAfter);
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     const QPoint pos = atFraction(page, QPointF(0.4, 0.5));
     if (onLine) {
@@ -303,7 +303,7 @@ void TestReadouts::doubleClickPlacesOneLine()
 // Guards a right click, which opens the context menu, placing or removing a line.
 void TestReadouts::rightClicksPlaceAndRemoveNothing()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     const QPoint linePos = atFraction(page, QPointF(0.4, 0.5));
     click(page, linePos);
@@ -321,7 +321,7 @@ void TestReadouts::rightClicksPlaceAndRemoveNothing()
 // Guards a hovered or dragged line taking a trace's colour (red is VSS).
 void TestReadouts::hoverPenIsNoTraceColour()
 {
-    LogTab *page = openDrive();
+    LogPage *page = openDrive();
     QVERIFY(page);
     click(page, atFraction(page, QPointF(0.4, 0.5)));
     plot::InfiniteLine *line = page->cursorLines()->lines().first();
@@ -334,10 +334,10 @@ void TestReadouts::hoverPenIsNoTraceColour()
 // Guards "Remove all cursor lines" leaving lines or readouts behind, or acting on another page.
 void TestReadouts::shortcutRemovesAllLines()
 {
-    LogTab *other = openDrive();
+    LogPage *other = openDrive();
     QVERIFY(other);
     click(other, atFraction(other, QPointF(0.3, 0.5)));
-    LogTab *page = m_chart.openPage(1200, QStringLiteral("second.json"));
+    LogPage *page = m_chart.openPage(1200, QStringLiteral("second.json"));
     QVERIFY(page);
     for (double x : {0.2, 0.5, 0.8})
         click(page, atFraction(page, QPointF(x, 0.5)));

@@ -1,7 +1,7 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
@@ -123,7 +123,7 @@ void TestToggles::watermarkPlacement()
 // Guards the side column: label on top, ten toggles checked, each alone in a non-exclusive group.
 void TestToggles::togglesStartChecked()
 {
-    LogTab *page = m_chart.openPage(100);
+    LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
     QCOMPARE(page->toggles()->lengthLabel()->text(), QStringLiteral("length : 10.0 sec"));
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
@@ -153,7 +153,7 @@ void TestToggles::toggleHidesOnlyItsView_data()
 void TestToggles::toggleHidesOnlyItsView()
 {
     QFETCH(int, row);
-    LogTab *page = m_chart.openPage(100);
+    LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
     const cvtlog::Trace &trace = cvtlog::trace(row);
     clickToggle(page->toggles()->toggle(cvtlog::trace(row)));
@@ -175,7 +175,7 @@ void TestToggles::toggleHidesOnlyItsView()
 // Guards the label toggle: lines placed while it is off stay hidden, then show again with it.
 void TestToggles::labelToggleHidesCursorLines()
 {
-    LogTab *page = m_chart.openPage(100);
+    LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
     m_chart.window->mouseClickAction->trigger();
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.0)));
@@ -203,8 +203,8 @@ void TestToggles::labelToggleHidesCursorLines()
 // Guards toggles reaching into another page.
 void TestToggles::togglesStayOnTheirPage()
 {
-    LogTab *first = m_chart.openPage(50, QStringLiteral("first.json"));
-    LogTab *second = m_chart.openPage(50, QStringLiteral("second.json"));
+    LogPage *first = m_chart.openPage(50, QStringLiteral("first.json"));
+    LogPage *second = m_chart.openPage(50, QStringLiteral("second.json"));
     QVERIFY(first && second);
     for (int row = 1; row <= cvtlog::traceCount; ++row)
         clickToggle(second->toggles()->toggle(cvtlog::trace(row)));
@@ -221,7 +221,7 @@ void TestToggles::togglesStayOnTheirPage()
 // Guards resizes adding watermark items, or the watermark covering the traces.
 void TestToggles::watermarkStaysSingleAndUnderneath()
 {
-    LogTab *page = m_chart.openPage(100);
+    LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
     QGraphicsPixmapItem *item = page->chart()->watermarkItem();
     QVERIFY(item);
@@ -273,7 +273,7 @@ void TestToggles::watermarkSource()
     }
     const QByteArray saved = qgetenv("APPDIR");
     qputenv("APPDIR", base.path().toUtf8());
-    LogTab *page = m_chart.openPage(20);
+    LogPage *page = m_chart.openPage(20);
     if (saved.isNull())
         qunsetenv("APPDIR");
     else

@@ -3,9 +3,9 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "chart/trace_chart.h"
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
 #include "plot/infinite_line.h"
@@ -69,7 +69,7 @@ QStringList tabPaths(const JSONPLOT &window)
 {
     QStringList paths;
     for (int i = 0; i < window.tabs->count(); ++i)
-        paths.append(qobject_cast<LogTab *>(window.tabs->widget(i))->filePath());
+        paths.append(qobject_cast<LogPage *>(window.tabs->widget(i))->filePath());
     return paths;
 }
 
@@ -257,7 +257,7 @@ void TestWindowOpen::dropOverTheChartReachesTheWindow()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("drive.json"), 30));
+    LogPage *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("drive.json"), 30));
     QVERIFY(page);
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     const QPoint overChart = viewport->mapTo(&window, viewport->rect().center());
@@ -276,7 +276,7 @@ void TestWindowOpen::tabToolTipIsFullPath()
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
     JSONPLOT window;
-    LogTab *page = window.open_log_and_wait(QStringLiteral("relative.json"));
+    LogPage *page = window.open_log_and_wait(QStringLiteral("relative.json"));
     QVERIFY(QDir::setCurrent(saved));
     QVERIFY(page);
     QCOMPARE(window.tabs->tabToolTip(0), QDir(m_dir.path()).absoluteFilePath(QStringLiteral("relative.json")));
@@ -288,9 +288,9 @@ void TestWindowOpen::draggedTabKeepsItsCloseButton()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogTab *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
     const QString tipOfA = window.tabs->tabToolTip(0);
 
@@ -306,7 +306,7 @@ void TestWindowOpen::draggedTabKeepsItsCloseButton()
 
     auto *button = qobject_cast<QPushButton *>(bar->tabButton(2, QTabBar::RightSide));
     QVERIFY(button);
-    QPointer<LogTab> closed(a);
+    QPointer<LogPage> closed(a);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(window.tabs->count(), 2);
     QCOMPARE(window.tabs->indexOf(b), 0);
@@ -327,7 +327,7 @@ void TestWindowOpen::emptyWindowShowsHint()
         QVERIFY2(hint->text().contains(QLatin1String(mention)), mention);
     QCOMPARE(hint->geometry().center(), window.tabs->rect().center());
 
-    LogTab *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
     QVERIFY(page);
     QVERIFY(!hint->isVisible());
     window.close_tab(page);
@@ -342,8 +342,8 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
     window.resize(1280, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *other = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("other.json"), 5));
-    LogTab *page = window.open_log_and_wait(path);
+    LogPage *other = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("other.json"), 5));
+    LogPage *page = window.open_log_and_wait(path);
     QVERIFY(other && page);
     window.tabs->setCurrentWidget(page);
     window.mouseClickAction->setChecked(true);
@@ -356,11 +356,11 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
     QVERIFY(page->cursorLines()->place(QPointF(0.5, 1.0)));
 
     writeLog(m_dir, QStringLiteral("growing.json"), 21);
-    QPointer<LogTab> old(page);
+    QPointer<LogPage> old(page);
     QSignalSpy reloaded(&window, &JSONPLOT::logReloaded);
     QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(reloaded.wait());
-    auto *fresh = qobject_cast<LogTab *>(window.tabs->widget(1));
+    auto *fresh = qobject_cast<LogPage *>(window.tabs->widget(1));
     QVERIFY(fresh && fresh != page);
     QCOMPARE(window.tabs->count(), 2);
     QCOMPARE(window.tabs->currentWidget(), fresh);
@@ -406,7 +406,7 @@ void TestWindowOpen::failedReloadLeavesTab()
     const QString path = writeLog(m_dir, QStringLiteral("changing.json"), 30);
     JSONPLOT window;
     window.show();
-    LogTab *page = window.open_log_and_wait(path);
+    LogPage *page = window.open_log_and_wait(path);
     QVERIFY(page);
     page->chart()->mainView()->setXRange(0.5, 1.5);
     QVERIFY(page->cursorLines()->place(QPointF(1.0, 0.0)));
@@ -442,9 +442,9 @@ void TestWindowOpen::shortcutsAct()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    LogTab *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogTab *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogTab *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
 
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
@@ -519,7 +519,7 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogTab *page = window.open_log_and_wait(path);
+    LogPage *page = window.open_log_and_wait(path);
     QVERIFY(page);
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     const QPoint at = viewport->rect().center();
@@ -552,7 +552,7 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
     reload->trigger();
     menu->close();
     QTRY_VERIFY(window.tabs->widget(0) != page);
-    auto *fresh = qobject_cast<LogTab *>(window.tabs->widget(0));
+    auto *fresh = qobject_cast<LogPage *>(window.tabs->widget(0));
     QVERIFY(fresh);
     QCOMPARE(fresh->data().size(), std::size_t(41));
 }

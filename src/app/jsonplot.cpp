@@ -4,10 +4,11 @@
 #include "app/diagnostics.h"
 #include "app/log_loader.h"
 #include "app/resource_path.h"
-#include "chart/chart_picture.h"
-#include "chart/log_tab.h"
+#include "app/tab_title.h"
+#include "page/page_picture.h"
+#include "page/log_page.h"
 #include "chart/trace_chart.h"
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
 #include "log/log_reader.h"
@@ -148,7 +149,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     update_actions();
 
     // Pages travel in signals that tests and queued connections take apart.
-    qRegisterMetaType<LogTab *>();
+    qRegisterMetaType<LogPage *>();
     log_loader = new LogLoader(this, this);
 }
 
@@ -168,15 +169,15 @@ void JSONPLOT::open_log(const QString &path)
     log_loader->read(path, this, [this, path](LoadedLog result) { show_log(path, std::move(result)); });
 }
 
-LogTab *JSONPLOT::open_log_and_wait(const QString &path)
+LogPage *JSONPLOT::open_log_and_wait(const QString &path)
 {
     return read_and_wait(path, this, [this, path](LoadedLog result) { return show_log(path, std::move(result)); });
 }
 
-LogTab *JSONPLOT::read_and_wait(const QString &path, QObject *context,
-                                const std::function<LogTab *(LoadedLog)> &show)
+LogPage *JSONPLOT::read_and_wait(const QString &path, QObject *context,
+                                const std::function<LogPage *(LoadedLog)> &show)
 {
-    LogTab *page = nullptr;
+    LogPage *page = nullptr;
     bool ended = false;
     QEventLoop loop;
     // The loader drops the result of a read whose context has gone: stop waiting then too.
@@ -194,7 +195,7 @@ LogTab *JSONPLOT::read_and_wait(const QString &path, QObject *context,
     return page;
 }
 
-LogTab *JSONPLOT::show_log(const QString &path, LoadedLog result)
+LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result)
 {
     if (result.cancelled) {
         emit logCancelled(path);
@@ -207,14 +208,14 @@ LogTab *JSONPLOT::show_log(const QString &path, LoadedLog result)
         emit logFailed(path, result.error);
         return nullptr;
     }
-    LogTab *page = make_page(std::move(result.series), path, result.caches.get());
+    LogPage *page = make_page(std::move(result.series), path, result.caches.get());
     const int index = tabs->add_page(page, tab_title(path));
     tabs->setTabToolTip(index, QFileInfo(path).absoluteFilePath());
     emit logOpened(page);
     return page;
 }
 
-LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches)
+LogPage *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches)
 {
     write_diagnostic(QByteArray::number(qulonglong(series->data_RR.size())) + '\n'
                      + QByteArray::number(qulonglong(series->data_ms2.size())) + '\n'
@@ -222,10 +223,10 @@ LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, con
 
     if (!watermark_source)
         watermark_source = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
-    auto *page = new LogTab(std::move(series), *watermark_source, caches);
+    auto *page = new LogPage(std::move(series), *watermark_source, caches);
     page->setFilePath(path);
     page->setCursorMode(mouseClickAction->isChecked());
-    connect(mouseClickAction, &QAction::toggled, page, &LogTab::setCursorMode);
+    connect(mouseClickAction, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
         menu->addSeparator();
         menu->addAction(reloadAction);
@@ -236,7 +237,7 @@ LogTab *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, con
     return page;
 }
 
-void JSONPLOT::reload(LogTab *page)
+void JSONPLOT::reload(LogPage *page)
 {
     if (!page || tabs->indexOf(page) < 0)
         return;
@@ -246,7 +247,7 @@ void JSONPLOT::reload(LogTab *page)
     });
 }
 
-LogTab *JSONPLOT::reload_and_wait(LogTab *page)
+LogPage *JSONPLOT::reload_and_wait(LogPage *page)
 {
     if (!page || tabs->indexOf(page) < 0)
         return nullptr;
@@ -254,7 +255,7 @@ LogTab *JSONPLOT::reload_and_wait(LogTab *page)
                          [this, page](LoadedLog result) { return show_reload(page, std::move(result)); });
 }
 
-LogTab *JSONPLOT::show_reload(LogTab *page, LoadedLog result)
+LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
 {
     const int index = tabs->indexOf(page);
     if (index < 0 || result.cancelled)
@@ -268,7 +269,7 @@ LogTab *JSONPLOT::show_reload(LogTab *page, LoadedLog result)
         return nullptr;
     }
 
-    LogTab *fresh = make_page(std::move(result.series), path, result.caches.get());
+    LogPage *fresh = make_page(std::move(result.series), path, result.caches.get());
     for (const auto &trace : cvtlog::traceTable) {
         if (!page->toggles()->toggle(trace)->isChecked())
             fresh->toggles()->toggle(trace)->click();
@@ -282,20 +283,20 @@ LogTab *JSONPLOT::show_reload(LogTab *page, LoadedLog result)
     return fresh;
 }
 
-LogTab *JSONPLOT::current_page() const
+LogPage *JSONPLOT::current_page() const
 {
-    return qobject_cast<LogTab *>(tabs->currentWidget());
+    return qobject_cast<LogPage *>(tabs->currentWidget());
 }
 
 void JSONPLOT::copy_image()
 {
-    if (LogTab *page = current_page())
-        QGuiApplication::clipboard()->setImage(chart_image(*page, false));
+    if (LogPage *page = current_page())
+        QGuiApplication::clipboard()->setImage(page_image(*page, false));
 }
 
 void JSONPLOT::save_image()
 {
-    QPointer<LogTab> page = current_page();
+    QPointer<LogPage> page = current_page();
     if (!page)
         return;
     QFileDialog dialog(this, QStringLiteral("Save image"));
@@ -319,9 +320,9 @@ void JSONPLOT::save_image()
     save_image_to(page, dialog.selectedFiles().constFirst(), watermark->isChecked());
 }
 
-bool JSONPLOT::save_image_to(LogTab *page, const QString &path, bool withWatermark)
+bool JSONPLOT::save_image_to(LogPage *page, const QString &path, bool withWatermark)
 {
-    const QString error = save_chart_picture(*page, path, withWatermark);
+    const QString error = save_page_picture(*page, path, withWatermark);
     if (error.isEmpty())
         return true;
     tell(QStringLiteral("Cannot save image"),

@@ -14,13 +14,13 @@ class ClosableTabWidget;
 struct CurveCaches;
 class LogLoader;
 struct LoadedLog;
-class LogTab;
+class LogPage;
 class QAction;
 class QMenu;
 class QVBoxLayout;
 
 // The main window: a "Tool Box" toolbar ("Open File", "Mouse Click") over the tab
-// container that holds one LogTab per opened log. It has logs read in the background,
+// container that holds one LogPage per opened log. It has logs read in the background,
 // creates the pages and tells them whether cursor mode is on; everything else happens
 // inside a page. Files named on the command line, picked in the file dialog or dropped
 // on the window all open through open_log, one by one, in that order.
@@ -63,7 +63,7 @@ public:
     void open_log(const QString &path);
     // open_log, then runs the event loop until this log's read has ended, for callers
     // that need the page at once. Returns the page, or nullptr.
-    LogTab *open_log_and_wait(const QString &path);
+    LogPage *open_log_and_wait(const QString &path);
     // open_log for each path in turn.
     void open_logs(const QStringList &paths);
 
@@ -72,9 +72,9 @@ public:
     // hidden traces; logReloaded follows. The new page takes the old one's place, which is
     // deleted later; a file that no longer reads gives its message (and logFailed) and
     // leaves the tab as it was. A page closed meanwhile is left alone.
-    void reload(LogTab *page);
+    void reload(LogPage *page);
     // reload, then runs the event loop until it has ended. Returns the new page, or nullptr.
-    LogTab *reload_and_wait(LogTab *page);
+    LogPage *reload_and_wait(LogPage *page);
 
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
@@ -83,23 +83,23 @@ public:
     void save_image();
     // Saves page's chart to path (PNG or SVG by the name's ending); a failure is told in
     // a warning box and changes nothing. Returns whether the file was written.
-    bool save_image_to(LogTab *page, const QString &path, bool withWatermark);
+    bool save_image_to(LogPage *page, const QString &path, bool withWatermark);
 
     // "Mouse Click" checked or unchecked: cursor mode on or off, for every page.
     void set_cursor_mode(bool on);
     // Closes the tab of page.
     void close_tab(QWidget *tab_widget);
 
-    LogTab *current_page() const;
+    LogPage *current_page() const;
 
     // Shows nothing: the window's only toolbar is not to be hidden by a stray right click.
     QMenu *createPopupMenu() override;
 
 signals:
     // A log was read and its page added.
-    void logOpened(LogTab *page);
+    void logOpened(LogPage *page);
     // A log was read again and its new page took the old one's place.
-    void logReloaded(LogTab *page);
+    void logReloaded(LogPage *page);
     // A log could not be opened or reloaded: the path and the reason shown to the user.
     void logFailed(const QString &path, const QString &error);
     // The read of a log was cancelled.
@@ -115,14 +115,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    LogTab *show_log(const QString &path, LoadedLog result);
-    LogTab *show_reload(LogTab *page, LoadedLog result);
+    LogPage *show_log(const QString &path, LoadedLog result);
+    LogPage *show_reload(LogPage *page, LoadedLog result);
     // Has path read with context (see LogLoader::read) and runs the event loop until show
     // has taken the result, or context has gone; returns what show returned, or nullptr.
-    LogTab *read_and_wait(const QString &path, QObject *context,
-                          const std::function<LogTab *(LoadedLog)> &show);
+    LogPage *read_and_wait(const QString &path, QObject *context,
+                          const std::function<LogPage *(LoadedLog)> &show);
     // caches: the curves' caches the loader made, or null.
-    LogTab *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches);
+    LogPage *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches);
     void tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();

@@ -1,6 +1,6 @@
 #include "chart/curve_caches.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "log/series.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "chart/trace_chart.h"
 
 #include "chart/curve_caches.h"
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
 #include "plot/graphics_layout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "cursor/measurement_table.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "cursor/cursor_lines.h"
 #include "log/measurement.h"
 #include "log/number_text.h"
@@ -231,7 +231,7 @@ void MeasurementTable::showValues(const AbMeasurement &shown)
     bool gaps = false;
     for (std::size_t i = 0; i < shown.traces.size(); ++i) {
         const cvtlog::TraceMeasurement &trace = shown.traces[i];
-        const int decimals = cvtlog::traceTable[i].decimals;
+        const int decimals = cvtlog::traceOfChannel(i).decimals;
         const int row = int(i) + 1;
         setCell(row, AtAColumn, number_text(trace.atA, decimals));
         setCell(row, AtBColumn, number_text(trace.atB, decimals));

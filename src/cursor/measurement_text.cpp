@@ -1,27 +1,10 @@
 #include "cursor/measurement_text.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "log/number_text.h"
 
 #include <string>
 #include <utility>
-
-namespace {
-
-// The measurement's traces and the trace table's data rows are one list.
-constexpr bool tracesMatchChannels()
-{
-    if (cvtlog::dataChannels.size() != std::size_t(cvtlog::dataTraceCount))
-        return false;
-    for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
-        if (cvtlog::traceTable[i].series != cvtlog::dataChannels[i].values)
-            return false;
-    }
-    return true;
-}
-static_assert(tracesMatchChannels());
-
-} // namespace
 
 AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB)
 {
@@ -48,9 +31,9 @@ QString measurementTsv(const AbMeasurement &measurement)
     out += "\t\t\t\t\n";
     for (std::size_t i = 0; i < measurement.traces.size(); ++i) {
         const cvtlog::TraceMeasurement &trace = measurement.traces[i];
-        out += cvtlog::traceTable[i].stem;
+        out += cvtlog::traceOfChannel(i).stem;
         out += '\t';
-        out += cvtlog::traceTable[i].unit;
+        out += cvtlog::traceOfChannel(i).unit;
         cvtlog::appendShortestRow(out, '\t', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
         out += '\t';
         out += std::to_string(trace.gaps);

@@ -1,6 +1,6 @@
 #include "cursor/readout.h"
 
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "log/number_text.h"
 
 namespace cvtlog {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/series.h"
+#include "log/channels.h"
 #include "log/span_index.h"
 
 #include <algorithm>
@@ -11,27 +11,6 @@
 #include <string>
 
 namespace cvtlog {
-
-namespace detail {
-constexpr bool isDataChannel(const SeriesChannel &channel)
-{
-    return channel.kind == SeriesChannel::Member || channel.kind == SeriesChannel::Rate;
-}
-inline constexpr std::size_t dataChannelCount =
-    std::size_t(std::count_if(seriesChannels.begin(), seriesChannels.end(), isDataChannel));
-}
-
-// The traces a measurement covers: the data channels of seriesChannels (the log's members
-// and the rates), in its order, named as in the export header.
-inline constexpr std::array<SeriesChannel, detail::dataChannelCount> dataChannels = [] {
-    std::array<SeriesChannel, detail::dataChannelCount> channels {};
-    std::size_t i = 0;
-    for (const SeriesChannel &channel : seriesChannels) {
-        if (detail::isDataChannel(channel))
-            channels[i++] = channel;
-    }
-    return channels;
-}();
 
 // The samples between two cursor lines: A is the earlier end, B the later; both included.
 struct SampleSpan

@@ -1,5 +1,6 @@
 #include "log/series_csv.h"
 
+#include "log/channels.h"
 #include "log/number_text.h"
 
 #include <string>

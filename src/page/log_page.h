@@ -46,14 +46,14 @@ class TraceToggles;
 //   delete_iniline               CursorLines: a click on a line; remove()
 //   data_<stem>, WHITEforLabel   the series' fields, reached through the trace table
 //   mouseclick                   JSONPLOT::set_cursor_mode(), passed on to setCursorMode()
-class LogTab : public QWidget
+class LogPage : public QWidget
 {
     Q_OBJECT
 public:
     // caches: the curves' caches made beforehand, or null (see TraceChart).
-    LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches = nullptr,
+    LogPage(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches = nullptr,
            QWidget *parent = nullptr);
-    ~LogTab() override;
+    ~LogPage() override;
 
     const cvtlog::LogSeries &data() const { return *m_series; }
     TraceChart *chart() const { return m_chart.get(); }
@@ -91,6 +91,3 @@ private:
     bool m_cursorMode = false;
 };
 
-// The tab title for a path: the part after its last "/", cut at its first ".", cut to
-// its first 22 characters.
-QString tab_title(const QString &path);

@@ -3,11 +3,11 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "chart/chart_picture.h"
+#include "page/page_picture.h"
 #include "chart/curve_caches.h"
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "chart/trace_chart.h"
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "log/log_reader.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
@@ -62,12 +62,12 @@ QByteArray readAll(const QString &path)
 }
 
 // The main view's rectangle in picture pixels: where the curves are drawn.
-QRect plottingRect(const LogTab &page, qreal ratio)
+QRect plottingRect(const LogPage &page, qreal ratio)
 {
     plot::PlotWidget *plot = page.chart()->plotWidget();
     const QRect inViewport = plot->mapFromScene(page.chart()->mainView()->sceneBoundingRect()).boundingRect();
     const QRect inPage(plot->viewport()->mapTo(&page, inViewport.topLeft()), inViewport.size());
-    const QRect inPicture = inPage.translated(-chart_picture_area(page).topLeft());
+    const QRect inPicture = inPage.translated(-page_picture_area(page).topLeft());
     return QRect((QPointF(inPicture.topLeft()) * ratio).toPoint(), (QSizeF(inPicture.size()) * ratio).toSize());
 }
 
@@ -95,7 +95,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<LogTab> m_page;
+    std::unique_ptr<LogPage> m_page;
 };
 
 void TestChartPicture::initTestCase()
@@ -108,7 +108,7 @@ void TestChartPicture::initTestCase()
 void TestChartPicture::init()
 {
     failOnAnyWarning();
-    m_page = std::make_unique<LogTab>(sampleDrive(), solidWatermark());
+    m_page = std::make_unique<LogPage>(sampleDrive(), solidWatermark());
     m_page->setFilePath(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     m_page->resize(1200, 600);
     m_page->show();
@@ -134,10 +134,10 @@ void TestChartPicture::savedPictureShowsCurves()
 {
     QFETCH(QString, name);
     const QString path = m_dir.filePath(name);
-    QCOMPARE(save_chart_picture(*m_page, path, false), QString());
+    QCOMPARE(save_page_picture(*m_page, path, false), QString());
     const QByteArray bytes = readAll(path);
     QVERIFY(!bytes.isEmpty());
-    const QRect area = chart_picture_area(*m_page);
+    const QRect area = page_picture_area(*m_page);
     QCOMPARE(area.size(), m_page->chart()->plotWidget()->size());
 
     if (name.endsWith(QLatin1String("svg"))) {
@@ -184,7 +184,7 @@ void TestChartPicture::watermarkOnlyWhenAsked()
     QVERIFY(countColour(shown, watermarkColour, shown.rect()) > 1000);
 
     const QString path = m_dir.filePath(name);
-    QCOMPARE(save_chart_picture(*m_page, path, withWatermark), QString());
+    QCOMPARE(save_page_picture(*m_page, path, withWatermark), QString());
     const QByteArray bytes = readAll(path);
     if (name.endsWith(QLatin1String("svg"))) {
         QCOMPARE(bytes.contains("<image"), withWatermark);
@@ -210,15 +210,15 @@ void TestChartPicture::widgetBelowChartIsInPicture()
     QTRY_VERIFY(below->isVisible() && below->height() == 80);
 
     const QRect plot = m_page->chart()->plotWidget()->geometry();
-    QCOMPARE(chart_picture_area(*m_page), plot.united(below->geometry()));
-    const QImage with = chart_image(*m_page, false);
+    QCOMPARE(page_picture_area(*m_page), plot.united(below->geometry()));
+    const QImage with = page_image(*m_page, false);
     const qreal ratio = m_page->devicePixelRatioF();
     QCOMPARE(with.height(), qRound((below->geometry().bottom() + 1 - plot.top()) * ratio));
     QVERIFY(countColour(with, belowColour, with.rect()) >= qRound(below->width() * 80 * ratio * ratio * 0.9));
 
     below->hide();
-    QTRY_COMPARE(chart_picture_area(*m_page), m_page->chart()->plotWidget()->geometry());
-    const QImage without = chart_image(*m_page, false);
+    QTRY_COMPARE(page_picture_area(*m_page), m_page->chart()->plotWidget()->geometry());
+    const QImage without = page_image(*m_page, false);
     QCOMPARE(countColour(without, belowColour, without.rect()), 0);
 }
 
@@ -241,7 +241,7 @@ void TestChartPicture::failedWriteChangesNothing()
 
     JSONPLOT window;
     window.show();
-    LogTab *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    LogPage *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     QVERIFY(page);
     page->chart()->mainView()->setXRange(20.0, 40.0);
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -272,14 +272,14 @@ void TestChartPicture::copyImagePutsPictureOnClipboard()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.copyImageAction->isEnabled());
-    LogTab *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    LogPage *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     QVERIFY(page);
     QGuiApplication::clipboard()->clear();
     window.copyImageAction->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     QVERIFY(!copied.isNull());
-    QCOMPARE(copied.size(), chart_picture_area(*page).size() * page->devicePixelRatioF());
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), chart_image(*page, false).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(copied.size(), page_picture_area(*page).size() * page->devicePixelRatioF());
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), page_image(*page, false).convertToFormat(QImage::Format_RGB32));
 }
 
 void TestChartPicture::cachesMadeBeforehandDrawTheSame_data()
@@ -311,7 +311,7 @@ void TestChartPicture::cachesMadeBeforehandDrawTheSame()
         }
     }
     const std::shared_ptr<const cvtlog::LogSeries> series = longer;
-    m_page = std::make_unique<LogTab>(series, solidWatermark());
+    m_page = std::make_unique<LogPage>(series, solidWatermark());
     m_page->resize(1200, 600);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -329,17 +329,17 @@ void TestChartPicture::cachesMadeBeforehandDrawTheSame()
     const std::shared_ptr<CurveCaches> caches = build_curve_caches(*cachedFrom, &cancel);
     QCOMPARE(caches == nullptr, cancelled);
 
-    LogTab page(series, solidWatermark(), caches.get());
+    LogPage page(series, solidWatermark(), caches.get());
     page.resize(m_page->size());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(chart_image(page, false), chart_image(*m_page, false));
+    QCOMPARE(page_image(page, false), page_image(*m_page, false));
 
     const double end = series->x.back();
-    for (LogTab *shown : {&page, m_page.get()})
+    for (LogPage *shown : {&page, m_page.get()})
         shown->chart()->mainView()->setXRange(end * 0.3, end * 0.75, 0.0);
-    QCOMPARE(chart_image(page, false), chart_image(*m_page, false));
+    QCOMPARE(page_image(page, false), page_image(*m_page, false));
 }
 
 QTEST_MAIN(TestChartPicture)
-#include "tst_chart_picture.moc"
+#include "tst_page_picture.moc"

@@ -1,6 +1,6 @@
-#include "chart/chart_picture.h"
+#include "page/page_picture.h"
 
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 #include "chart/trace_chart.h"
 #include "plot/plot_widget.h"
 
@@ -17,7 +17,7 @@ constexpr double inchesPerMetre = 1.0 / 0.0254;
 
 } // namespace
 
-QRect chart_picture_area(const LogTab &page)
+QRect page_picture_area(const LogPage &page)
 {
     QRect area = page.chart()->plotWidget()->geometry();
     const QWidget *below = page.widgetBelowChart();
@@ -26,22 +26,22 @@ QRect chart_picture_area(const LogTab &page)
     return area;
 }
 
-void paint_chart_picture(LogTab &page, QPainter &painter, bool withWatermark)
+void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark)
 {
     QGraphicsPixmapItem *watermark = page.chart()->watermarkItem();
     const bool watermarkShown = watermark && watermark->isVisible();
     if (watermark && !withWatermark)
         watermark->setVisible(false);
-    const QRect area = chart_picture_area(page);
+    const QRect area = page_picture_area(page);
     page.render(&painter, QPoint(), QRegion(area));
     if (watermark)
         watermark->setVisible(watermarkShown);
 }
 
-QImage chart_image(LogTab &page, bool withWatermark)
+QImage page_image(LogPage &page, bool withWatermark)
 {
     const qreal ratio = page.devicePixelRatioF();
-    const QSize size = chart_picture_area(page).size();
+    const QSize size = page_picture_area(page).size();
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
@@ -50,12 +50,12 @@ QImage chart_image(LogTab &page, bool withWatermark)
     image.setDotsPerMeterX(qRound(dpi * inchesPerMetre));
     image.setDotsPerMeterY(qRound(dpi * inchesPerMetre));
     QPainter painter(&image);
-    paint_chart_picture(page, painter, withWatermark);
+    paint_page_picture(page, painter, withWatermark);
     painter.end();
     return image;
 }
 
-QString save_chart_picture(LogTab &page, const QString &path, bool withWatermark)
+QString save_page_picture(LogPage &page, const QString &path, bool withWatermark)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool svg = suffix == QLatin1String("svg");
@@ -69,7 +69,7 @@ QString save_chart_picture(LogTab &page, const QString &path, bool withWatermark
         return file.errorString();
     bool painted = true;
     if (svg) {
-        const QSize size = chart_picture_area(page).size();
+        const QSize size = page_picture_area(page).size();
         QSvgGenerator generator;
         generator.setOutputDevice(&file);
         generator.setSize(size);
@@ -78,11 +78,11 @@ QString save_chart_picture(LogTab &page, const QString &path, bool withWatermark
         QPainter painter;
         painted = painter.begin(&generator);
         if (painted) {
-            paint_chart_picture(page, painter, withWatermark);
+            paint_page_picture(page, painter, withWatermark);
             painted = painter.end();
         }
     } else {
-        painted = chart_image(page, withWatermark).save(&file, "PNG");
+        painted = page_image(page, withWatermark).save(&file, "PNG");
     }
     if (!painted) {
         const QString error = file.error() != QFileDevice::NoError ? file.errorString()

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QString>
 
-class LogTab;
+class LogPage;
 class QPainter;
 
 // Pictures of a page's chart for reports. A picture is the chart as it is shown: the
@@ -13,18 +13,18 @@ class QPainter;
 // is left out unless withWatermark is set. The page must be laid out (shown once).
 
 // The part of the page a picture shows, in the page's coordinates.
-QRect chart_picture_area(const LogTab &page);
+QRect page_picture_area(const LogPage &page);
 
 // Draws the picture with its top left corner at the painter's origin, one unit a pixel
 // of the page.
-void paint_chart_picture(LogTab &page, QPainter &painter, bool withWatermark);
+void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark);
 
 // The picture in device pixels of the page's screen: its device pixel ratio is the
 // page's, and its dots per metre say the screen's resolution.
-QImage chart_image(LogTab &page, bool withWatermark);
+QImage page_image(LogPage &page, bool withWatermark);
 
 // Writes the picture to path as SVG when the name ends in ".svg" and as PNG when it ends
 // in ".png" (in either case). Returns an empty string when the file was written, and
 // otherwise a sentence saying why not. A file already at path is replaced only by a
 // picture written in full.
-QString save_chart_picture(LogTab &page, const QString &path, bool withWatermark);
+QString save_page_picture(LogPage &page, const QString &path, bool withWatermark);

@@ -1,7 +1,7 @@
-#include "chart/log_tab.h"
+#include "page/log_page.h"
 
 #include "chart/trace_chart.h"
-#include "chart/trace_table.h"
+#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
 #include "cursor/measurement_table.h"
@@ -24,7 +24,7 @@ constexpr int sideColumn = 31;
 
 } // namespace
 
-LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
+LogPage::LogPage(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
                QWidget *parent)
     : QWidget(parent)
     , m_series(std::move(series))
@@ -72,28 +72,15 @@ LogTab::LogTab(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &w
     addKey(QKeySequence(Qt::Key_End), [lines] { lines->moveSelectedToLast(); });
 }
 
-LogTab::~LogTab() = default;
+LogPage::~LogPage() = default;
 
-void LogTab::setCursorMode(bool on)
+void LogPage::setCursorMode(bool on)
 {
     m_cursorMode = on;
 }
 
-void LogTab::setWidgetBelowChart(QWidget *widget)
+void LogPage::setWidgetBelowChart(QWidget *widget)
 {
     m_grid->addWidget(widget, chartRows, 0, 1, chartColumns);
     m_widgetBelowChart = widget;
-}
-
-QString tab_title(const QString &path)
-{
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    // 22 characters, not 22 UTF-16 units: a character outside the BMP is not split.
-    qsizetype end = 0;
-    for (int characters = 0; characters < 22 && end < name.size(); ++characters)
-        end += name.at(end).isHighSurrogate() && end + 1 < name.size() && name.at(end + 1).isLowSurrogate() ? 2 : 1;
-    return name.left(end);
 }
