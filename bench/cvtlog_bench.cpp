@@ -14,8 +14,10 @@
 //       the same for reading PATH alone, without a window
 #include "app/jsonplot.h"
 #include "page/log_page.h"
+#include "window_waits.h"
 #include "chart/trace_chart.h"
 #include "cursor/cursor_lines.h"
+#include "cursor/cursor_measurement.h"
 #include "cursor/measurement_table.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
@@ -236,7 +238,7 @@ OpenChart &openChart(const LogFile &log)
         chart = std::make_unique<OpenChart>();
         chart->window = std::make_unique<JSONPLOT>();
         chart->window->show();
-        chart->page = chart->window->open_log_and_wait(log.path);
+        chart->page = open_log_and_wait(*chart->window, log.path);
         if (!chart->page) {
             std::fprintf(stderr, "cannot open %s\n", qPrintable(log.path));
             std::exit(1);
@@ -446,7 +448,7 @@ void cursorDragMeasured(benchmark::State &state, const LogFile &log)
     const double end = chart.page->data().x.back();
     plot::InfiniteLine *fixed = cursors->place(QPointF(double(size / 3 / 64 * 64 + 1) * 0.1, 0.0));
     plot::InfiniteLine *line = cursors->place(QPointF(end / 2, 0.0));
-    if (!fixed || !line || !chart.page->measurementTable()->measurement()) {
+    if (!fixed || !line || !chart.page->measurement()->measurement()) {
         state.SkipWithError("no measurement between two cursor lines");
         return;
     }
@@ -503,7 +505,7 @@ int memoryMode(int argc, char **argv)
     window.show();
     settle();
     const long before = statusKiB("VmHWM");
-    LogPage *page = window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
+    LogPage *page = open_log_and_wait(window, QString::fromLocal8Bit(argv[2]));
     if (!page)
         return 1;
     window.repaint();

@@ -3,6 +3,7 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "page/log_page.h"
+#include "window_waits.h"
 #include "chart/trace_chart.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
@@ -101,9 +102,9 @@ public:
     LogPage *openPage(int records, const QString &name = QStringLiteral("log.json"),
                      const std::function<double(const char *, int)> &value = {})
     {
-        LogPage *page = window->open_log_and_wait(writeLog(dir, name, records, value));
+        LogPage *page = open_log_and_wait(*window, writeLog(dir, name, records, value));
         if (page) {
-            window->tabs->setCurrentWidget(page);
+            window->tabs()->setCurrentWidget(page);
             QCoreApplication::processEvents();
         }
         return page;

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "window_waits.h"
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
@@ -181,7 +182,7 @@ void TestBackgroundOpen::cancelLeavesNothing()
 {
     JSONPLOT window;
     window.show();
-    window.log_loader->setProgressDelay(0);
+    window.loader()->setProgressDelay(0);
     QSignalSpy opened(&window, &JSONPLOT::logOpened);
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
     QSignalSpy cancelled(&window, &JSONPLOT::logCancelled);
@@ -190,7 +191,7 @@ void TestBackgroundOpen::cancelLeavesNothing()
 
     CapturedOutput output;
     window.open_log(m_big);
-    QPointer<QProgressDialog> dialog = window.log_loader->progressDialog();
+    QPointer<QProgressDialog> dialog = window.loader()->progressDialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
@@ -206,8 +207,8 @@ void TestBackgroundOpen::cancelLeavesNothing()
     QCOMPARE(output.text(), QByteArray());
     QCOMPARE(opened.size(), 0);
     QCOMPARE(failed.size(), 0);
-    QCOMPARE(window.tabs->count(), 0);
-    QVERIFY(!window.log_loader->isBusy());
+    QCOMPARE(window.tabs()->count(), 0);
+    QVERIFY(!window.loader()->isBusy());
     const std::size_t after = heapInUse();
     QVERIFY2(after < before + 4 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 bytes more in use").arg(qlonglong(after) - qlonglong(before))));
@@ -228,10 +229,10 @@ void TestBackgroundOpen::fullReadMatchesSingleThreadedRead()
     JSONPLOT window;
     window.show();
     CapturedOutput output;
-    LogPage *page = window.open_log_and_wait(m_big);
+    LogPage *page = open_log_and_wait(window, m_big);
     QVERIFY(page);
     QCOMPARE(output.text(), lengthLines(*reference.series));
-    QCOMPARE(window.tabs->count(), 1);
+    QCOMPARE(window.tabs()->count(), 1);
     for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels)
         QVERIFY2(sameBits(page->data().*channel.values, (*reference.series).*channel.values), channel.name.data());
 }
@@ -250,7 +251,7 @@ void TestBackgroundOpen::filesPickedDuringReadFollowInOrder()
     window.show();
     QStringList events;
     connect(&window, &JSONPLOT::logOpened, &window,
-            [&](LogPage *page) { events << QStringLiteral("opened ") + window.tabs->tabText(window.tabs->indexOf(page)); });
+            [&](LogPage *page) { events << QStringLiteral("opened ") + window.tabs()->tabText(window.tabs()->indexOf(page)); });
     connect(&window, &JSONPLOT::logFailed, &window,
             [&](const QString &path, const QString &) { events << QStringLiteral("failed ") + QFileInfo(path).fileName(); });
     connect(&window, &JSONPLOT::logCancelled, &window,
@@ -261,13 +262,13 @@ void TestBackgroundOpen::filesPickedDuringReadFollowInOrder()
     window.open_log(bad);
     window.open_log(firstPath);
     window.open_log(secondPath);
-    QVERIFY(window.log_loader->isBusy());
+    QVERIFY(window.loader()->isBusy());
     QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, waitMs);
     const QStringList expected = {QStringLiteral("opened week"), QStringLiteral("failed broken.json"),
                                   QStringLiteral("opened first"), QStringLiteral("opened second")};
     QCOMPARE(events, expected);
-    QCOMPARE(window.tabs->count(), 3);
-    QCOMPARE(window.tabs->currentIndex(), 0);
+    QCOMPARE(window.tabs()->count(), 3);
+    QCOMPARE(window.tabs()->currentIndex(), 0);
 
     const QByteArray text = output.text();
     const QByteArray bigLines = lengthLines(*cvtlog::read_log_file(m_big).series);
@@ -296,7 +297,7 @@ void TestBackgroundOpen::closingWindowDuringReadEndsCleanly()
     QFETCH(bool, deleteAtOnce);
     auto window = std::make_unique<JSONPLOT>();
     window->show();
-    window->log_loader->setProgressDelay(0);
+    window->loader()->setProgressDelay(0);
     QSignalSpy opened(window.get(), &JSONPLOT::logOpened);
     QSignalSpy cancelled(window.get(), &JSONPLOT::logCancelled);
     const QString queued = writeFile(m_dir, QStringLiteral("queued.json"), smallLog(2));
@@ -304,7 +305,7 @@ void TestBackgroundOpen::closingWindowDuringReadEndsCleanly()
     CapturedOutput output;
     window->open_log(m_big);
     window->open_log(queued);
-    QPointer<QProgressDialog> dialog = window->log_loader->progressDialog();
+    QPointer<QProgressDialog> dialog = window->loader()->progressDialog();
     QVERIFY(dialog);
 
     if (!deleteAtOnce) {
@@ -314,7 +315,7 @@ void TestBackgroundOpen::closingWindowDuringReadEndsCleanly()
         QVERIFY(!dialog || !dialog->isVisible());
         QVERIFY(cancelled.wait(waitMs));
         QCOMPARE(cancelled.at(1).at(0).toString(), m_big);
-        QVERIFY(!window->log_loader->isBusy());
+        QVERIFY(!window->loader()->isBusy());
     }
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "window_waits.h"
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
@@ -302,7 +303,7 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
 
     JSONPLOT window;
     window.show();
-    LogPage *page = window.open_log_and_wait(copy);
+    LogPage *page = open_log_and_wait(window, copy);
     QVERIFY(page);
 
     QStringList badPaths;
@@ -313,7 +314,7 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
     const auto openFails = [&](const QString &path) {
         failed.clear();
-        if (window.open_log_and_wait(path))
+        if (open_log_and_wait(window, path))
             return QStringLiteral("%1 opened").arg(path);
         if (failed.size() != 1 || failed.at(0).at(0).toString() != path)
             return QStringLiteral("%1: logFailed was not emitted once with the path").arg(path);
@@ -328,7 +329,7 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!window.findChildren<QMessageBox *>().isEmpty())
             return QStringLiteral("%1: the message box stayed").arg(path);
-        if (window.tabs->count() != 1 || window.tabs->widget(0) != page)
+        if (window.tabs()->count() != 1 || window.tabs()->widget(0) != page)
             return QStringLiteral("%1: the tabs changed").arg(path);
         return QString();
     };

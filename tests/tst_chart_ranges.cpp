@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "window_waits.h"
 #include "chart_fixture.h"
 
 #include "traces/trace_table.h"
@@ -179,9 +180,9 @@ void TestChartRanges::cleanup()
 
 LogPage *TestChartRanges::openSpikyLog(int records)
 {
-    LogPage *page = m_chart.window->open_log_and_wait(writeSpikyLog(m_chart.dir, records));
+    LogPage *page = open_log_and_wait(*m_chart.window, writeSpikyLog(m_chart.dir, records));
     if (page) {
-        m_chart.window->tabs->setCurrentWidget(page);
+        m_chart.window->tabs()->setCurrentWidget(page);
         QCoreApplication::processEvents();
     }
     return page;
@@ -226,7 +227,7 @@ void TestChartRanges::axisMouseChangesOnlyItsTrace()
     QFETCH(int, dragPixels);
     LogPage *page = openSpikyLog();
     QVERIFY(page);
-    m_chart.window->mouseClickAction->trigger();
+    m_chart.window->mouseClickAction()->trigger();
     const Trace &trace = cvtlog::trace(row);
     const QList<plot::Range> yBefore = yRanges(page);
     const plot::Range xBefore = page->chart()->mainView()->xRange();
@@ -266,7 +267,7 @@ void TestChartRanges::axisDoubleClickFitsAgain()
 {
     LogPage *page = openSpikyLog();
     QVERIFY(page);
-    m_chart.window->mouseClickAction->trigger();
+    m_chart.window->mouseClickAction()->trigger();
     const Trace &vss = cvtlog::trace(1);
     const QList<plot::Range> initial = yRanges(page);
     wheel(page, onAxis(page, vss, 0.5), 360);
@@ -383,7 +384,7 @@ void TestChartRanges::contextMenuOffersCommands()
 {
     LogPage *page = openSpikyLog();
     QVERIFY(page);
-    m_chart.window->mouseClickAction->trigger();
+    m_chart.window->mouseClickAction()->trigger();
     QPointF extraAt;
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, page, [&extraAt](QMenu *menu, const QPointF &scenePos) {
         menu->addAction(QStringLiteral("Extra"));

@@ -123,9 +123,9 @@ LogPage *TestCursor::openPageWithLine(plot::InfiniteLine **line)
 
 void TestCursor::setCursorMode(bool on)
 {
-    if ((m_chart.window->current_cursor_flag == 1) != on)
-        m_chart.window->mouseClickAction->trigger();
-    QCOMPARE(m_chart.window->current_cursor_flag, on ? 1 : 0);
+    if ((m_chart.window->current_cursor_flag() == 1) != on)
+        m_chart.window->mouseClickAction()->trigger();
+    QCOMPARE(m_chart.window->current_cursor_flag(), on ? 1 : 0);
 }
 
 void TestCursor::readoutText_data()
@@ -327,7 +327,7 @@ void TestCursor::linesStayOnTheirPage()
     QCOMPARE(second->cursorLines()->lines().size(), 1);
     QCOMPARE(first->cursorLines()->lines().size(), 0);
 
-    m_chart.window->tabs->setCurrentWidget(first);
+    m_chart.window->tabs()->setCurrentWidget(first);
     QCoreApplication::processEvents();
     click(first, viewportPos(first, first->chart()->mainView(), QPointF(3.0, 0.0)));
     QCOMPARE(first->cursorLines()->lines().size(), 1);

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "window_waits.h"
 
 #include "app/closable_tab_widget.h"
 #include "app/diagnostics.h"
@@ -118,11 +119,11 @@ void TestMainWindow::windowShell()
     JSONPLOT window;
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Ostrel \xE2\x80\x93 CVT Log Viewer"));
     QCOMPARE(window.size(), QSize(1280, 640));
-    QCOMPARE(window.centralWidget(), window.central_widget);
-    QCOMPARE(window.central_layout->contentsMargins(), QMargins(10, 10, 10, 10));
-    QCOMPARE(window.central_layout->indexOf(window.tabs), 0);
-    QVERIFY(window.tabs->tabsClosable());
-    QCOMPARE(window.tabs->count(), 0);
+    QCOMPARE(window.central_layout()->parentWidget(), window.centralWidget());
+    QCOMPARE(window.central_layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+    QCOMPARE(window.central_layout()->indexOf(window.tabs()), 0);
+    QVERIFY(window.tabs()->tabsClosable());
+    QCOMPARE(window.tabs()->count(), 0);
 
     const QList<QToolBar *> bars = window.findChildren<QToolBar *>();
     QCOMPARE(bars.size(), 1);
@@ -134,22 +135,22 @@ void TestMainWindow::windowShell()
     QVERIFY(!actions.at(0)->isCheckable());
     QVERIFY(actions.at(1)->isCheckable());
     QVERIFY(!actions.at(1)->isChecked());
-    QCOMPARE(window.current_cursor_flag, 0);
+    QCOMPARE(window.current_cursor_flag(), 0);
 }
 
 // Guards cursor mode drifting out of step with the "Mouse Click" action's checked state.
 void TestMainWindow::cursorModeFlips()
 {
     JSONPLOT window;
-    window.mouseClickAction->trigger();
-    QCOMPARE(window.current_cursor_flag, 1);
-    QVERIFY(window.mouseClickAction->isChecked());
-    QCOMPARE(window.tabs->cursor().shape(), Qt::BitmapCursor);
+    window.mouseClickAction()->trigger();
+    QCOMPARE(window.current_cursor_flag(), 1);
+    QVERIFY(window.mouseClickAction()->isChecked());
+    QCOMPARE(window.tabs()->cursor().shape(), Qt::BitmapCursor);
 
-    window.mouseClickAction->trigger();
-    QCOMPARE(window.current_cursor_flag, 0);
-    QVERIFY(!window.mouseClickAction->isChecked());
-    QCOMPARE(window.tabs->cursor().shape(), Qt::ArrowCursor);
+    window.mouseClickAction()->trigger();
+    QCOMPARE(window.current_cursor_flag(), 0);
+    QVERIFY(!window.mouseClickAction()->isChecked());
+    QCOMPARE(window.tabs()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestMainWindow::tabTitle_data()
@@ -179,18 +180,18 @@ void TestMainWindow::tabTitle()
 void TestMainWindow::openedTabsKeepOrderAndCurrent()
 {
     JSONPLOT window;
-    LogPage *first = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("first.json"), 5));
+    LogPage *first = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("first.json"), 5));
     QVERIFY(first);
-    QCOMPARE(window.tabs->currentWidget(), first);
-    LogPage *second = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("second.run.json"), 3));
+    QCOMPARE(window.tabs()->currentWidget(), first);
+    LogPage *second = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("second.run.json"), 3));
     QVERIFY(second);
-    QCOMPARE(window.tabs->count(), 2);
-    QCOMPARE(window.tabs->currentWidget(), first);
-    QCOMPARE(window.tabs->widget(1), second);
-    QCOMPARE(window.tabs->tabText(1), QStringLiteral("second"));
+    QCOMPARE(window.tabs()->count(), 2);
+    QCOMPARE(window.tabs()->currentWidget(), first);
+    QCOMPARE(window.tabs()->widget(1), second);
+    QCOMPARE(window.tabs()->tabText(1), QStringLiteral("second"));
     QCOMPARE(second->data().size(), std::size_t(4));
 
-    auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(1, QTabBar::RightSide));
+    auto *button = qobject_cast<QPushButton *>(window.tabs()->tabBar()->tabButton(1, QTabBar::RightSide));
     QVERIFY(button);
     QCOMPARE(button->size(), QSize(20, 20));
     QVERIFY(button->text().isEmpty());
@@ -201,39 +202,39 @@ void TestMainWindow::closeButtonClosesItsOwnTab()
 {
     JSONPLOT window;
     window.show();
-    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogPage *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogPage *a = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *c = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
-    window.tabs->setCurrentWidget(c);
+    window.tabs()->setCurrentWidget(c);
 
     QPointer<LogPage> closed(b);
-    auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(1, QTabBar::RightSide));
+    auto *button = qobject_cast<QPushButton *>(window.tabs()->tabBar()->tabButton(1, QTabBar::RightSide));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(window.tabs->count(), 2);
-    QCOMPARE(window.tabs->widget(0), a);
-    QCOMPARE(window.tabs->widget(1), c);
-    QCOMPARE(window.tabs->currentWidget(), c);
+    QCOMPARE(window.tabs()->count(), 2);
+    QCOMPARE(window.tabs()->widget(0), a);
+    QCOMPARE(window.tabs()->widget(1), c);
+    QCOMPARE(window.tabs()->currentWidget(), c);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(closed.isNull());
 
     window.close_tab(a);
-    QCOMPARE(window.tabs->count(), 1);
-    QCOMPARE(window.tabs->widget(0), c);
+    QCOMPARE(window.tabs()->count(), 1);
+    QCOMPARE(window.tabs()->widget(0), c);
 }
 
 // Guards the container's own close path leaving the page alive or removing the wrong tab.
 void TestMainWindow::containerCloseRequestDeletesPage()
 {
     JSONPLOT window;
-    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *a = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("b.json"), 2));
     QVERIFY(a && b);
     QPointer<LogPage> closed(a);
-    emit window.tabs->tabCloseRequested(0);
-    QCOMPARE(window.tabs->count(), 1);
-    QCOMPARE(window.tabs->widget(0), b);
+    emit window.tabs()->tabCloseRequested(0);
+    QCOMPARE(window.tabs()->count(), 1);
+    QCOMPARE(window.tabs()->widget(0), b);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(closed.isNull());
 }
@@ -261,14 +262,14 @@ void TestMainWindow::badLogLeavesNoTab()
     QFETCH(QString, error);
 
     JSONPLOT window;
-    LogPage *good = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("good.json"), 4));
+    LogPage *good = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("good.json"), 4));
     QVERIFY(good);
     const std::vector<double> vss = good->data().data_VSS;
 
     const QString path = bytes.isNull() ? m_dir.filePath(QStringLiteral("missing.json"))
                                         : writeText(m_dir, QStringLiteral("bad.json"), bytes);
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
-    QVERIFY(!window.open_log_and_wait(path));
+    QVERIFY(!open_log_and_wait(window, path));
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), path);
     QVERIFY2(failed.at(0).at(1).toString().contains(error), qPrintable(failed.at(0).at(1).toString()));
@@ -279,8 +280,8 @@ void TestMainWindow::badLogLeavesNoTab()
     QVERIFY(boxes.first()->text().contains(error));
     closeMessageBoxes(&window);
 
-    QCOMPARE(window.tabs->count(), 1);
-    QCOMPARE(window.tabs->widget(0), good);
+    QCOMPARE(window.tabs()->count(), 1);
+    QCOMPARE(window.tabs()->widget(0), good);
     QCOMPARE(good->data().data_VSS, vss);
 }
 
@@ -344,14 +345,14 @@ void TestMainWindow::imagesFromAnyDirectory()
         JSONPLOT window;
         QCOMPARE(window.windowTitle(), QString::fromUtf8("Ostrel \xE2\x80\x93 CVT Log Viewer"));
         QVERIFY(!window.windowIcon().isNull());
-        QVERIFY(!window.openFileAction->icon().isNull());
-        QVERIFY(!window.mouseClickAction->icon().isNull());
-        QCOMPARE(window.cursor_pix.size(), cursorSize.isValid() ? cursorSize : QSize(0, 0));
-        QCOMPARE(window.current_cursor.shape(), cursorSize.isValid() ? Qt::BitmapCursor : Qt::CrossCursor);
-        window.mouseClickAction->trigger();
-        QVERIFY(window.open_log_and_wait(writeLog(m_dir, QStringLiteral("elsewhere.json"), 3)));
-        QCOMPARE(window.tabs->count(), 1);
-        auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(0, QTabBar::RightSide));
+        QVERIFY(!window.openFileAction()->icon().isNull());
+        QVERIFY(!window.mouseClickAction()->icon().isNull());
+        QCOMPARE(window.cursor_pix().size(), cursorSize.isValid() ? cursorSize : QSize(0, 0));
+        QCOMPARE(window.current_cursor().shape(), cursorSize.isValid() ? Qt::BitmapCursor : Qt::CrossCursor);
+        window.mouseClickAction()->trigger();
+        QVERIFY(open_log_and_wait(window, writeLog(m_dir, QStringLiteral("elsewhere.json"), 3)));
+        QCOMPARE(window.tabs()->count(), 1);
+        auto *button = qobject_cast<QPushButton *>(window.tabs()->tabBar()->tabButton(0, QTabBar::RightSide));
         QVERIFY(button && !button->icon().isNull());
     }
     QVERIFY(QDir::setCurrent(saved));
@@ -373,8 +374,8 @@ void TestMainWindow::tabShowsFileNameAsItIs()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     JSONPLOT window;
-    QVERIFY(window.open_log_and_wait(writeLog(m_dir, name, 2)));
-    const QString text = window.tabs->tabText(0);
+    QVERIFY(open_log_and_wait(window, writeLog(m_dir, name, 2)));
+    const QString text = window.tabs()->tabText(0);
     // A tab label reads "&&" as one "&" and a lone "&" as the mark of a shortcut.
     QVERIFY2(QKeySequence::mnemonic(text).isEmpty(), qPrintable(text));
     QCOMPARE(QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")), shown);
@@ -386,16 +387,16 @@ void TestMainWindow::closedTabsLeaveNoButtons()
     JSONPLOT window;
     window.show();
     const QString path = writeLog(m_dir, QStringLiteral("again.json"), 2);
-    const auto buttons = [&window] { return window.tabs->tabBar()->findChildren<QAbstractButton *>().size(); };
+    const auto buttons = [&window] { return window.tabs()->tabBar()->findChildren<QAbstractButton *>().size(); };
     const qsizetype before = buttons();
     for (int i = 0; i < 30; ++i) {
-        LogPage *page = window.open_log_and_wait(path);
+        LogPage *page = open_log_and_wait(window, path);
         QVERIFY(page);
         QCOMPARE(buttons(), before + 1);
         window.close_tab(page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QCOMPARE(window.tabs->count(), 0);
+    QCOMPARE(window.tabs()->count(), 0);
     QCOMPARE(buttons(), before);
 }
 
@@ -423,9 +424,9 @@ static int runWithClosedOutput(int argc, char **argv)
     close(ends[1]);
     QApplication app(argc, argv);
     JSONPLOT window;
-    window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
-    window.open_log_and_wait(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "%d tabs\n", int(window.tabs->count()));
+    open_log_and_wait(window, QString::fromLocal8Bit(argv[2]));
+    open_log_and_wait(window, QString::fromLocal8Bit(argv[2]));
+    std::fprintf(stderr, "%d tabs\n", int(window.tabs()->count()));
     return 0;
 }
 

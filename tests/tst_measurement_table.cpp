@@ -3,6 +3,7 @@
 
 #include "traces/trace_table.h"
 #include "cursor/line_pair.h"
+#include "cursor/cursor_measurement.h"
 #include "cursor/measurement_table.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
@@ -204,8 +205,8 @@ LogPage *TestMeasurementTable::openDrive()
     m_chart.window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_chart.window))
         return nullptr;
-    if (m_chart.window->current_cursor_flag != 1)
-        m_chart.window->mouseClickAction->trigger();
+    if (m_chart.window->current_cursor_flag() != 1)
+        m_chart.window->mouseClickAction()->trigger();
     return page;
 }
 
@@ -220,16 +221,16 @@ plot::InfiniteLine *TestMeasurementTable::clickAt(LogPage *page, double time, do
 void TestMeasurementTable::verifyTable(LogPage *page)
 {
     const MeasurementTable *table = page->measurementTable();
-    QVERIFY(table->lineA() && table->lineB());
-    const std::size_t a = sampleOf(table->lineA());
-    const std::size_t b = sampleOf(table->lineB());
+    QVERIFY(page->measurement()->lineA() && page->measurement()->lineB());
+    const std::size_t a = sampleOf(page->measurement()->lineA());
+    const std::size_t b = sampleOf(page->measurement()->lineB());
     const cvtlog::LogSeries &series = page->data();
 
     QCOMPARE(cell(page, 0, MeasurementTable::AtAColumn), number_text(double(a) * 0.1, 2));
     QCOMPARE(cell(page, 0, MeasurementTable::AtBColumn), number_text(double(b) * 0.1, 2));
     QCOMPARE(cell(page, 0, MeasurementTable::DeltaColumn), number_text(double(b) * 0.1 - double(a) * 0.1, 2));
     QCOMPARE(table->table()->horizontalHeaderItem(MeasurementTable::AtAColumn)->text(),
-             QStringLiteral("at A: %1 s").arg(number_text(table->lineA()->value(), 2)));
+             QStringLiteral("at A: %1 s").arg(number_text(page->measurement()->lineA()->value(), 2)));
     bool gaps = false;
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
         if (trace.isLabel())
@@ -383,11 +384,11 @@ void TestMeasurementTable::twoClicksShowTable()
     QVERIFY(two);
     QVERIFY(table->isVisible());
 
-    QCOMPARE(table->lineA(), first < second ? one : two);
-    QCOMPARE(table->lineB(), first < second ? two : one);
-    const std::size_t a = sampleOf(table->lineA());
-    const std::size_t b = sampleOf(table->lineB());
-    QCOMPARE(table->measurement()->dt(), double(b) * 0.1 - double(a) * 0.1);
+    QCOMPARE(page->measurement()->lineA(), first < second ? one : two);
+    QCOMPARE(page->measurement()->lineB(), first < second ? two : one);
+    const std::size_t a = sampleOf(page->measurement()->lineA());
+    const std::size_t b = sampleOf(page->measurement()->lineB());
+    QCOMPARE(page->measurement()->measurement()->dt(), double(b) * 0.1 - double(a) * 0.1);
     verifyTable(page);
 }
 
@@ -411,7 +412,7 @@ void TestMeasurementTable::tableFollowsEveryDragStep()
         QTest::mouseMove(viewport, from + (to - from) * i / 6);
         moves += sampleOf(moving) != previous;
         previous = sampleOf(moving);
-        QCOMPARE(page->measurementTable()->lineB(), moving);
+        QCOMPARE(page->measurement()->lineB(), moving);
         verifyTable(page);
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
@@ -432,7 +433,7 @@ void TestMeasurementTable::removingALineHidesTable()
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(second->value(), 0.0)));
     QCOMPARE(linesOf(page).size(), 1);
     QVERIFY(!page->measurementTable()->isVisible());
-    QVERIFY(!page->measurementTable()->measurement());
+    QVERIFY(!page->measurement()->measurement());
 
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.0)));
     QVERIFY(clickAt(page, 4.0));
@@ -497,8 +498,8 @@ void TestMeasurementTable::lineMenuGivesRoles()
     plot::InfiniteLine *last = clickAt(page, 5.0);
     QVERIFY(first && middle && last);
     MeasurementTable *table = page->measurementTable();
-    QCOMPARE(table->lineA(), middle);
-    QCOMPARE(table->lineB(), last);
+    QCOMPARE(page->measurement()->lineA(), middle);
+    QCOMPARE(page->measurement()->lineB(), last);
 
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     expectPopup();
@@ -507,9 +508,9 @@ void TestMeasurementTable::lineMenuGivesRoles()
     QVERIFY(menu);
     QVERIFY(clickMenuEntry(menu, QStringLiteral("Make this A")));
     QTRY_VERIFY(!openPopup());
-    QCOMPARE(table->lineA(), last);
-    QCOMPARE(table->lineB(), middle);
-    QVERIFY(table->measurement()->dt() < 0);
+    QCOMPARE(page->measurement()->lineA(), last);
+    QCOMPARE(page->measurement()->lineB(), middle);
+    QVERIFY(page->measurement()->measurement()->dt() < 0);
     verifyTable(page);
 
     expectPopup();
@@ -518,8 +519,8 @@ void TestMeasurementTable::lineMenuGivesRoles()
     QVERIFY(menu);
     QVERIFY(clickMenuEntry(menu, QStringLiteral("Make this B")));
     QTRY_VERIFY(!openPopup());
-    QCOMPARE(table->lineA(), last);
-    QCOMPARE(table->lineB(), first);
+    QCOMPARE(page->measurement()->lineA(), last);
+    QCOMPARE(page->measurement()->lineB(), first);
     QCOMPARE(linesOf(page).size(), 3);
     verifyTable(page);
 }
@@ -559,8 +560,8 @@ void TestMeasurementTable::copyGivesHeaderAndNineRows()
     QCOMPARE(lines.size(), 1 + 1 + 9 + 1);
     QCOMPARE(lines.last(), QString());
     QCOMPARE(lines.at(0), QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps"));
-    const std::size_t a = sampleOf(page->measurementTable()->lineA());
-    const std::size_t b = sampleOf(page->measurementTable()->lineB());
+    const std::size_t a = sampleOf(page->measurement()->lineA());
+    const std::size_t b = sampleOf(page->measurement()->lineB());
     QCOMPARE(lines.at(1), QStringList({QStringLiteral("time"), QStringLiteral("s"), shortest(double(a) * 0.1),
                                        shortest(double(b) * 0.1), shortest(double(b) * 0.1 - double(a) * 0.1),
                                        QString(), QString(), QString(), QString()})
@@ -618,8 +619,8 @@ void TestMeasurementTable::exportSpanWritesSamplesFromAToB()
     QVERIFY(page);
     QVERIFY(clickAt(page, 4.2));
     QVERIFY(clickAt(page, 1.9));
-    const std::size_t a = sampleOf(page->measurementTable()->lineA());
-    const std::size_t b = sampleOf(page->measurementTable()->lineB());
+    const std::size_t a = sampleOf(page->measurement()->lineA());
+    const std::size_t b = sampleOf(page->measurement()->lineB());
 
     const QString path = m_chart.dir.filePath(QStringLiteral("span.csv"));
     QString error;

@@ -1,5 +1,6 @@
 #include "chart_fixture.h"
 #include "test_support.h"
+#include "window_waits.h"
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
@@ -241,7 +242,7 @@ void TestChartPicture::failedWriteChangesNothing()
 
     JSONPLOT window;
     window.show();
-    LogPage *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    LogPage *page = open_log_and_wait(window, QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     QVERIFY(page);
     page->chart()->mainView()->setXRange(20.0, 40.0);
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -262,7 +263,7 @@ void TestChartPicture::failedWriteChangesNothing()
     QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("folder.png"))).isDir());
     QVERIFY(page->chart()->watermarkItem()->isVisible());
     QCOMPARE(page->chart()->mainView()->xRange().min, 20.0);
-    QCOMPARE(window.tabs->count(), 1);
+    QCOMPARE(window.tabs()->count(), 1);
 }
 
 // Guards "Copy image" putting nothing, or the chart with its watermark, on the clipboard.
@@ -271,11 +272,11 @@ void TestChartPicture::copyImagePutsPictureOnClipboard()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!window.copyImageAction->isEnabled());
-    LogPage *page = window.open_log_and_wait(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    QVERIFY(!window.copyImageAction()->isEnabled());
+    LogPage *page = open_log_and_wait(window, QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
     QVERIFY(page);
     QGuiApplication::clipboard()->clear();
-    window.copyImageAction->trigger();
+    window.copyImageAction()->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     QVERIFY(!copied.isNull());
     QCOMPARE(copied.size(), page_picture_area(*page).size() * page->devicePixelRatioF());
@@ -329,7 +330,9 @@ void TestChartPicture::cachesMadeBeforehandDrawTheSame()
     const std::shared_ptr<CurveCaches> caches = build_curve_caches(*cachedFrom, &cancel);
     QCOMPARE(caches == nullptr, cancelled);
 
-    LogPage page(series, solidWatermark(), caches.get());
+    PageData data(series);
+    data.caches = caches;
+    LogPage page(data, solidWatermark());
     page.resize(m_page->size());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));

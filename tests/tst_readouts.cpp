@@ -93,8 +93,8 @@ void TestReadouts::cleanup()
 LogPage *TestReadouts::openDrive()
 {
     LogPage *page = m_chart.openPage(1200);
-    if (page && !m_chart.window->mouseClickAction->isChecked())
-        m_chart.window->mouseClickAction->trigger();
+    if (page && !m_chart.window->mouseClickAction()->isChecked())
+        m_chart.window->mouseClickAction()->trigger();
     return page;
 }
 

@@ -177,7 +177,7 @@ void TestToggles::labelToggleHidesCursorLines()
 {
     LogPage *page = m_chart.openPage(100);
     QVERIFY(page);
-    m_chart.window->mouseClickAction->trigger();
+    m_chart.window->mouseClickAction()->trigger();
     click(page, viewportPos(page, page->chart()->mainView(), QPointF(2.0, 0.0)));
     QCOMPARE(page->cursorLines()->lines().size(), 1);
 

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "window_waits.h"
 
 #include "app/jsonplot.h"
 
@@ -69,7 +70,7 @@ void TestWindowFiles::pipeAndLegacyTextBesideAnOpenTab()
     QVERIFY(writeFile(good, "[" + plainRecord + "," + plainRecord + "]"));
     JSONPLOT window;
     window.show();
-    QVERIFY(window.open_log_and_wait(good));
+    QVERIFY(open_log_and_wait(window, good));
     // The window's tab container, whatever class it is made of.
     const QTabWidget *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
@@ -94,7 +95,7 @@ void TestWindowFiles::pipeAndLegacyTextBesideAnOpenTab()
     });
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
     const auto start = std::chrono::steady_clock::now();
-    const bool fromPipe = window.open_log_and_wait(pipe);
+    const bool fromPipe = open_log_and_wait(window, pipe);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     done = true;
     rescue.join();
@@ -114,7 +115,7 @@ void TestWindowFiles::pipeAndLegacyTextBesideAnOpenTab()
     record.insert(1, "\"NOTE\":\"\x93Temp\xE9rature\x94 90\xB0" "C\",\"GEAR\":[\"R\xFC" "ckw\xE4rts\"],");
     QVERIFY(writeFile(legacy, "[" + plainRecord + "," + record + "]"));
     failed.clear();
-    const bool fromLegacy = window.open_log_and_wait(legacy);
+    const bool fromLegacy = open_log_and_wait(window, legacy);
     QVERIFY2(fromLegacy, failed.isEmpty() ? "" : qPrintable(failed.at(0).at(1).toString()));
     QCOMPARE(tabs->count(), 2);
 

@@ -1,5 +1,6 @@
 #include "chart_fixture.h"
 #include "test_support.h"
+#include "window_waits.h"
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
@@ -68,8 +69,8 @@ void whenModalOpens(const std::function<void(QWidget *)> &act)
 QStringList tabPaths(const JSONPLOT &window)
 {
     QStringList paths;
-    for (int i = 0; i < window.tabs->count(); ++i)
-        paths.append(qobject_cast<LogPage *>(window.tabs->widget(i))->filePath());
+    for (int i = 0; i < window.tabs()->count(); ++i)
+        paths.append(qobject_cast<LogPage *>(window.tabs()->widget(i))->filePath());
     return paths;
 }
 
@@ -185,12 +186,12 @@ void TestWindowOpen::dialogOpensSeveralInOrderListed()
         }
     });
     answer.start();
-    window.openFileAction->trigger();
+    window.openFileAction()->trigger();
     QCOMPARE(mode, QFileDialog::ExistingFiles);
     QVERIFY2(taken, "the dialog did not take three existing files typed into its name field");
     QTRY_COMPARE(tabPaths(window), QStringList({m_dir.filePath(QStringLiteral("c.json")), m_dir.filePath(QStringLiteral("a.json")),
                                             m_dir.filePath(QStringLiteral("b.json"))}));
-    QCOMPARE(window.tabs->currentIndex(), 0);
+    QCOMPARE(window.tabs()->currentIndex(), 0);
 }
 
 void TestWindowOpen::dragIsTakenOrRefusedWhole_data()
@@ -244,7 +245,7 @@ void TestWindowOpen::dropOpensLogsInOrder()
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     QVERIFY(drop.isAccepted());
-    QTRY_COMPARE(window.tabs->count(), 2);
+    QTRY_COMPARE(window.tabs()->count(), 2);
     QCOMPARE(tabPaths(window), QStringList({b, a}));
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), bad);
@@ -257,7 +258,7 @@ void TestWindowOpen::dropOverTheChartReachesTheWindow()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogPage *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("drive.json"), 30));
+    LogPage *page = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("drive.json"), 30));
     QVERIFY(page);
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     const QPoint overChart = viewport->mapTo(&window, viewport->rect().center());
@@ -276,10 +277,10 @@ void TestWindowOpen::tabToolTipIsFullPath()
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
     JSONPLOT window;
-    LogPage *page = window.open_log_and_wait(QStringLiteral("relative.json"));
+    LogPage *page = open_log_and_wait(window, QStringLiteral("relative.json"));
     QVERIFY(QDir::setCurrent(saved));
     QVERIFY(page);
-    QCOMPARE(window.tabs->tabToolTip(0), QDir(m_dir.path()).absoluteFilePath(QStringLiteral("relative.json")));
+    QCOMPARE(window.tabs()->tabToolTip(0), QDir(m_dir.path()).absoluteFilePath(QStringLiteral("relative.json")));
 }
 
 // Guards tabs that cannot be dragged, or a close button closing the tab at its old place after a drag.
@@ -288,29 +289,29 @@ void TestWindowOpen::draggedTabKeepsItsCloseButton()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogPage *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogPage *a = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *c = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
-    const QString tipOfA = window.tabs->tabToolTip(0);
+    const QString tipOfA = window.tabs()->tabToolTip(0);
 
-    QTabBar *bar = window.tabs->tabBar();
+    QTabBar *bar = window.tabs()->tabBar();
     const QPoint from = bar->tabRect(0).center();
     const QPoint to = bar->tabRect(2).center() + QPoint(bar->tabRect(2).width() / 4, 0);
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(bar, from + (to - from) * step / 10);
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
-    QTRY_COMPARE(window.tabs->indexOf(a), 2);
-    QCOMPARE(window.tabs->tabToolTip(2), tipOfA);
+    QTRY_COMPARE(window.tabs()->indexOf(a), 2);
+    QCOMPARE(window.tabs()->tabToolTip(2), tipOfA);
 
     auto *button = qobject_cast<QPushButton *>(bar->tabButton(2, QTabBar::RightSide));
     QVERIFY(button);
     QPointer<LogPage> closed(a);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(window.tabs->count(), 2);
-    QCOMPARE(window.tabs->indexOf(b), 0);
-    QCOMPARE(window.tabs->indexOf(c), 1);
+    QCOMPARE(window.tabs()->count(), 2);
+    QCOMPARE(window.tabs()->indexOf(b), 0);
+    QCOMPARE(window.tabs()->indexOf(c), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(closed.isNull());
 }
@@ -321,13 +322,13 @@ void TestWindowOpen::emptyWindowShowsHint()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QLabel *hint = window.tabs->empty_hint();
+    QLabel *hint = window.tabs()->empty_hint();
     QVERIFY(hint->isVisible());
     for (const char *mention : {"Open File", "Ctrl+O", "drop"})
         QVERIFY2(hint->text().contains(QLatin1String(mention)), mention);
-    QCOMPARE(hint->geometry().center(), window.tabs->rect().center());
+    QCOMPARE(hint->geometry().center(), window.tabs()->rect().center());
 
-    LogPage *page = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *page = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("a.json"), 2));
     QVERIFY(page);
     QVERIFY(!hint->isVisible());
     window.close_tab(page);
@@ -342,11 +343,11 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
     window.resize(1280, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogPage *other = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("other.json"), 5));
-    LogPage *page = window.open_log_and_wait(path);
+    LogPage *other = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("other.json"), 5));
+    LogPage *page = open_log_and_wait(window, path);
     QVERIFY(other && page);
-    window.tabs->setCurrentWidget(page);
-    window.mouseClickAction->setChecked(true);
+    window.tabs()->setCurrentWidget(page);
+    window.mouseClickAction()->setChecked(true);
 
     const cvtlog::Trace &vss = cvtlog::traceTable[0];
     page->toggles()->toggle(vss)->click();
@@ -360,13 +361,13 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
     QSignalSpy reloaded(&window, &JSONPLOT::logReloaded);
     QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(reloaded.wait());
-    auto *fresh = qobject_cast<LogPage *>(window.tabs->widget(1));
+    auto *fresh = qobject_cast<LogPage *>(window.tabs()->widget(1));
     QVERIFY(fresh && fresh != page);
-    QCOMPARE(window.tabs->count(), 2);
-    QCOMPARE(window.tabs->currentWidget(), fresh);
-    QCOMPARE(window.tabs->widget(0), other);
-    QCOMPARE(window.tabs->tabText(1), QStringLiteral("growing"));
-    QCOMPARE(window.tabs->tabToolTip(1), path);
+    QCOMPARE(window.tabs()->count(), 2);
+    QCOMPARE(window.tabs()->currentWidget(), fresh);
+    QCOMPARE(window.tabs()->widget(0), other);
+    QCOMPARE(window.tabs()->tabText(1), QStringLiteral("growing"));
+    QCOMPARE(window.tabs()->tabToolTip(1), path);
     QCOMPARE(fresh->data().size(), std::size_t(22));
     QCOMPARE(fresh->chart()->mainView()->xRange().min, 1.0);
     QCOMPARE(fresh->chart()->mainView()->xRange().max, 3.0);
@@ -382,11 +383,11 @@ void TestWindowOpen::reloadKeepsWindowLinesAndHiddenTraces()
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old.isNull());
-    auto *button = qobject_cast<QPushButton *>(window.tabs->tabBar()->tabButton(1, QTabBar::RightSide));
+    auto *button = qobject_cast<QPushButton *>(window.tabs()->tabBar()->tabButton(1, QTabBar::RightSide));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(window.tabs->count(), 1);
-    QCOMPARE(window.tabs->widget(0), other);
+    QCOMPARE(window.tabs()->count(), 1);
+    QCOMPARE(window.tabs()->widget(0), other);
 }
 
 void TestWindowOpen::failedReloadLeavesTab_data()
@@ -406,7 +407,7 @@ void TestWindowOpen::failedReloadLeavesTab()
     const QString path = writeLog(m_dir, QStringLiteral("changing.json"), 30);
     JSONPLOT window;
     window.show();
-    LogPage *page = window.open_log_and_wait(path);
+    LogPage *page = open_log_and_wait(window, path);
     QVERIFY(page);
     page->chart()->mainView()->setXRange(0.5, 1.5);
     QVERIFY(page->cursorLines()->place(QPointF(1.0, 0.0)));
@@ -421,7 +422,7 @@ void TestWindowOpen::failedReloadLeavesTab()
         file.close();
     }
     QSignalSpy failed(&window, &JSONPLOT::logFailed);
-    QVERIFY(!window.reload_and_wait(page));
+    QVERIFY(!reload_and_wait(window, page));
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed.at(0).at(1).toString().contains(error), qPrintable(failed.at(0).at(1).toString()));
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
@@ -429,8 +430,8 @@ void TestWindowOpen::failedReloadLeavesTab()
     QVERIFY(boxes.first()->text().contains(error));
     closeMessageBoxes(&window);
 
-    QCOMPARE(window.tabs->count(), 1);
-    QCOMPARE(window.tabs->widget(0), page);
+    QCOMPARE(window.tabs()->count(), 1);
+    QCOMPARE(window.tabs()->widget(0), page);
     QCOMPARE(page->data().data_VSS, vss);
     QCOMPARE(page->chart()->mainView()->xRange().min, 0.5);
     QCOMPARE(page->cursorLines()->lines().size(), 1);
@@ -442,30 +443,30 @@ void TestWindowOpen::shortcutsAct()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    LogPage *a = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("a.json"), 2));
-    LogPage *b = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("b.json"), 2));
-    LogPage *c = window.open_log_and_wait(writeLog(m_dir, QStringLiteral("c.json"), 2));
+    LogPage *a = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("a.json"), 2));
+    LogPage *b = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("b.json"), 2));
+    LogPage *c = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("c.json"), 2));
     QVERIFY(a && b && c);
 
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(window.tabs->currentWidget(), b);
+    QCOMPARE(window.tabs()->currentWidget(), b);
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(window.tabs->currentWidget(), a);
+    QCOMPARE(window.tabs()->currentWidget(), a);
     QTest::keyClick(&window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(window.tabs->currentWidget(), c);
+    QCOMPARE(window.tabs()->currentWidget(), c);
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(window.tabs->currentWidget(), b);
+    QCOMPARE(window.tabs()->currentWidget(), b);
 
     QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
-    QCOMPARE(window.tabs->count(), 2);
-    QCOMPARE(window.tabs->indexOf(b), -1);
+    QCOMPARE(window.tabs()->count(), 2);
+    QCOMPARE(window.tabs()->indexOf(b), -1);
 
     QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
-    QCOMPARE(window.current_cursor_flag, 1);
+    QCOMPARE(window.current_cursor_flag(), 1);
     QVERIFY(a->cursorMode() && c->cursorMode());
     QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
-    QCOMPARE(window.current_cursor_flag, 0);
+    QCOMPARE(window.current_cursor_flag(), 0);
 
     bool asked = false;
     whenModalOpens([&asked](QWidget *modal) {
@@ -474,7 +475,7 @@ void TestWindowOpen::shortcutsAct()
     });
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(asked);
-    QCOMPARE(window.tabs->count(), 2);
+    QCOMPARE(window.tabs()->count(), 2);
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -493,8 +494,8 @@ void TestWindowOpen::toolTipsNameShortcuts()
         QVERIFY2(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)),
                  qPrintable(action->toolTip()));
     }
-    QCOMPARE(window.openFileAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(window.mouseClickAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QCOMPARE(window.openFileAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(window.mouseClickAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
 }
 
 // Guards a right click on the toolbar offering to hide it, or hiding it.
@@ -519,7 +520,7 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
     JSONPLOT window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    LogPage *page = window.open_log_and_wait(path);
+    LogPage *page = open_log_and_wait(window, path);
     QVERIFY(page);
     QWidget *viewport = page->chart()->plotWidget()->viewport();
     const QPoint at = viewport->rect().center();
@@ -551,8 +552,8 @@ void TestWindowOpen::chartMenuOffersWindowCommands()
     writeLog(m_dir, QStringLiteral("menu.json"), 40);
     reload->trigger();
     menu->close();
-    QTRY_VERIFY(window.tabs->widget(0) != page);
-    auto *fresh = qobject_cast<LogPage *>(window.tabs->widget(0));
+    QTRY_VERIFY(window.tabs()->widget(0) != page);
+    auto *fresh = qobject_cast<LogPage *>(window.tabs()->widget(0));
     QVERIFY(fresh);
     QCOMPARE(fresh->data().size(), std::size_t(41));
 }

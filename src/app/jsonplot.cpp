@@ -8,12 +8,7 @@
 #include "page/page_picture.h"
 #include "page/log_page.h"
 #include "chart/trace_chart.h"
-#include "traces/trace_table.h"
-#include "chart/trace_toggles.h"
-#include "cursor/cursor_lines.h"
 #include "log/log_reader.h"
-#include "plot/infinite_line.h"
-#include "plot/view_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +16,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,7 +23,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -84,73 +77,73 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     setWindowIcon(QIcon(image_path(QStringLiteral("./image/ostrellogo.png"))));
     setAcceptDrops(true);
 
-    tabs = new ClosableTabWidget;
-    tabs->set_empty_hint(QStringLiteral("No log is open.\n\nOpen one with Open File in the toolbar or Ctrl+O,\n"
+    m_tabs = new ClosableTabWidget;
+    m_tabs->set_empty_hint(QStringLiteral("No log is open.\n\nOpen one with Open File in the toolbar or Ctrl+O,\n"
                                         "or drop .json files on this window."));
-    central_widget = new QWidget;
-    setCentralWidget(central_widget);
+    m_centralWidget = new QWidget;
+    setCentralWidget(m_centralWidget);
 
-    openFileAction = new QAction(QIcon(image_path(QStringLiteral("./image/open.png"))), QStringLiteral("Open File"), this);
-    openFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    openFileAction->setToolTip(tool_tip(openFileAction));
-    connect(openFileAction, &QAction::triggered, this, &JSONPLOT::new_tab);
-    mouseClickAction = new QAction(QIcon(image_path(QStringLiteral("./image/mouseIcon.png"))),
+    m_openFile = new QAction(QIcon(image_path(QStringLiteral("./image/open.png"))), QStringLiteral("Open File"), this);
+    m_openFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_openFile->setToolTip(tool_tip(m_openFile));
+    connect(m_openFile, &QAction::triggered, this, &JSONPLOT::new_tab);
+    m_mouseClick = new QAction(QIcon(image_path(QStringLiteral("./image/mouseIcon.png"))),
                                    QStringLiteral("Mouse Click"), this);
-    mouseClickAction->setCheckable(true);
-    mouseClickAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    mouseClickAction->setToolTip(tool_tip(mouseClickAction));
-    connect(mouseClickAction, &QAction::toggled, this, &JSONPLOT::set_cursor_mode);
+    m_mouseClick->setCheckable(true);
+    m_mouseClick->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_mouseClick->setToolTip(tool_tip(m_mouseClick));
+    connect(m_mouseClick, &QAction::toggled, this, &JSONPLOT::set_cursor_mode);
 
     // Shortcuts of the window without a button of their own.
-    closeTabAction = new QAction(QStringLiteral("Close Tab"), this);
-    closeTabAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(closeTabAction, &QAction::triggered, this, [this] { tabs->close_tab(tabs->currentIndex()); });
-    nextTabAction = new QAction(QStringLiteral("Next Tab"), this);
-    nextTabAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
-    connect(nextTabAction, &QAction::triggered, this, [this] { step_tab(1); });
-    previousTabAction = new QAction(QStringLiteral("Previous Tab"), this);
+    m_closeTab = new QAction(QStringLiteral("Close Tab"), this);
+    m_closeTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(m_closeTab, &QAction::triggered, this, [this] { m_tabs->close_tab(m_tabs->currentIndex()); });
+    m_nextTab = new QAction(QStringLiteral("Next Tab"), this);
+    m_nextTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    connect(m_nextTab, &QAction::triggered, this, [this] { step_tab(1); });
+    m_previousTab = new QAction(QStringLiteral("Previous Tab"), this);
     // With Shift held, X11 and Wayland deliver Tab as Backtab.
-    previousTabAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+    m_previousTab->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
-    connect(previousTabAction, &QAction::triggered, this, [this] { step_tab(-1); });
-    quitAction = new QAction(QStringLiteral("Quit"), this);
-    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quitAction, &QAction::triggered, this, &QWidget::close);
-    reloadAction = new QAction(QStringLiteral("Reload"), this);
-    reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(reloadAction, &QAction::triggered, this, [this] { reload(current_page()); });
-    copyImageAction = new QAction(QStringLiteral("Copy image"), this);
-    connect(copyImageAction, &QAction::triggered, this, &JSONPLOT::copy_image);
-    saveImageAction = new QAction(QStringLiteral("Save image\u2026"), this);
-    connect(saveImageAction, &QAction::triggered, this, &JSONPLOT::save_image);
-    addActions({closeTabAction, nextTabAction, previousTabAction, quitAction, reloadAction, copyImageAction,
-                saveImageAction});
+    connect(m_previousTab, &QAction::triggered, this, [this] { step_tab(-1); });
+    m_quit = new QAction(QStringLiteral("Quit"), this);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, &QWidget::close);
+    m_reload = new QAction(QStringLiteral("Reload"), this);
+    m_reload->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(m_reload, &QAction::triggered, this, [this] { reload(current_page()); });
+    m_copyImage = new QAction(QStringLiteral("Copy image"), this);
+    connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
+    m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
+    connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
+    addActions({m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
+                m_saveImage});
 
-    cursor_pix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
-    if (!cursor_pix.isNull())
-        cursor_scaled_pix = cursor_pix.scaled(20, 20, Qt::KeepAspectRatio);
+    m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
+    if (!m_cursorPix.isNull())
+        m_cursorScaledPix = m_cursorPix.scaled(20, 20, Qt::KeepAspectRatio);
     // Without its image the cursor-mode pointer falls back to a crosshair rather than
     // an invisible one.
-    current_cursor = cursor_scaled_pix.isNull() ? QCursor(Qt::CrossCursor) : QCursor(cursor_scaled_pix, -1, -1);
-    current_cursor_flag = 0;
+    m_currentCursor = m_cursorScaledPix.isNull() ? QCursor(Qt::CrossCursor) : QCursor(m_cursorScaledPix, -1, -1);
+    m_currentCursorFlag = 0;
 
     QToolBar *toolBar = addToolBar(QStringLiteral("Tool Box"));
     toolBar->setObjectName(QStringLiteral("Tool Box"));
-    toolBar->addAction(openFileAction);
-    toolBar->addAction(mouseClickAction);
+    toolBar->addAction(m_openFile);
+    toolBar->addAction(m_mouseClick);
     // Dragged out of the window, the toolbar would float over the chart.
     toolBar->setFloatable(false);
 
-    central_layout = new QVBoxLayout(central_widget);
-    central_layout->addWidget(tabs);
-    central_layout->setContentsMargins(10, 10, 10, 10);
+    m_centralLayout = new QVBoxLayout(m_centralWidget);
+    m_centralLayout->addWidget(m_tabs);
+    m_centralLayout->setContentsMargins(10, 10, 10, 10);
 
-    connect(tabs, &QTabWidget::currentChanged, this, &JSONPLOT::update_actions);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &JSONPLOT::update_actions);
     update_actions();
 
     // Pages travel in signals that tests and queued connections take apart.
     qRegisterMetaType<LogPage *>();
-    log_loader = new LogLoader(this, this);
+    m_loader = new LogLoader(this, this);
 }
 
 void JSONPLOT::new_tab()
@@ -166,33 +159,7 @@ void JSONPLOT::open_logs(const QStringList &paths)
 
 void JSONPLOT::open_log(const QString &path)
 {
-    log_loader->read(path, this, [this, path](LoadedLog result) { show_log(path, std::move(result)); });
-}
-
-LogPage *JSONPLOT::open_log_and_wait(const QString &path)
-{
-    return read_and_wait(path, this, [this, path](LoadedLog result) { return show_log(path, std::move(result)); });
-}
-
-LogPage *JSONPLOT::read_and_wait(const QString &path, QObject *context,
-                                const std::function<LogPage *(LoadedLog)> &show)
-{
-    LogPage *page = nullptr;
-    bool ended = false;
-    QEventLoop loop;
-    // The loader drops the result of a read whose context has gone: stop waiting then too.
-    connect(context, &QObject::destroyed, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    log_loader->read(path, context, [&](LoadedLog result) {
-        page = show(std::move(result));
-        ended = true;
-        loop.quit();
-    });
-    if (!ended)
-        loop.exec();
-    return page;
+    m_loader->read(path, this, [this, path](LoadedLog result) { show_log(path, std::move(result)); });
 }
 
 LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result)
@@ -208,59 +175,54 @@ LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result)
         emit logFailed(path, result.error);
         return nullptr;
     }
-    LogPage *page = make_page(std::move(result.series), path, result.caches.get());
-    const int index = tabs->add_page(page, tab_title(path));
-    tabs->setTabToolTip(index, QFileInfo(path).absoluteFilePath());
+    LogPage *page = make_page(std::move(result), path);
+    const int index = m_tabs->add_page(page, tab_title(path));
+    m_tabs->setTabToolTip(index, QFileInfo(path).absoluteFilePath());
     emit logOpened(page);
     return page;
 }
 
-LogPage *JSONPLOT::make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches)
+LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
 {
-    write_diagnostic(QByteArray::number(qulonglong(series->data_RR.size())) + '\n'
-                     + QByteArray::number(qulonglong(series->data_ms2.size())) + '\n'
-                     + QByteArray::number(qulonglong(series->data_VSS.size())) + '\n');
+    const cvtlog::LogSeries &series = *result.series;
+    write_diagnostic(QByteArray::number(qulonglong(series.data_RR.size())) + '\n'
+                     + QByteArray::number(qulonglong(series.data_ms2.size())) + '\n'
+                     + QByteArray::number(qulonglong(series.data_VSS.size())) + '\n');
 
-    if (!watermark_source)
-        watermark_source = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
-    auto *page = new LogPage(std::move(series), *watermark_source, caches);
+    if (!m_watermarkSource)
+        m_watermarkSource = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
+    auto *page = new LogPage(std::move(result).pageData(), *m_watermarkSource);
     page->setFilePath(path);
-    page->setCursorMode(mouseClickAction->isChecked());
-    connect(mouseClickAction, &QAction::toggled, page, &LogPage::setCursorMode);
+    page->setCursorMode(m_mouseClick->isChecked());
+    connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
         menu->addSeparator();
-        menu->addAction(reloadAction);
+        menu->addAction(m_reload);
         menu->addSeparator();
-        menu->addAction(copyImageAction);
-        menu->addAction(saveImageAction);
+        menu->addAction(m_copyImage);
+        menu->addAction(m_saveImage);
     });
     return page;
 }
 
 void JSONPLOT::reload(LogPage *page)
 {
-    if (!page || tabs->indexOf(page) < 0)
+    if (!page || m_tabs->indexOf(page) < 0)
         return;
     // The page is the read's context: a tab closed meanwhile drops the result.
-    log_loader->read(page->filePath(), page, [this, page](LoadedLog result) {
-        show_reload(page, std::move(result));
-    });
-}
-
-LogPage *JSONPLOT::reload_and_wait(LogPage *page)
-{
-    if (!page || tabs->indexOf(page) < 0)
-        return nullptr;
-    return read_and_wait(page->filePath(), page,
-                         [this, page](LoadedLog result) { return show_reload(page, std::move(result)); });
+    m_loader->read(page->filePath(), page, [this, page](LoadedLog result) { show_reload(page, std::move(result)); });
 }
 
 LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
 {
-    const int index = tabs->indexOf(page);
-    if (index < 0 || result.cancelled)
+    const int index = m_tabs->indexOf(page);
+    if (index < 0)
         return nullptr;
     const QString path = page->filePath();
+    if (result.cancelled) {
+        emit logCancelled(path);
+        return nullptr;
+    }
     if (!result) {
         tell(QStringLiteral("Cannot reload log"),
              QStringLiteral("%1 could not be read again:\n%2\n\nThe tab shows the log as it was read before.")
@@ -269,23 +231,16 @@ LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
         return nullptr;
     }
 
-    LogPage *fresh = make_page(std::move(result.series), path, result.caches.get());
-    for (const auto &trace : cvtlog::traceTable) {
-        if (!page->toggles()->toggle(trace)->isChecked())
-            fresh->toggles()->toggle(trace)->click();
-    }
-    const plot::Range window = page->chart()->mainView()->xRange();
-    fresh->chart()->mainView()->setXRange(window.min, window.max, 0.0);
-    for (const plot::InfiniteLine *line : page->cursorLines()->lines())
-        fresh->cursorLines()->place(line->position());
-    tabs->replace_page(index, fresh);
+    LogPage *fresh = make_page(std::move(result), path);
+    fresh->restore(page->state());
+    m_tabs->replace_page(index, fresh);
     emit logReloaded(fresh);
     return fresh;
 }
 
 LogPage *JSONPLOT::current_page() const
 {
-    return qobject_cast<LogPage *>(tabs->currentWidget());
+    return qobject_cast<LogPage *>(m_tabs->currentWidget());
 }
 
 void JSONPLOT::copy_image()
@@ -340,19 +295,19 @@ void JSONPLOT::tell(const QString &title, const QString &text)
 
 void JSONPLOT::closeEvent(QCloseEvent *event)
 {
-    log_loader->cancelAll();
+    m_loader->cancelAll();
     QMainWindow::closeEvent(event);
 }
 
 void JSONPLOT::set_cursor_mode(bool on)
 {
-    current_cursor_flag = on ? 1 : 0;
-    tabs->setCursor(on ? current_cursor : QCursor(Qt::ArrowCursor));
+    m_currentCursorFlag = on ? 1 : 0;
+    m_tabs->setCursor(on ? m_currentCursor : QCursor(Qt::ArrowCursor));
 }
 
 void JSONPLOT::close_tab(QWidget *tab_widget)
 {
-    tabs->close_tab(tabs->indexOf(tab_widget));
+    m_tabs->close_tab(m_tabs->indexOf(tab_widget));
 }
 
 QMenu *JSONPLOT::createPopupMenu()
@@ -362,15 +317,15 @@ QMenu *JSONPLOT::createPopupMenu()
 
 void JSONPLOT::step_tab(int step)
 {
-    const int count = tabs->count();
+    const int count = m_tabs->count();
     if (count > 1)
-        tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
 }
 
 void JSONPLOT::update_actions()
 {
-    const bool open = tabs->count() > 0;
-    for (QAction *action : {closeTabAction, reloadAction, copyImageAction, saveImageAction})
+    const bool open = m_tabs->count() > 0;
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage})
         action->setEnabled(open);
 }
 

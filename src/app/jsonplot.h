@@ -1,17 +1,12 @@
 #pragma once
 
-#include "log/series.h"
-
 #include <QCursor>
 #include <QMainWindow>
 #include <QPixmap>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 class ClosableTabWidget;
-struct CurveCaches;
 class LogLoader;
 struct LoadedLog;
 class LogPage;
@@ -30,27 +25,6 @@ class JSONPLOT : public QMainWindow
 public:
     explicit JSONPLOT(QWidget *parent = nullptr);
 
-    ClosableTabWidget *tabs = nullptr;
-    QWidget *central_widget = nullptr;
-    QVBoxLayout *central_layout = nullptr;
-    QPixmap cursor_pix;
-    QPixmap cursor_scaled_pix;
-    QCursor current_cursor;
-    int current_cursor_flag = 0;    // 1 while chart clicks place cursor lines
-
-    QAction *openFileAction = nullptr;      // Ctrl+O
-    QAction *mouseClickAction = nullptr;    // Ctrl+M
-    QAction *closeTabAction = nullptr;      // Ctrl+W
-    QAction *nextTabAction = nullptr;       // Ctrl+Tab
-    QAction *previousTabAction = nullptr;   // Ctrl+Shift+Tab
-    QAction *quitAction = nullptr;          // Ctrl+Q
-    // In every chart's context menu; they act on the current tab.
-    QAction *reloadAction = nullptr;        // F5
-    QAction *copyImageAction = nullptr;
-    QAction *saveImageAction = nullptr;
-    // Reads the logs off the GUI thread, one after another; shows their progress.
-    LogLoader *log_loader = nullptr;
-
     // "Open File": asks for logs and opens them in the order listed.
     void new_tab();
     // The one way a log is opened: has the log at path read in the background, after any
@@ -61,20 +35,16 @@ public:
     // cancelled (from the progress dialog, or by closing the window) adds nothing,
     // writes nothing, and ends in logCancelled.
     void open_log(const QString &path);
-    // open_log, then runs the event loop until this log's read has ended, for callers
-    // that need the page at once. Returns the page, or nullptr.
-    LogPage *open_log_and_wait(const QString &path);
     // open_log for each path in turn.
     void open_logs(const QStringList &paths);
 
-    // Has the file of page read again in the background, then puts it into page's tab,
-    // keeping its time window, its cursor lines that still fall inside the log, and its
-    // hidden traces; logReloaded follows. The new page takes the old one's place, which is
-    // deleted later; a file that no longer reads gives its message (and logFailed) and
-    // leaves the tab as it was. A page closed meanwhile is left alone.
+    // Has the file of page read again in the background, then puts it into page's tab with
+    // page's state (LogPage::state(): its time window, hidden traces, cursor lines that
+    // still fall inside the log with their roles, keep fitting, vertical ranges);
+    // logReloaded follows. The new page takes the old one's place, which is deleted later;
+    // a file that no longer reads gives its message (and logFailed) and leaves the tab as
+    // it was; a cancelled read ends in logCancelled. A page closed meanwhile is left alone.
     void reload(LogPage *page);
-    // reload, then runs the event loop until it has ended. Returns the new page, or nullptr.
-    LogPage *reload_and_wait(LogPage *page);
 
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
@@ -91,6 +61,21 @@ public:
     void close_tab(QWidget *tab_widget);
 
     LogPage *current_page() const;
+    // The tab container, one tab per opened log.
+    ClosableTabWidget *tabs() const { return m_tabs; }
+    // Reads the logs off the GUI thread, one after another; shows their progress.
+    LogLoader *loader() const { return m_loader; }
+    // Cursor mode: 1 while chart clicks place cursor lines, 0 otherwise.
+    int current_cursor_flag() const { return m_currentCursorFlag; }
+    // The pointer over the tabs in cursor mode, and the image it is made from.
+    const QCursor &current_cursor() const { return m_currentCursor; }
+    const QPixmap &cursor_pix() const { return m_cursorPix; }
+    QVBoxLayout *central_layout() const { return m_centralLayout; }
+
+    // The toolbar's actions; the others are the window's shortcuts and chart menu entries.
+    QAction *openFileAction() const { return m_openFile; }     // Ctrl+O
+    QAction *mouseClickAction() const { return m_mouseClick; } // Ctrl+M
+    QAction *copyImageAction() const { return m_copyImage; }
 
     // Shows nothing: the window's only toolbar is not to be hidden by a stray right click.
     QMenu *createPopupMenu() override;
@@ -102,7 +87,7 @@ signals:
     void logReloaded(LogPage *page);
     // A log could not be opened or reloaded: the path and the reason shown to the user.
     void logFailed(const QString &path, const QString &error);
-    // The read of a log was cancelled.
+    // The read of a log, to open or to reload it, was cancelled.
     void logCancelled(const QString &path);
     // A picture could not be saved: the path and the reason shown to the user.
     void imageFailed(const QString &path, const QString &error);
@@ -117,17 +102,32 @@ protected:
 private:
     LogPage *show_log(const QString &path, LoadedLog result);
     LogPage *show_reload(LogPage *page, LoadedLog result);
-    // Has path read with context (see LogLoader::read) and runs the event loop until show
-    // has taken the result, or context has gone; returns what show returned, or nullptr.
-    LogPage *read_and_wait(const QString &path, QObject *context,
-                          const std::function<LogPage *(LoadedLog)> &show);
-    // caches: the curves' caches the loader made, or null.
-    LogPage *make_page(std::shared_ptr<const cvtlog::LogSeries> series, const QString &path, CurveCaches *caches);
+    LogPage *make_page(LoadedLog result, const QString &path);
     void tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();
 
+    ClosableTabWidget *m_tabs = nullptr;
+    QWidget *m_centralWidget = nullptr;
+    QVBoxLayout *m_centralLayout = nullptr;
+    QPixmap m_cursorPix;
+    QPixmap m_cursorScaledPix;
+    QCursor m_currentCursor;
+    int m_currentCursorFlag = 0;
+
+    QAction *m_openFile = nullptr;
+    QAction *m_mouseClick = nullptr;
+    QAction *m_closeTab = nullptr;    // Ctrl+W
+    QAction *m_nextTab = nullptr;     // Ctrl+Tab
+    QAction *m_previousTab = nullptr; // Ctrl+Shift+Tab
+    QAction *m_quit = nullptr;        // Ctrl+Q
+    // In every chart's context menu; they act on the current tab.
+    QAction *m_reload = nullptr;      // F5
+    QAction *m_copyImage = nullptr;
+    QAction *m_saveImage = nullptr;
+    LogLoader *m_loader = nullptr;
+
     // The watermark image, read from its file for the first page and shared by every page
     // after it (null when the file is not an image).
-    std::optional<QPixmap> watermark_source;
+    std::optional<QPixmap> m_watermarkSource;
 };

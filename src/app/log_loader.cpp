@@ -56,7 +56,7 @@ void LogLoader::cancelAll()
     // Nothing is left to watch, even while the worker lets go of the current file.
     closeDialog();
     for (Request &request : queued)
-        deliver(request, LoadedLog{{nullptr, QString(), true}, nullptr});
+        deliver(request, LoadedLog{{nullptr, QString(), true}, nullptr, nullptr});
 }
 
 void LogLoader::cancelFromDialog()
@@ -96,6 +96,14 @@ void LogLoader::startNext()
     m_tick->start();
 }
 
+PageData LoadedLog::pageData() &&
+{
+    PageData data(std::move(series));
+    data.caches = std::move(caches);
+    data.index = std::move(index);
+    return data;
+}
+
 void LogLoader::work()
 {
     while (true) {
@@ -108,9 +116,12 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), nullptr};
-        if (result)
-            result.caches = build_curve_caches(*result.series, &job.progress->cancel);
+        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), nullptr, nullptr};
+        if (result) {
+            PageData data = prepare_page_data(result.series, &job.progress->cancel);
+            result.caches = std::move(data.caches);
+            result.index = std::move(data.index);
+        }
         // Should the loader go before this call is delivered, Qt deletes it with its
         // result on the loader's thread.
         QMetaObject::invokeMethod(
@@ -129,7 +140,7 @@ void LogLoader::finish(std::uint64_t id, LoadedLog result)
     // A cancel that came after the worker let go of the file still counts: the user
     // has not seen the result.
     if (request.progress->cancel)
-        result = LoadedLog{{nullptr, QString(), true}, nullptr};
+        result = LoadedLog{{nullptr, QString(), true}, nullptr, nullptr};
     startNext();
     if (!m_current)
         closeDialog();

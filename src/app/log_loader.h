@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/curve_caches.h"
+#include "page/page_data.h"
 #include "log/log_reader.h"
 
 #include <QElapsedTimer>
@@ -20,12 +20,16 @@ class QProgressDialog;
 class QTimer;
 class QWidget;
 
-// A read's result, and after a good read the caches of the curves that will draw its
-// series, which the worker makes too: that pass over every series is then not the GUI
-// thread's while it builds the page.
+// A read's result, and after a good read what the page needs made from its series (the
+// curves' caches, the measurement's index), which the worker makes too: those passes over
+// every series are then not the GUI thread's.
 struct LoadedLog : cvtlog::LogReadResult
 {
     std::shared_ptr<CurveCaches> caches;
+    std::shared_ptr<const cvtlog::MeasurementIndex> index;
+
+    // What a page is built from; the series move along with it.
+    PageData pageData() &&;
 };
 
 // Reads logs on a worker thread of its own, one at a time, in the order they were asked

@@ -34,7 +34,8 @@ const QSizeF minimumPlotSize(300.0, 200.0);
 
 TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
                        CurveCaches *caches)
-    : m_page(page)
+    : QObject(page)
+    , m_page(page)
     , m_views(cvtlog::traceCount, nullptr)
     , m_axes(cvtlog::traceCount, nullptr)
     , m_curves(cvtlog::traceCount, nullptr)
@@ -158,11 +159,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     refresh();
 }
 
-// The plot widget's scene goes with it, and with the scene every view, axis and curve.
-TraceChart::~TraceChart()
-{
-    delete m_plotWidget;
-}
+TraceChart::~TraceChart() = default;
 
 plot::ViewBox *TraceChart::mainView() const
 {

@@ -54,8 +54,9 @@ class ViewBox;
 // The plot widget keeps a minimum size at which the main view's plotting rectangle is at
 // least 300 x 200 px, whatever room the axes' labels take.
 //
-// The plot widget is made a child of `page` for the page to lay it out; the chart owns
-// it and must go before the page does.
+// The chart and its plot widget are Qt children of `page`, the plot widget made after
+// the chart, so that the chart goes first; the plot widget's scene takes every view,
+// axis and curve with it.
 class TraceChart : public QObject
 {
     Q_OBJECT

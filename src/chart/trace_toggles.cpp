@@ -17,6 +17,7 @@ QString length_text(std::size_t timeAxisLength)
 } // namespace cvtlog
 
 TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
+    : QObject(page)
 {
     using cvtlog::traceTable;
 
@@ -45,12 +46,7 @@ TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
     }
 }
 
-TraceToggles::~TraceToggles()
-{
-    qDeleteAll(m_groups);
-    qDeleteAll(m_toggles);
-    delete m_lengthLabel;
-}
+TraceToggles::~TraceToggles() = default;
 
 QRadioButton *TraceToggles::toggle(const cvtlog::Trace &trace) const
 {

@@ -25,8 +25,8 @@ QString length_text(std::size_t timeAxisLength);
 // all checked at first. Each toggle sits alone in a non-exclusive button group, so a
 // click flips it on its own; only clicks change them.
 //
-// The widgets and groups are made children of `page` for the page to lay them out; the
-// toggles own them and must go before the page does.
+// The toggles, their widgets and groups are Qt children of `page`, which lays the widgets
+// out and takes them all with it.
 class TraceToggles : public QObject
 {
     Q_OBJECT

@@ -15,8 +15,9 @@ constexpr int cursorWidth = 3;
 
 } // namespace
 
-CursorLines::CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::LogSeries> series)
-    : m_view(mainView)
+CursorLines::CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::LogSeries> series, QObject *parent)
+    : QObject(parent)
+    , m_view(mainView)
     , m_series(std::move(series))
 {
     connect(m_view, &plot::ViewBox::viewTransformChanged, this, &CursorLines::placeReadouts);
@@ -88,6 +89,12 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
     label->setHtml(cvtlog::readout_text(time, *index, *m_series));
     placeReadouts();
     emit lineMoved(line);
+}
+
+void CursorLines::select(plot::InfiniteLine *line)
+{
+    if (indexOf(line) >= 0)
+        m_selected = line;
 }
 
 bool CursorLines::stepSelected(long long samples)

@@ -36,7 +36,7 @@ class CursorLines : public QObject
 {
     Q_OBJECT
 public:
-    CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::LogSeries> series);
+    CursorLines(plot::ViewBox *mainView, std::shared_ptr<const cvtlog::LogSeries> series, QObject *parent = nullptr);
 
     // A click on the chart, in scene coordinates, with cursor mode on or off.
     void plotClicked(const QPointF &scenePos, bool cursorMode);
@@ -64,6 +64,8 @@ public:
     plot::TextLabel *readout(const plot::InfiniteLine *line) const;
     // The line last placed or dragged; nullptr once that line is removed.
     plot::InfiniteLine *selectedLine() const { return m_selected; }
+    // Makes line, one of lines(), the one the keys move.
+    void select(plot::InfiniteLine *line);
     // Whether the next chart click in cursor mode may place a line.
     bool isArmed() const { return m_armed; }
 

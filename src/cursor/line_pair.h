@@ -34,6 +34,8 @@ public:
     void makeB(Line line, const TimeOf &timeOf);
 
     Roles roles(const TimeOf &timeOf) const;
+    // The roles the user gave; empty while the default pair stands.
+    Roles given() const { return m_given; }
 
 private:
     void give(Line line, bool asA, const TimeOf &timeOf);

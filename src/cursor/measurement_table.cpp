@@ -2,9 +2,10 @@
 
 #include "traces/trace_table.h"
 #include "cursor/cursor_lines.h"
+#include "cursor/cursor_measurement.h"
+#include "cursor/span_export.h"
 #include "log/measurement.h"
 #include "log/number_text.h"
-#include "log/series_csv.h"
 #include "plot/infinite_line.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,16 +25,6 @@ constexpr int rowCount = 1 + int(cvtlog::dataChannels.size());
 constexpr int columnCount = MeasurementTable::GapsColumn + 1;
 constexpr int timeDecimals = 2;
 
-plot::InfiniteLine *lineOf(LinePair::Line line)
-{
-    return const_cast<plot::InfiniteLine *>(static_cast<const plot::InfiniteLine *>(line));
-}
-
-double timeOf(LinePair::Line line)
-{
-    return lineOf(line)->value();
-}
-
 QString atHeader(const char *end, double time)
 {
     return QStringLiteral("at %1: %2 s").arg(QLatin1String(end), number_text(time, timeDecimals));
@@ -42,10 +32,9 @@ QString atHeader(const char *end, double time)
 
 } // namespace
 
-MeasurementTable::MeasurementTable(CursorLines *lines, std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent)
+MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *lines, QWidget *parent)
     : QWidget(parent)
-    , m_lines(lines)
-    , m_series(std::move(series))
+    , m_measurement(measurement)
 {
     m_traceShown.fill(true);
     setObjectName(QStringLiteral("measurementTable"));
@@ -119,61 +108,28 @@ MeasurementTable::MeasurementTable(CursorLines *lines, std::shared_ptr<const cvt
     m_makeBAction->setCheckable(true);
     connect(m_makeAAction, &QAction::triggered, this, [this] {
         if (m_menuLine)
-            makeA(m_menuLine);
+            m_measurement->makeA(m_menuLine);
     });
     connect(m_makeBAction, &QAction::triggered, this, [this] {
         if (m_menuLine)
-            makeB(m_menuLine);
+            m_measurement->makeB(m_menuLine);
     });
 
-    connect(m_lines, &CursorLines::linePlaced, this, &MeasurementTable::lineTouched);
-    connect(m_lines, &CursorLines::lineMoved, this, &MeasurementTable::lineTouched);
-    connect(m_lines, &CursorLines::lineRemoved, this, &MeasurementTable::lineRemoved);
-    connect(m_lines, &CursorLines::lineContextMenuRequested, this, &MeasurementTable::showLineMenu);
-    for (plot::InfiniteLine *line : m_lines->lines())
-        m_pair.touch(line);
+    connect(lines, &CursorLines::lineContextMenuRequested, this, &MeasurementTable::showLineMenu);
+    connect(m_measurement, &CursorMeasurement::changed, this, &MeasurementTable::refresh);
     refresh();
 }
 
 MeasurementTable::~MeasurementTable() = default;
 
-LinePair::Roles MeasurementTable::roles() const
-{
-    return m_pair.roles(timeOf);
-}
-
-plot::InfiniteLine *MeasurementTable::lineA() const
-{
-    const LinePair::Roles roles = this->roles();
-    return roles ? lineOf(roles.a) : nullptr;
-}
-
-plot::InfiniteLine *MeasurementTable::lineB() const
-{
-    const LinePair::Roles roles = this->roles();
-    return roles ? lineOf(roles.b) : nullptr;
-}
-
-void MeasurementTable::makeA(plot::InfiniteLine *line)
-{
-    m_pair.makeA(line, timeOf);
-    refresh();
-}
-
-void MeasurementTable::makeB(plot::InfiniteLine *line)
-{
-    m_pair.makeB(line, timeOf);
-    refresh();
-}
-
 void MeasurementTable::showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos)
 {
-    const LinePair::Roles roles = this->roles();
+    const bool measured = m_measurement->measurement().has_value();
     m_menuLine = line;
-    m_makeAAction->setChecked(roles && roles.a == line);
-    m_makeBAction->setChecked(roles && roles.b == line);
-    m_makeAAction->setEnabled(roles && !m_makeAAction->isChecked());
-    m_makeBAction->setEnabled(roles && !m_makeBAction->isChecked());
+    m_makeAAction->setChecked(measured && m_measurement->lineA() == line);
+    m_makeBAction->setChecked(measured && m_measurement->lineB() == line);
+    m_makeAAction->setEnabled(measured && !m_makeAAction->isChecked());
+    m_makeBAction->setEnabled(measured && !m_makeBAction->isChecked());
     m_lineMenu->popup(screenPos);
 }
 
@@ -181,45 +137,23 @@ void MeasurementTable::setTraceShown(const cvtlog::Trace &trace, bool shown)
 {
     if (trace.isLabel()) {
         m_linesShown = shown;
-        setVisible(m_linesShown && m_shown.has_value());
+        setVisible(m_linesShown && m_measurement->measurement().has_value());
         return;
     }
     m_traceShown[std::size_t(trace.row - 1)] = shown;
     paintRow(trace.row);
 }
 
-void MeasurementTable::lineTouched(plot::InfiniteLine *line)
-{
-    m_pair.touch(line);
-    refresh();
-}
-
-void MeasurementTable::lineRemoved(plot::InfiniteLine *line)
-{
-    m_pair.remove(line);
-    refresh();
-}
-
 void MeasurementTable::refresh()
 {
-    const LinePair::Roles roles = this->roles();
-    const std::size_t size = m_series->size();
-    const double tA = roles ? timeOf(roles.a) : 0.0;
-    const double tB = roles ? timeOf(roles.b) : 0.0;
-    const std::optional<cvtlog::SampleSpan> span = cvtlog::sampleSpan(tA, tB, size);
-    if (!roles || !span) {
-        m_shown.reset();
+    const std::optional<AbMeasurement> &shown = m_measurement->measurement();
+    if (!shown) {
         setVisible(false);
         return;
     }
-    if (!m_index)
-        m_index = std::make_unique<cvtlog::MeasurementIndex>(m_series);
-    const bool aAfterB = cvtlog::sampleSpan(tA, tA, size)->a > cvtlog::sampleSpan(tB, tB, size)->a;
-    m_shown = abMeasurement(m_index->measure(*span), aAfterB);
-    m_span = *span;
-    showValues(*m_shown);
-    m_table->horizontalHeaderItem(AtAColumn)->setText(atHeader("A", tA));
-    m_table->horizontalHeaderItem(AtBColumn)->setText(atHeader("B", tB));
+    showValues(*shown);
+    m_table->horizontalHeaderItem(AtAColumn)->setText(atHeader("A", m_measurement->lineA()->value()));
+    m_table->horizontalHeaderItem(AtBColumn)->setText(atHeader("B", m_measurement->lineB()->value()));
     setVisible(m_linesShown);
 }
 
@@ -264,30 +198,22 @@ void MeasurementTable::paintRow(int row)
 
 void MeasurementTable::copyMeasurements()
 {
-    if (m_shown)
-        QGuiApplication::clipboard()->setText(measurementTsv(*m_shown));
+    if (const std::optional<AbMeasurement> &shown = m_measurement->measurement())
+        QGuiApplication::clipboard()->setText(measurementTsv(*shown));
 }
 
 bool MeasurementTable::exportSpan(const QString &path, QString *error) const
 {
-    if (!m_shown) {
+    if (!m_measurement->span()) {
         *error = QStringLiteral("There are not two cursor lines to export the span between.");
         return false;
     }
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-                         && cvtlog::writeSeriesCsv(*m_series, m_span.a, m_span.b, [&file](std::string_view text) {
-                                return file.write(text.data(), qint64(text.size())) == qint64(text.size());
-                            })
-                         && file.commit();
-    if (!written)
-        *error = QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
-    return written;
+    return export_span(m_measurement->series(), *m_measurement->span(), path, error);
 }
 
 void MeasurementTable::askForExport()
 {
-    if (!m_shown)
+    if (!m_measurement->span())
         return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export span as CSV"), QStringLiteral("span.csv"),
                                                       QStringLiteral("CSV (*.csv)"));

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "cursor/line_pair.h"
 #include "cursor/measurement_text.h"
-#include "log/series.h"
+#include "log/channels.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
-#include <memory>
-#include <optional>
 
 class CursorLines;
+class CursorMeasurement;
 class QAction;
 class QMenu;
 class QTableWidget;
@@ -24,32 +22,26 @@ namespace plot {
 class InfiniteLine;
 }
 
-// The measurement between two cursor lines of a page, as a table under its chart.
+// The measurement between two cursor lines of a page (CursorMeasurement), as a table
+// under its chart.
 //
-// It is shown while the page has two or more lines (and LABEL shows them): A and B are
-// chosen as LinePair says, and the table follows every placement, drag step, key move
-// and removal. Its first row holds the times of the samples read at A and at B and dt;
-// then one row per data trace in its colour: the values at A and at B, delta, and the
-// minimum, maximum and mean over the samples from A to B, both included, NaN samples
-// left out and counted under "gaps" (a column shown only where there are any). Values
-// are rounded as the readout rounds them; the column headers give the lines' times. A
-// right click on a line offers to make it A or B.
-//
-// The index the measurement needs is built when two lines first stand on the page.
+// It is shown while the measurement stands (two or more lines) and LABEL shows the lines.
+// Its first row holds the times of the samples read at A and at B and dt; then one row
+// per data trace in its colour: the values at A and at B, delta, and the minimum,
+// maximum and mean over the samples from A to B, both included, NaN samples left out and
+// counted under "gaps" (a column shown only where there are any). Values are rounded as
+// the readout rounds them; the column headers give the lines' times. A right click on a
+// line offers to make it A or B.
 class MeasurementTable : public QWidget
 {
     Q_OBJECT
 public:
     enum Column { TraceColumn, UnitColumn, AtAColumn, AtBColumn, DeltaColumn, MinColumn, MaxColumn, MeanColumn, GapsColumn };
 
-    MeasurementTable(CursorLines *lines, std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent = nullptr);
+    MeasurementTable(CursorMeasurement *measurement, CursorLines *lines, QWidget *parent = nullptr);
     ~MeasurementTable() override;
 
     QTableWidget *table() const { return m_table; }
-    plot::InfiniteLine *lineA() const;
-    plot::InfiniteLine *lineB() const;
-    // What the table shows; nullopt while it has nothing to show.
-    const std::optional<AbMeasurement> &measurement() const { return m_shown; }
 
     // A hidden data trace greys its row; the label trace hides the table with the lines.
     void setTraceShown(const cvtlog::Trace &trace, bool shown);
@@ -62,25 +54,15 @@ public:
     bool exportSpan(const QString &path, QString *error) const;
 
 private:
-    void makeA(plot::InfiniteLine *line);
-    void makeB(plot::InfiniteLine *line);
     // Pops up the menu of a line ("Make this A", "Make this B") without waiting for it.
     void showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos);
-    void lineTouched(plot::InfiniteLine *line);
-    void lineRemoved(plot::InfiniteLine *line);
     void refresh();
     void showValues(const AbMeasurement &shown);
     void setCell(int row, int column, const QString &text);
     void paintRow(int row);
     void askForExport();
-    LinePair::Roles roles() const;
 
-    CursorLines *m_lines;
-    std::shared_ptr<const cvtlog::LogSeries> m_series;
-    std::unique_ptr<cvtlog::MeasurementIndex> m_index;
-    LinePair m_pair;
-    std::optional<AbMeasurement> m_shown;
-    cvtlog::SampleSpan m_span;
+    CursorMeasurement *m_measurement;
     std::array<bool, cvtlog::dataChannels.size()> m_traceShown;
     bool m_linesShown = true;
 

@@ -4,8 +4,11 @@
 #include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
+#include "cursor/cursor_measurement.h"
 #include "cursor/measurement_table.h"
+#include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
+#include "plot/view_box.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -24,14 +27,16 @@ constexpr int sideColumn = 31;
 
 } // namespace
 
-LogPage::LogPage(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches,
-               QWidget *parent)
+LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     : QWidget(parent)
-    , m_series(std::move(series))
+    , m_series(std::move(data.series))
 {
-    m_chart = std::make_unique<TraceChart>(m_series, watermark, this, caches);
-    m_cursorLines = std::make_unique<CursorLines>(m_chart->mainView(), m_series);
-    connect(m_chart.get(), &TraceChart::clicked, this,
+    // Every part is a Qt child of the page and goes with it, in the order made: the chart
+    // (which keeps no item of its own), the plot widget with its scene and every item in
+    // it, then the parts that only point at those items.
+    m_chart = new TraceChart(m_series, watermark, this, data.caches.get());
+    m_cursorLines = new CursorLines(m_chart->mainView(), m_series, this);
+    connect(m_chart, &TraceChart::clicked, this,
             [this](const QPointF &scenePos) { m_cursorLines->plotClicked(scenePos, m_cursorMode); });
 
     // A shortcut of the chart's: it acts while the chart is shown, and so only on this page.
@@ -39,12 +44,12 @@ LogPage::LogPage(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap 
     m_removeCursorLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_removeCursorLines->setShortcutVisibleInContextMenu(true);
     m_chart->plotWidget()->addAction(m_removeCursorLines);
-    connect(m_removeCursorLines, &QAction::triggered, m_cursorLines.get(), &CursorLines::removeAll);
-    connect(m_chart.get(), &TraceChart::contextMenuAboutToShow, this,
+    connect(m_removeCursorLines, &QAction::triggered, m_cursorLines, &CursorLines::removeAll);
+    connect(m_chart, &TraceChart::contextMenuAboutToShow, this,
             [this](QMenu *menu) { menu->addAction(m_removeCursorLines); });
 
-    m_toggles = std::make_unique<TraceToggles>(m_series->x.size(), this);
-    connect(m_toggles.get(), &TraceToggles::traceToggled, m_chart.get(), &TraceChart::setTraceVisible);
+    m_toggles = new TraceToggles(m_series->x.size(), this);
+    connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
 
     m_grid = new QGridLayout(this);
     m_grid->addWidget(m_chart->plotWidget(), 0, 0, chartRows, chartColumns);
@@ -52,18 +57,19 @@ LogPage::LogPage(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap 
     for (const auto &trace : cvtlog::traceTable)
         m_grid->addWidget(m_toggles->toggle(trace), trace.toggleRow(), sideColumn, 1, 1);
 
-    m_measurementTable = std::make_unique<MeasurementTable>(m_cursorLines.get(), m_series, this);
-    connect(m_toggles.get(), &TraceToggles::traceToggled, m_measurementTable.get(), &MeasurementTable::setTraceShown);
-    setWidgetBelowChart(m_measurementTable.get());
+    m_measurement = new CursorMeasurement(m_cursorLines, m_series, std::move(data.index), this);
+    m_measurementTable = new MeasurementTable(m_measurement, m_cursorLines, this);
+    connect(m_toggles, &TraceToggles::traceToggled, m_measurementTable, &MeasurementTable::setTraceShown);
+    setWidgetBelowChart(m_measurementTable);
 
     const auto addKey = [this](const QKeySequence &key, auto move) {
         auto *action = new QAction(this);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, m_cursorLines.get(), move);
+        connect(action, &QAction::triggered, m_cursorLines, move);
         addAction(action);
     };
-    CursorLines *lines = m_cursorLines.get();
+    CursorLines *lines = m_cursorLines;
     addKey(QKeySequence(Qt::Key_Left), [lines] { lines->stepSelected(-1); });
     addKey(QKeySequence(Qt::Key_Right), [lines] { lines->stepSelected(1); });
     addKey(QKeySequence(Qt::SHIFT | Qt::Key_Left), [lines] { lines->stepSelected(-10); });
@@ -83,4 +89,55 @@ void LogPage::setWidgetBelowChart(QWidget *widget)
 {
     m_grid->addWidget(widget, chartRows, 0, 1, chartColumns);
     m_widgetBelowChart = widget;
+}
+
+PageState LogPage::state() const
+{
+    PageState state;
+    state.timeWindow = m_chart->mainView()->xRange();
+    for (const auto &trace : cvtlog::traceTable) {
+        const std::size_t i = std::size_t(trace.row - 1);
+        state.shown[i] = m_toggles->toggle(trace)->isChecked();
+        if (!trace.isLabel() && !m_chart->view(trace)->autoRangeEnabled(plot::ViewBox::YAxis))
+            state.verticalRanges[i] = m_chart->view(trace)->yRange();
+    }
+    const QList<plot::InfiniteLine *> lines = m_cursorLines->lines();
+    for (const plot::InfiniteLine *line : lines)
+        state.lines.push_back(line->position());
+    if (m_measurement->measurement()) {
+        state.lineA = int(lines.indexOf(m_measurement->lineA()));
+        state.lineB = int(lines.indexOf(m_measurement->lineB()));
+        state.rolesGiven = m_measurement->rolesGiven();
+    }
+    state.selectedLine = int(lines.indexOf(m_cursorLines->selectedLine()));
+    state.keepFitting = m_chart->keepFitting();
+    return state;
+}
+
+void LogPage::restore(const PageState &state)
+{
+    for (const auto &trace : cvtlog::traceTable) {
+        if (m_toggles->toggle(trace)->isChecked() != state.shown[std::size_t(trace.row - 1)])
+            m_toggles->toggle(trace)->click();
+    }
+    m_chart->mainView()->setXRange(state.timeWindow.min, state.timeWindow.max, 0.0);
+    for (const auto &trace : cvtlog::traceTable) {
+        if (const std::optional<plot::Range> &range = state.verticalRanges[std::size_t(trace.row - 1)])
+            m_chart->view(trace)->setYRange(range->min, range->max, 0.0);
+    }
+    m_chart->setKeepFitting(state.keepFitting);
+
+    m_cursorLines->removeAll();
+    std::vector<plot::InfiniteLine *> placed;
+    for (const QPointF &position : state.lines)
+        placed.push_back(m_cursorLines->place(position));
+    const auto lineAt = [&placed](int index) {
+        return index >= 0 && std::size_t(index) < placed.size() ? placed[std::size_t(index)] : nullptr;
+    };
+    plot::InfiniteLine *a = lineAt(state.lineA);
+    plot::InfiniteLine *b = lineAt(state.lineB);
+    if (a && b)
+        m_measurement->setRoles(a, b, state.rolesGiven);
+    if (plot::InfiniteLine *selected = lineAt(state.selectedLine))
+        m_cursorLines->select(selected);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "log/series.h"
+#include "page/page_data.h"
+#include "page/page_state.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class CursorLines;
-struct CurveCaches;
+class CursorMeasurement;
 class MeasurementTable;
 class QAction;
 class QGridLayout;
@@ -50,16 +51,17 @@ class LogPage : public QWidget
 {
     Q_OBJECT
 public:
-    // caches: the curves' caches made beforehand, or null (see TraceChart).
-    LogPage(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, CurveCaches *caches = nullptr,
-           QWidget *parent = nullptr);
+    // data: the series, and the curves' caches and the measurement's index where they were
+    // made beforehand (see PageData); the page builds what it is not given.
+    LogPage(PageData data, const QPixmap &watermark, QWidget *parent = nullptr);
     ~LogPage() override;
 
     const cvtlog::LogSeries &data() const { return *m_series; }
-    TraceChart *chart() const { return m_chart.get(); }
-    TraceToggles *toggles() const { return m_toggles.get(); }
-    CursorLines *cursorLines() const { return m_cursorLines.get(); }
-    MeasurementTable *measurementTable() const { return m_measurementTable.get(); }
+    TraceChart *chart() const { return m_chart; }
+    TraceToggles *toggles() const { return m_toggles; }
+    CursorLines *cursorLines() const { return m_cursorLines; }
+    CursorMeasurement *measurement() const { return m_measurement; }
+    MeasurementTable *measurementTable() const { return m_measurementTable; }
 
     // Cursor mode: whether clicks on the chart place cursor lines. Off at first.
     void setCursorMode(bool on);
@@ -76,18 +78,24 @@ public:
     // "Remove all cursor lines", in the chart's context menu after the chart's own commands.
     QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
 
+    // What the user has made of the page: time window, shown traces, cursor lines and
+    // their roles, keep fitting, vertical ranges.
+    PageState state() const;
+    // Gives the page another page's state. Cursor lines whose time reads no sample of this
+    // page's log are left out, and the roles and selection that named them with them.
+    void restore(const PageState &state);
+
 private:
     std::shared_ptr<const cvtlog::LogSeries> m_series;
-    // They go in the reverse order: the measurement table, the cursor lines, the toggles,
-    // then the chart.
-    std::unique_ptr<TraceChart> m_chart;
-    std::unique_ptr<TraceToggles> m_toggles;
-    std::unique_ptr<CursorLines> m_cursorLines;
-    std::unique_ptr<MeasurementTable> m_measurementTable;
+    // The page's Qt children, which go with it.
+    TraceChart *m_chart = nullptr;
+    TraceToggles *m_toggles = nullptr;
+    CursorLines *m_cursorLines = nullptr;
+    CursorMeasurement *m_measurement = nullptr;
+    MeasurementTable *m_measurementTable = nullptr;
     QGridLayout *m_grid = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
     QString m_filePath;
     QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;
 };
-

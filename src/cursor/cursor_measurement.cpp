@@ -1,0 +1,115 @@
+#include "cursor/cursor_measurement.h"
+
+#include "cursor/cursor_lines.h"
+#include "plot/infinite_line.h"
+
+namespace {
+
+plot::InfiniteLine *lineOf(LinePair::Line line)
+{
+    return const_cast<plot::InfiniteLine *>(static_cast<const plot::InfiniteLine *>(line));
+}
+
+double timeOf(LinePair::Line line)
+{
+    return lineOf(line)->value();
+}
+
+} // namespace
+
+CursorMeasurement::CursorMeasurement(CursorLines *lines, std::shared_ptr<const cvtlog::LogSeries> series,
+                                     std::shared_ptr<const cvtlog::MeasurementIndex> index, QObject *parent)
+    : QObject(parent)
+    , m_lines(lines)
+    , m_series(std::move(series))
+    , m_index(std::move(index))
+{
+    // An index made for another log measures nothing of this one.
+    if (m_index && &m_index->series() != m_series.get())
+        m_index.reset();
+    connect(m_lines, &CursorLines::linePlaced, this, &CursorMeasurement::lineTouched);
+    connect(m_lines, &CursorLines::lineMoved, this, &CursorMeasurement::lineTouched);
+    connect(m_lines, &CursorLines::lineRemoved, this, &CursorMeasurement::lineRemoved);
+    for (plot::InfiniteLine *line : m_lines->lines())
+        m_pair.touch(line);
+    refresh();
+}
+
+LinePair::Roles CursorMeasurement::roles() const
+{
+    return m_pair.roles(timeOf);
+}
+
+plot::InfiniteLine *CursorMeasurement::lineA() const
+{
+    const LinePair::Roles roles = this->roles();
+    return roles ? lineOf(roles.a) : nullptr;
+}
+
+plot::InfiniteLine *CursorMeasurement::lineB() const
+{
+    const LinePair::Roles roles = this->roles();
+    return roles ? lineOf(roles.b) : nullptr;
+}
+
+bool CursorMeasurement::rolesGiven() const
+{
+    return bool(m_pair.given());
+}
+
+void CursorMeasurement::makeA(plot::InfiniteLine *line)
+{
+    m_pair.makeA(line, timeOf);
+    refresh();
+}
+
+void CursorMeasurement::makeB(plot::InfiniteLine *line)
+{
+    m_pair.makeB(line, timeOf);
+    refresh();
+}
+
+void CursorMeasurement::setRoles(plot::InfiniteLine *a, plot::InfiniteLine *b, bool given)
+{
+    if (given) {
+        m_pair.makeA(a, timeOf);
+        m_pair.makeB(b, timeOf);
+    } else {
+        m_pair.touch(a);
+        m_pair.touch(b);
+    }
+    refresh();
+}
+
+void CursorMeasurement::lineTouched(plot::InfiniteLine *line)
+{
+    m_pair.touch(line);
+    refresh();
+}
+
+void CursorMeasurement::lineRemoved(plot::InfiniteLine *line)
+{
+    m_pair.remove(line);
+    refresh();
+}
+
+void CursorMeasurement::refresh()
+{
+    const LinePair::Roles roles = this->roles();
+    const std::size_t size = m_series->size();
+    const double tA = roles ? timeOf(roles.a) : 0.0;
+    const double tB = roles ? timeOf(roles.b) : 0.0;
+    const std::optional<cvtlog::SampleSpan> span = cvtlog::sampleSpan(tA, tB, size);
+    if (!roles || !span) {
+        m_shown.reset();
+        m_span.reset();
+        emit changed();
+        return;
+    }
+    if (!m_index)
+        m_index = std::make_shared<const cvtlog::MeasurementIndex>(m_series);
+    const bool aAfterB = cvtlog::sampleSpan(tA, tA, size)->a > cvtlog::sampleSpan(tB, tB, size)->a;
+    m_shown = abMeasurement(m_index->measure(*span), aAfterB);
+    m_span = span;
+    emit changed();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "plot/view_range.h"
+#include "traces/trace_table.h"
+
+#include <QPointF>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// What a user has made of a page, apart from its log: what a reload keeps. A plain value;
+// LogPage::state() takes it, LogPage::restore() gives it to another page.
+struct PageState
+{
+    plot::Range timeWindow;
+    // By trace row - 1; the label trace's entry says whether the cursor lines are shown.
+    std::array<bool, cvtlog::traceCount> shown {};
+    // The cursor lines, in the order they were placed: each line's time and the height of
+    // its readout's anchor, in the main view's coordinates.
+    std::vector<QPointF> lines;
+    // Indexes into lines; -1 for none.
+    int lineA = -1;
+    int lineB = -1;
+    bool rolesGiven = false; // A and B as the user made them, not the default pair
+    int selectedLine = -1;   // the line the keys move
+    bool keepFitting = false;
+    // By trace row - 1: a data trace's vertical range where it no longer follows its data
+    // automatically (the user zoomed, panned or fitted it); nullopt where it does.
+    std::array<std::optional<plot::Range>, cvtlog::traceCount> verticalRanges {};
+
+    friend bool operator==(const PageState &, const PageState &) = default;
+};
