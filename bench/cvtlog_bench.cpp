@@ -379,10 +379,13 @@ void cursorDrag(benchmark::State &state, const LogFile &log)
 // --- Opening in the window -------------------------------------------------------------
 
 // A log opened through the window as the user opens it, its read in the background,
-// while a timer asks for a turn of the event loop every 5 ms. Counters: the longest gap
-// between two turns while the log is read (read_gap_ms), the time from the last turn to
-// the new tab, which the page build on the GUI thread takes (page_build_ms), and the
-// longer of the two (longest_gap_ms). The time is from asking to open to the tab.
+// while a timer asks for a turn of the event loop every 5 ms; then two cursor lines placed
+// on it and the second one dragged a step, which brings up the measurement. Counters: the
+// longest gap between two turns while the log is read (read_gap_ms), the time from the
+// last turn to the new tab, which the page build on the GUI thread takes (page_build_ms),
+// the time the GUI thread spends placing the second line and dragging it a step
+// (second_line_ms), and the longest of the three (longest_gap_ms). The time is from
+// asking to open to the tab.
 void eventLoopGap(benchmark::State &state, const LogFile &log)
 {
     JSONPLOT window;
@@ -390,6 +393,7 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
     settle();
     double readGap = 0.0;
     double pageBuild = 0.0;
+    double secondLine = 0.0;
     for (auto _ : state) {
         QElapsedTimer clock;
         qint64 lastTurn = 0;
@@ -427,13 +431,26 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
         readGap = std::max(readGap, double(longest) / 1e6);
         pageBuild = std::max(pageBuild, double(opened - lastTurn) / 1e6);
         state.PauseTiming();
+        const double end = page->data().x.back();
+        page->cursorLines()->place(QPointF(end * 0.25, 0.0));
+        settle();
+        QElapsedTimer lineClock;
+        lineClock.start();
+        plot::InfiniteLine *second = page->cursorLines()->place(QPointF(end * 0.75, 0.0));
+        page->cursorLines()->move(second, end * 0.75 - 0.1);
+        secondLine = std::max(secondLine, double(lineClock.nsecsElapsed()) / 1e6);
+        if (!page->measurement()->measurement()) {
+            state.SkipWithError("no measurement between the two lines");
+            return;
+        }
         window.close_tab(page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["read_gap_ms"] = readGap;
     state.counters["page_build_ms"] = pageBuild;
-    state.counters["longest_gap_ms"] = std::max(readGap, pageBuild);
+    state.counters["second_line_ms"] = secondLine;
+    state.counters["longest_gap_ms"] = std::max({readGap, pageBuild, secondLine});
 }
 
 // One step of dragging a cursor line with a second line on the page: the line moves, its

@@ -19,7 +19,7 @@ for prefix, file in (("", "bench.json"), ("huge:", "bench_hugetlb.json")):
             median[name] = b["real_time"] * scale  # milliseconds
             if "page_faults" in b:
                 faults[name] = b["page_faults"]
-            for counter in ("read_gap_ms", "page_build_ms"):
+            for counter in ("read_gap_ms", "page_build_ms", "second_line_ms", "longest_gap_ms"):
                 if counter in b:
                     counters[f"{name}:{counter}"] = b[counter]
 
@@ -103,7 +103,15 @@ row("longest event-loop gap while the viewer reads a log (ms)",
     [fmt(counter("event_loop_gap:read_gap_ms", n)) for n in sizes],
     "<= 100 ms" + ("" if big not in sizes or counter("event_loop_gap:read_gap_ms", big) is None
                    else f": {check(counter('event_loop_gap:read_gap_ms', big) <= 100)}"))
-row("  then building its page, GUI thread (ms)", [fmt(counter("event_loop_gap:page_build_ms", n)) for n in sizes])
+row("  then building its page, GUI thread (ms)", [fmt(counter("event_loop_gap:page_build_ms", n)) for n in sizes],
+    "< 30 ms" + ("" if big not in sizes or counter("event_loop_gap:page_build_ms", big) is None
+                 else f": {check(counter('event_loop_gap:page_build_ms', big) < 30)}"))
+row("  then placing a second cursor line and dragging it a step (ms)",
+    [fmt(counter("event_loop_gap:second_line_ms", n)) for n in sizes])
+row("longest event-loop gap from opening a log to dragging its second line (ms)",
+    [fmt(counter("event_loop_gap:longest_gap_ms", n)) for n in sizes],
+    "< 100 ms" + ("" if big not in sizes or counter("event_loop_gap:longest_gap_ms", big) is None
+                  else f": {check(counter('event_loop_gap:longest_gap_ms', big) < 100)}"))
 series_mb = {n: 11 * (int(n) + 1) * 8 / 1e6 for n in sizes}
 row("viewer peak memory VmHWM after open (MB)", [fmt(memory[n]["hwm_after_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
 row("  of which before the open (MB)", [fmt(memory[n]["hwm_before_kib"] * 1024 / 1e6) if memory[n] else "n/a" for n in sizes])
