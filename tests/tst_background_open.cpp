@@ -4,8 +4,8 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "app/log_loader.h"
-#include "page/log_page.h"
 #include "log/log_reader.h"
+#include "page/log_page.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "page/log_page.h"
 #include "log/log_reader.h"
+#include "page/log_page.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "traces/trace_table.h"
 #include "plot/axis_item.h"
 #include "plot/plot_curve.h"
 #include "plot/plot_item.h"
+#include "traces/trace_table.h"
 
 #include <QGraphicsScene>
 #include <QLabel>

@@ -2,10 +2,10 @@
 #include "window_waits.h"
 #include "chart_fixture.h"
 
-#include "traces/trace_table.h"
 #include "plot/auto_range_button.h"
 #include "plot/axis_item.h"
 #include "plot/linked_range.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

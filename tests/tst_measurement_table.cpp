@@ -1,13 +1,13 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "traces/trace_table.h"
-#include "cursor/line_pair.h"
 #include "cursor/cursor_measurement.h"
+#include "cursor/line_pair.h"
 #include "cursor/measurement_table.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
+#include "traces/trace_table.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,14 +4,14 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "page/page_picture.h"
 #include "chart/curve_caches.h"
-#include "page/log_page.h"
 #include "chart/trace_chart.h"
-#include "traces/trace_table.h"
 #include "log/log_reader.h"
+#include "page/log_page.h"
+#include "page/page_picture.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "traces/trace_table.h"
 #include "cursor/readout_placement.h"
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 

@@ -1,13 +1,13 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
-#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_item.h"
 #include "plot/text_label.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -4,15 +4,15 @@
 
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
-#include "page/log_page.h"
 #include "chart/trace_chart.h"
-#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
+#include "page/log_page.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
 #include "plot/text_label.h"
 #include "plot/view_box.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QApplication>

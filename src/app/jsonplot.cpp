@@ -5,10 +5,10 @@
 #include "app/log_loader.h"
 #include "app/resource_path.h"
 #include "app/tab_title.h"
-#include "page/page_picture.h"
-#include "page/log_page.h"
 #include "chart/trace_chart.h"
 #include "log/log_reader.h"
+#include "page/log_page.h"
+#include "page/page_picture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "page/page_data.h"
 #include "log/log_reader.h"
+#include "page/page_data.h"
 
 #include <QElapsedTimer>
 #include <QObject>

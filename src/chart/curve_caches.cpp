@@ -1,7 +1,7 @@
 #include "chart/curve_caches.h"
 
-#include "traces/trace_table.h"
 #include "log/series.h"
+#include "traces/trace_table.h"
 
 #include <algorithm>
 

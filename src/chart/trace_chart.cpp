@@ -1,7 +1,6 @@
 #include "chart/trace_chart.h"
 
 #include "chart/curve_caches.h"
-#include "traces/trace_table.h"
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
 #include "plot/graphics_layout.h"
@@ -10,6 +9,7 @@
 #include "plot/plot_item.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QGraphicsPixmapItem>

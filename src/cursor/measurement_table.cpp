@@ -1,12 +1,12 @@
 #include "cursor/measurement_table.h"
 
-#include "traces/trace_table.h"
 #include "cursor/cursor_lines.h"
 #include "cursor/cursor_measurement.h"
 #include "cursor/span_export.h"
 #include "log/measurement.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "cursor/readout.h"
 
-#include "traces/trace_table.h"
 #include "log/number_text.h"
+#include "traces/trace_table.h"
 
 namespace cvtlog {
 

@@ -1,7 +1,6 @@
 #include "page/log_page.h"
 
 #include "chart/trace_chart.h"
-#include "traces/trace_table.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_lines.h"
 #include "cursor/cursor_measurement.h"
@@ -9,6 +8,7 @@
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
+#include "traces/trace_table.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "page/page_picture.h"
 
-#include "page/log_page.h"
 #include "chart/trace_chart.h"
+#include "page/log_page.h"
 #include "plot/plot_widget.h"
 
 #include <QFileInfo>
