@@ -99,6 +99,8 @@ private slots:
     void unreadableLog();
     void wrongArguments_data();
     void wrongArguments();
+    void help_data();
+    void help();
     void span_data();
     void span();
     void stats_data();
@@ -299,6 +301,43 @@ void TestExportTool::wrongArguments()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(result.err.toLower().contains("usage"), result.err.constData());
+}
+
+void TestExportTool::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    // Names ending in .json are real logs, so that a tool that exports anyway would succeed.
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("-h") << QStringList{"-h"};
+    QTest::newRow("--help after a log") << QStringList{"a.json", "--help"};
+    QTest::newRow("-h before a log and a span") << QStringList{"-h", "a.json", "--from", "0", "--to", "1"};
+    QTest::newRow("--help among wrong arguments") << QStringList{"a.json", "b.json", "--span", "--help"};
+}
+
+// Guards against help treated as a wrong argument or as a log's name, written to standard
+// error, with another usage than the one wrong arguments get, without the options, or
+// followed by an export.
+void TestExportTool::help()
+{
+    QFETCH(QStringList, arguments);
+
+    const QByteArray log = R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])";
+    QStringList paths;
+    for (const QString &argument : arguments)
+        paths << (argument.endsWith(QLatin1String(".json")) ? write(argument, log) : argument);
+    Run wrong;
+    QVERIFY(run({}, &wrong));
+    QCOMPARE(wrong.exitCode, 2);
+
+    Run result;
+    QVERIFY(run(paths, &result));
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(wrong.err), result.out.constData());
+    for (const char *option : {"--from", "--to", "--stats", "--help", "-h"})
+        QVERIFY2(result.out.contains(option), option);
+    QVERIFY2(!result.out.contains(header), result.out.constData());
 }
 
 void TestExportTool::span_data()

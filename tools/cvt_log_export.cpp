@@ -1,6 +1,6 @@
 // cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
 // --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
-// measurement between them.
+// measurement between them; --help or -h the usage.
 
 #include "log/log_reader.h"
 #include "log/measurement.h"
@@ -22,7 +22,24 @@ namespace {
 
 const char usage[] = "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
                      "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
-                     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n";
+                     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
+                     "  -h, --help          this help\n";
+
+// Asked for, the usage goes to standard output so that it can be paged or piped; what
+// follows it answers what the usage line leaves open.
+const char helpTail[] = "Writes the log's series as CSV to standard output.\n"
+                        "Exit status: 0 written, 1 the log cannot be read or the CSV not written,\n"
+                        "2 wrong arguments. More in cvt-log-export(1).\n";
+
+// Help wins wherever it stands, as with most tools: asking is never an error.
+bool asksForHelp(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--help") || arguments.at(i) == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
 
 // A time as given on the command line and as read.
 struct Time
@@ -114,6 +131,10 @@ bool writeOut(std::string_view text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (asksForHelp(QCoreApplication::arguments())) {
+        const bool written = writeOut(usage) && writeOut(helpTail) && std::fflush(stdout) == 0;
+        return written ? 0 : 1;
+    }
     const std::optional<Options> options = parseArguments(QCoreApplication::arguments());
     if (!options) {
         std::fputs(usage, stderr);
