@@ -1,26 +1,17 @@
 #include "log/log_reader.h"
 
-#include "log/file_name.h"
 #include "log/json_syntax.h"
 #include "log/rates.h"
+#include "log/read/platform.h"
 #include "log/scratch_memory.h"
 #include "log/text_encoding.h"
 
 #include <simdjson.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -267,20 +258,6 @@ QString quotedToken(const QByteArray &token)
     return text;
 }
 
-// Asks for transparent huge pages over the whole 2 MiB pages inside [data, data + bytes):
-// on virtual machines, faulting in large buffers 4 KiB at a time costs more than filling
-// them.
-void adviseHugePages([[maybe_unused]] void *data, [[maybe_unused]] std::size_t bytes)
-{
-#ifdef __linux__
-    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
 // A value of a member nobody reads, or of a member whose value is not a number: its
 // syntax still counts. A scalar is one token here; a string needs a look only where it
 // holds an escape (the parser has found its end and any control character already).
@@ -397,7 +374,7 @@ public:
         for (const SeriesChannel &channel : seriesChannels) {
             std::vector<double> &values = (*m_series).*channel.values;
             values.reserve(records + 1);
-            adviseHugePages(values.data(), std::min(records, expected) * sizeof(double));
+            platform::adviseHugePages(values.data(), std::min(records, expected) * sizeof(double));
         }
     }
 
@@ -498,46 +475,6 @@ QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceByt
         .arg(std::ceil(needed / mega), 0, 'f', 0);
 }
 
-// An open file descriptor, closed when it goes.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
-// The memory the system can still give without swapping, or 0 where it does not say.
-std::uint64_t availableMemory()
-{
-#ifdef __linux__
-    const FileDescriptor meminfo(::open("/proc/meminfo", O_RDONLY | O_CLOEXEC));
-    if (meminfo.get() < 0)
-        return 0;
-    char text[4096];
-    const ssize_t got = ::read(meminfo.get(), text, sizeof text - 1);
-    if (got <= 0)
-        return 0;
-    text[got] = '\0';
-    const char *line = std::strstr(text, "MemAvailable:");
-    if (!line)
-        return 0;
-    return std::strtoull(line + 13, nullptr, 10) * 1024;
-#else
-    return 0;
-#endif
-}
-
 // A growable byte buffer with the parser's padding after its bytes.
 class ByteBuffer
 {
@@ -630,36 +567,28 @@ private:
     std::string_view m_bytes;
 };
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // A regular file up to the size it had when it was opened: it may shrink while it is
 // read, and what was read is what gets parsed.
 class FileSource : public ByteSource
 {
 public:
-    FileSource(int fd, std::uint64_t size) : m_fd(fd), m_left(size) {}
+    FileSource(platform::InputFile &file, std::uint64_t size) : m_file(file), m_left(size) {}
     std::size_t read(char *to, std::size_t count) override
     {
         count = std::size_t(std::min<std::uint64_t>(count, m_left));
-        while (count) {
-            const ssize_t got = ::read(m_fd, to, count);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                m_error = QStringLiteral("cannot read: %1").arg(systemError(errno));
-                return 0;
-            }
-            m_left -= std::uint64_t(got);
-            return std::size_t(got);
+        if (count == 0)
+            return 0;
+        const std::ptrdiff_t got = m_file.read(to, count);
+        if (got < 0) {
+            m_error = QStringLiteral("cannot read: %1").arg(m_file.error());
+            return 0;
         }
-        return 0;
+        m_left -= std::uint64_t(got);
+        return std::size_t(got);
     }
 
 private:
-    int m_fd;
+    platform::InputFile &m_file;
     std::uint64_t m_left;
 };
 
@@ -992,10 +921,8 @@ void SliceParser::process(Slice &slice)
             const char *const bytes = slice.bytes.data();
             slice.newlines = countNewlines(bytes, own);
             const char *tail = bytes;
-            if (slice.newlines) {
-                const void *lastNewline = memrchr(bytes, '\n', own);
-                tail = static_cast<const char *>(lastNewline) + 1;
-            }
+            if (slice.newlines)
+                tail = platform::findLastByte(bytes, own, '\n') + 1;
             slice.column = characters(tail, std::size_t(bytes + own - tail));
             slice.values.deriveRates();
             slice.status = Slice::Status::Parsed;
@@ -1157,7 +1084,6 @@ private:
 // what the expected records take, a little ahead of them, channel by channel.
 void LogPipeline::startPopulating(std::size_t expected)
 {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     // A little short of the expected number, so that no memory the series never use is held.
     auto regions = m_builder.expectedRegions(expected - expected / 32);
     m_populator = std::thread([this, regions = std::move(regions)] {
@@ -1165,24 +1091,16 @@ void LogPipeline::startPopulating(std::size_t expected)
         for (std::size_t offset = 0; !m_stopPopulating.load(std::memory_order_relaxed); offset += step) {
             bool any = false;
             for (const auto &[data, bytes] : regions) {
-                // Whole pages only: the first and last may be shared with other memory.
-                const std::uintptr_t page = 4096;
-                const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + offset + page - 1) & ~(page - 1);
-                const std::uintptr_t end = std::min(reinterpret_cast<std::uintptr_t>(data) + offset + step,
-                                                    reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-                if (offset >= bytes || end <= begin)
+                if (offset >= bytes)
                     continue;
                 any = true;
-                if (madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
+                if (!platform::populateForWriting(data + offset, std::min(step, bytes - offset)))
                     return;
             }
             if (!any)
                 return;
         }
     });
-#else
-    (void)expected;
-#endif
 }
 
 void LogPipeline::stopPopulating()
@@ -1220,10 +1138,10 @@ std::size_t LogPipeline::findCut()
     m_searched = size;
     std::size_t brace = size;
     while (brace > lowest) {
-        const void *found = memrchr(data + lowest, '{', brace - lowest);
+        const char *found = platform::findLastByte(data + lowest, brace - lowest, '{');
         if (!found)
             break;
-        brace = std::size_t(static_cast<const char *>(found) - data);
+        brace = std::size_t(found - data);
         std::size_t comma = brace;
         while (comma > start && isJsonBlank(data[comma - 1]))
             --comma;
@@ -1388,7 +1306,7 @@ void LogPipeline::join(Slice &slice)
             slice.last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
         m_expected = expected;
         const std::size_t most = std::max(expected, std::size_t(documentBytes / minRecordBytes) + 1);
-        const std::uint64_t available = availableMemory();
+        const std::uint64_t available = platform::availableMemory();
         if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
             throw std::bad_alloc();
         try {
@@ -1627,16 +1545,21 @@ LogReadResult readFrom(ByteSource &source, std::uint64_t total, std::size_t slic
 }
 
 // What a file that is not a regular one is, for the message.
-QString fileKind(mode_t mode)
+QString fileKind(platform::FileKind kind)
 {
-    if (S_ISDIR(mode))
+    switch (kind) {
+    case platform::FileKind::Folder:
         return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
+    case platform::FileKind::NamedPipe:
         return QStringLiteral("a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case platform::FileKind::Device:
         return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
+    case platform::FileKind::Socket:
         return QStringLiteral("a socket");
+    case platform::FileKind::Regular:
+    case platform::FileKind::Other:
+        break;
+    }
     return QStringLiteral("something");
 }
 
@@ -1655,23 +1578,19 @@ LogReadResult read_log_json(std::string_view json, std::size_t sliceSize, unsign
 
 LogReadResult read_log_file(const QString &path, ReadProgress *progress)
 {
-    // Opened without waiting, so that a named pipe without a writer cannot block; only a
-    // regular file is read.
-    const FileDescriptor file(::open(native_file_name(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        return {nullptr, QStringLiteral("cannot open: %1").arg(systemError(errno))};
-    struct stat info;
-    if (::fstat(file.get(), &info) != 0)
-        return {nullptr, QStringLiteral("cannot open: %1").arg(systemError(errno))};
-    if (!S_ISREG(info.st_mode))
-        return {nullptr, QStringLiteral("cannot open: %1, not a regular file").arg(fileKind(info.st_mode))};
+    platform::InputFile file;
+    if (!file.open(path))
+        return {nullptr, QStringLiteral("cannot open: %1").arg(file.error())};
+    // Only a regular file is read.
+    if (file.kind() != platform::FileKind::Regular)
+        return {nullptr, QStringLiteral("cannot open: %1, not a regular file").arg(fileKind(file.kind()))};
 
-    const std::uint64_t size = std::uint64_t(info.st_size);
+    const std::uint64_t size = file.size();
     if (progress)
         progress->total.store(size, std::memory_order_relaxed);
     if (size == 0)
         return {nullptr, QStringLiteral("the file is empty")};
-    FileSource source(file.get(), size);
+    FileSource source(file, size);
     return readFrom(source, size, defaultSliceSize, 0, progress);
 }
 
