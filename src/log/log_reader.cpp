@@ -3,6 +3,7 @@
 #include "log/json_syntax.h"
 #include "log/rates.h"
 #include "log/read/platform.h"
+#include "log/read/value_lexing.h"
 #include "log/scratch_memory.h"
 #include "log/text_encoding.h"
 
@@ -121,124 +122,6 @@ QLatin1String memberName(int member)
     return QLatin1String(logMembers[member].name.data(), qsizetype(logMembers[member].name.size()));
 }
 
-// JSON's own white space: between tokens, nothing else may stand.
-bool isJsonBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Blanks around a number in a string: the white space people and other tools accept.
-bool isBlank(char c)
-{
-    return isJsonBlank(c) || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// For a decimal literal too large or too small for a double: whether its magnitude is
-// at least 1 (so it overflows to an infinity rather than underflowing to zero).
-bool magnitudeAtLeastOne(std::string_view digits)
-{
-    long long position = 0; // decimal exponent of the first significant digit, plus one
-    bool seenSignificant = false;
-    bool afterPoint = false;
-    std::size_t i = 0;
-    for (; i < digits.size(); ++i) {
-        const char c = digits[i];
-        if (c == '.') {
-            afterPoint = true;
-        } else if (c >= '0' && c <= '9') {
-            if (c != '0')
-                seenSignificant = true;
-            if (!afterPoint && seenSignificant)
-                ++position;
-            else if (afterPoint && !seenSignificant)
-                --position;
-        } else {
-            break;
-        }
-    }
-    long long exponent = 0;
-    if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E')) {
-        ++i;
-        bool negative = false;
-        if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
-            negative = digits[i++] == '-';
-        for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i)
-            exponent = std::min(exponent * 10 + (digits[i] - '0'), 1LL << 40);
-        if (negative)
-            exponent = -exponent;
-    }
-    return position + exponent > 0;
-}
-
-// Reads the whole of text as a decimal number or a nan/inf word; false if it is none.
-bool parseDecimal(std::string_view text, double *out)
-{
-    if (text.empty())
-        return false;
-    bool negative = false;
-    std::string_view body = text;
-    if (body.front() == '+' || body.front() == '-') {
-        negative = body.front() == '-';
-        body.remove_prefix(1);
-    }
-    if (body.empty() || body.front() == '+' || body.front() == '-')
-        return false;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (end != body.data() + body.size())
-        return false;
-    if (ec == std::errc::result_out_of_range) {
-        value = magnitudeAtLeastOne(body) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc()) {
-        return false;
-    }
-    *out = negative ? -value : value;
-    return true;
-}
-
-// A JSON number token that the fast parser refused (out of range), or a bare word.
-bool parseBareToken(std::string_view token, double *out)
-{
-    if (token == "NaN") {
-        *out = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (token == "Infinity" || token == "-Infinity") {
-        *out = token.front() == '-' ? -std::numeric_limits<double>::infinity()
-                                    : std::numeric_limits<double>::infinity();
-        return true;
-    }
-    return !token.empty() && json_number_length(token) == token.size() && parseDecimal(token, out);
-}
-
-// Significands of up to this many digits fit in 64 bits.
-constexpr std::size_t maxExactDigits = 19;
-
-// The number of digits in a JSON number's significand from its first non-zero digit on.
-std::size_t significantDigits(std::string_view token)
-{
-    std::size_t i = token.size() && token.front() == '-' ? 1 : 0;
-    while (i < token.size() && (token[i] == '0' || token[i] == '.'))
-        ++i;
-    std::size_t digits = 0;
-    for (; i < token.size(); ++i) {
-        if (token[i] >= '0' && token[i] <= '9')
-            ++digits;
-        else if (token[i] != '.')
-            break;
-    }
-    return digits;
-}
-
 // A token as the user may see it in a message: cut short, control characters escaped.
 QString quotedToken(const QByteArray &token)
 {
@@ -258,34 +141,6 @@ QString quotedToken(const QByteArray &token)
     return text;
 }
 
-// A value of a member nobody reads, or of a member whose value is not a number: its
-// syntax still counts. A scalar is one token here; a string needs a look only where it
-// holds an escape (the parser has found its end and any control character already).
-bool validScalarToken(std::string_view token)
-{
-    switch (token.front()) {
-    case '"':
-        if (std::none_of(token.begin(), token.end(), [](char c) { return c == '\\'; }))
-            return true;
-        if (const std::size_t length = json_string_length(token))
-            return trimmed(token.substr(length)).empty();
-        return false;
-    case 't':
-        return trimmed(token) == "true";
-    case 'f':
-        return trimmed(token) == "false";
-    case 'n':
-        return trimmed(token) == "null";
-    case 'N':
-        return trimmed(token) == "NaN";
-    case 'I':
-        return trimmed(token) == "Infinity";
-    default:
-        token = trimmed(token);
-        return token == "-Infinity" || json_number_length(token) == token.size();
-    }
-}
-
 // The double nearest to a JSON number token (trailing blanks allowed). The parser's own
 // conversion is exact while the significand has at most 19 digits, so that it fits in 64
 // bits; longer forms go to std::from_chars. An integer has no sign of zero: -0 reads as 0.
@@ -293,8 +148,8 @@ bool readNumberToken(ondemand::value value, double *out)
 {
     // The token runs on over any blanks up to the next comma or bracket.
     const std::string_view token = value.raw_json_token();
-    const bool exactFast = token.size() <= maxExactDigits || significantDigits(token) <= maxExactDigits;
-    if (!(exactFast && value.get_double().get(*out) == SUCCESS) && !parseBareToken(trimmed(token), out))
+    const bool exactFast = token.size() <= reader::maxExactDigits || reader::significantDigits(token) <= reader::maxExactDigits;
+    if (!(exactFast && value.get_double().get(*out) == SUCCESS) && !reader::parseBareToken(reader::trimNumberBlanks(token), out))
         return false;
     if (*out == 0.0 && std::signbit(*out) && token.find_first_of(".eE") == std::string_view::npos)
         *out = 0.0;
@@ -307,14 +162,14 @@ bool readValue(ondemand::value value, double *out)
     ondemand::json_type type;
     if (value.type().get(type)) {
         // Bare words the parser does not know as values.
-        return parseBareToken(trimmed(value.raw_json_token()), out);
+        return reader::parseBareToken(reader::trimNumberBlanks(value.raw_json_token()), out);
     }
     switch (type) {
     case ondemand::json_type::number:
         return readNumberToken(value, out);
     case ondemand::json_type::string: {
         std::string_view text;
-        return !value.get_string().get(text) && parseDecimal(trimmed(text), out);
+        return !value.get_string().get(text) && reader::parseDecimal(reader::trimNumberBlanks(text), out);
     }
     default:
         return false;
@@ -733,7 +588,7 @@ bool SliceParser::checkSyntax(ondemand::value value)
         if (!(code = value.get_object().get(object)))
             code = object.raw_json().get(span);
     } else {
-        return validScalarToken(token) || parseFailed(TAPE_ERROR);
+        return reader::validScalarToken(token) || parseFailed(TAPE_ERROR);
     }
     if (code)
         return parseFailed(code);
@@ -805,7 +660,7 @@ bool SliceParser::readRecord(ondemand::value record, std::size_t number, MemberV
             if ((failed & (1u << member)) && (first < 0 || failedAt[member] < failedAt[first]))
                 first = member;
         }
-        const std::string_view token = trimmed(std::string_view(failedAt[first], failedLength[first]));
+        const std::string_view token = reader::trimNumberBlanks(std::string_view(failedAt[first], failedLength[first]));
         const QString shown = token.front() == '{'   ? QStringLiteral("an object")
                               : token.front() == '[' ? QStringLiteral("a list")
                                                      : shownToken(token);
@@ -1143,7 +998,7 @@ std::size_t LogPipeline::findCut()
             break;
         brace = std::size_t(found - data);
         std::size_t comma = brace;
-        while (comma > start && isJsonBlank(data[comma - 1]))
+        while (comma > start && reader::isJsonWhitespace(data[comma - 1]))
             --comma;
         if (comma == start)
             break;
@@ -1151,7 +1006,7 @@ std::size_t LogPipeline::findCut()
         if (data[comma] == ',' && comma > start + 1 && comma >= m_minCut) {
             // The blanks and anything else between the opening byte and the comma.
             for (std::size_t i = start + 1; i < comma; ++i) {
-                if (!isJsonBlank(data[i]))
+                if (!reader::isJsonWhitespace(data[i]))
                     return comma;
             }
         }
@@ -1453,7 +1308,7 @@ LogReadResult LogPipeline::runPipeline()
     std::size_t open = 0;
     while (true) {
         const char *const data = m_pending.bytes.data();
-        while (open < m_pending.bytes.size() && isJsonBlank(data[open]))
+        while (open < m_pending.bytes.size() && reader::isJsonWhitespace(data[open]))
             ++open;
         if (open < m_pending.bytes.size())
             break;
