@@ -177,15 +177,16 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
             break;
         }
         default:
-            if (const std::string_view literal = reader::wordStartingWith(*p); !literal.empty()) {
+            if (*p != '-' && !isDigit(*p)) {
+                const std::string_view literal = reader::wordStartingWith(*p);
+                if (literal.empty())
+                    return fail(p, "expected a value");
                 if (!word(literal))
                     return badWord(literal);
                 break;
             }
             if (word(reader::negativeInfinityWord))
                 break;
-            if (*p != '-' && !isDigit(*p))
-                return fail(p, "expected a value");
             const char *stop = nullptr;
             if (const char *after = numberEnd(p, end, &stop))
                 p = after;

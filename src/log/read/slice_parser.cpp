@@ -46,9 +46,43 @@ std::size_t characters(const char *text, std::size_t length)
     return count;
 }
 
-} // namespace
+// Reads the records of a slice that the parser has begun, up to the first that fails.
+// Like all that the record loop calls, it is kept to this file: so the loop compiles
+// as one piece, each record's reading inlined into it.
+class RecordReader
+{
+public:
+    RecordReader(JsonSyntaxChecker &checker, const char *text, std::size_t length,
+                 const std::vector<std::size_t> *replaced)
+        : m_checker(checker), m_text(text), m_end(text + length), m_replaced(replaced)
+    {
+    }
 
-QString SliceParser::shownToken(std::string_view token) const
+    // Appends the records of list to values. False at the first record that fails: then
+    // error() says what is wrong with its content, after "record N", or, where it is
+    // empty, jsonError() why the slice is not JSON.
+    bool read(ondemand::array list, SliceRecords *values);
+
+    const QString &error() const { return m_error; }
+    std::size_t errorRecord() const { return m_errorRecord; }
+    error_code jsonError() const { return m_jsonError; }
+
+private:
+    bool readRecord(ondemand::value record, std::size_t number, MemberValues *values);
+    bool checkSyntax(ondemand::value value);
+    bool parseFailed(error_code code);
+    QString shownToken(std::string_view token) const;
+
+    JsonSyntaxChecker &m_checker;
+    const char *const m_text;
+    const char *const m_end;
+    const std::vector<std::size_t> *const m_replaced; // offsets of bytes that were not UTF-8, or nullptr
+    QString m_error;
+    std::size_t m_errorRecord = 0;
+    error_code m_jsonError = SUCCESS;
+};
+
+QString RecordReader::shownToken(std::string_view token) const
 {
     QByteArray bytes(token.data(), qsizetype(std::min<std::size_t>(token.size(), 1000)));
     if (m_replaced) {
@@ -61,13 +95,13 @@ QString SliceParser::shownToken(std::string_view token) const
     return quotedToken(bytes);
 }
 
-bool SliceParser::parseFailed(error_code code)
+bool RecordReader::parseFailed(error_code code)
 {
     m_jsonError = code;
     return false;
 }
 
-bool SliceParser::checkSyntax(ondemand::value value)
+bool RecordReader::checkSyntax(ondemand::value value)
 {
     const std::string_view token = value.raw_json_token();
     std::string_view span;
@@ -88,7 +122,7 @@ bool SliceParser::checkSyntax(ondemand::value value)
     return m_checker.valid(span) || parseFailed(TAPE_ERROR);
 }
 
-bool SliceParser::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
+bool RecordReader::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
 {
     ondemand::object object;
     if (const auto code = record.get_object().get(object)) {
@@ -173,7 +207,7 @@ bool SliceParser::readRecord(ondemand::value record, std::size_t number, MemberV
     return true;
 }
 
-bool SliceParser::readRecords(ondemand::array list, SliceRecords *values)
+bool RecordReader::read(ondemand::array list, SliceRecords *values)
 {
     // A member a record lacks fails it, so the values of the one before never show through.
     MemberValues current {};
@@ -188,13 +222,12 @@ bool SliceParser::readRecords(ondemand::array list, SliceRecords *values)
     return true;
 }
 
+} // namespace
+
 // Parses text()[0, length) as a list of records; length is the text's, or that of the
 // part before a comma made ']' for the time.
 bool SliceParser::parseList(Slice &slice, std::size_t length)
 {
-    m_text = slice.text();
-    m_end = m_text + length;
-    m_replaced = slice.replaced.empty() ? nullptr : &slice.replaced;
     m_error.clear();
     m_jsonError = SUCCESS;
     slice.values.clear();
@@ -203,19 +236,29 @@ bool SliceParser::parseList(Slice &slice, std::size_t length)
             return parseFailed(code);
     }
     ondemand::document doc;
-    if (const auto code = m_parser.iterate(padded_string_view(m_text, length, slice.bytes.capacity() - slice.start)).get(doc))
+    if (const auto code = m_parser.iterate(padded_string_view(slice.text(), length, slice.bytes.capacity() - slice.start)).get(doc))
         return parseFailed(code);
     ondemand::array list;
     if (const auto code = doc.get_array().get(list))
         return parseFailed(code);
-    if (!readRecords(list, &slice.values))
-        return false;
+    RecordReader records(m_checker, slice.text(), length, slice.replaced.empty() ? nullptr : &slice.replaced);
+    if (!records.read(list, &slice.values)) {
+        m_error = records.error();
+        m_errorRecord = records.errorRecord();
+        return parseFailed(records.jsonError());
+    }
     // Every value is read or checked, and past the end of the document there is no
     // location; anything else is content after the list.
     const char *location = nullptr;
     if (!doc.current_location().get(location))
         return parseFailed(TAPE_ERROR);
     return true;
+}
+
+bool SliceParser::parseFailed(error_code code)
+{
+    m_jsonError = code;
+    return false;
 }
 
 // The same, and where the parser stops at bytes that are not UTF-8, again once they are

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "log/json_syntax.h"
-#include "log/read/member_lookup.h"
 #include "log/read/slice.h"
 
 #include <QString>
@@ -9,8 +8,6 @@
 #include <simdjson.h>
 
 #include <cstddef>
-#include <string_view>
-#include <vector>
 
 namespace cvtlog::reader {
 
@@ -30,21 +27,14 @@ private:
     bool parseRepairing(Slice &slice, std::size_t length);
     void resolve(Slice &slice);
     void failFromParser(Slice &slice);
-    bool readRecords(simdjson::ondemand::array list, SliceRecords *values);
-    bool readRecord(simdjson::ondemand::value record, std::size_t number, MemberValues *values);
-    bool checkSyntax(simdjson::ondemand::value value);
     bool parseFailed(simdjson::error_code code);
-    QString shownToken(std::string_view token) const;
 
     simdjson::ondemand::parser m_parser;
     std::size_t m_capacity;
     JsonSyntaxChecker m_checker;
 
-    // The slice being parsed.
-    const char *m_text = nullptr;
-    const char *m_end = nullptr;
-    const std::vector<std::size_t> *m_replaced = nullptr;
-    QString m_error;              // what is wrong with a record's content, after "record N"
+    // What failed the last parse.
+    QString m_error; // what is wrong with a record's content, after "record N"
     std::size_t m_errorRecord = 0;
     simdjson::error_code m_jsonError = simdjson::SUCCESS; // or why the slice is not JSON
 };

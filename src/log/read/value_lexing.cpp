@@ -49,6 +49,15 @@ bool magnitudeAtLeastOne(std::string_view digits)
 
 } // namespace
 
+std::string_view trimNumberBlanks(std::string_view text)
+{
+    while (!text.empty() && isNumberBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isNumberBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 bool parseDecimal(std::string_view text, double *out)
 {
     if (text.empty())
@@ -101,22 +110,6 @@ std::size_t significantDigits(std::string_view token)
             break;
     }
     return digits;
-}
-
-bool validScalarToken(std::string_view token)
-{
-    if (token.front() == '"') {
-        if (std::none_of(token.begin(), token.end(), [](char c) { return c == '\\'; }))
-            return true;
-        if (const std::size_t length = json_string_length(token))
-            return trimNumberBlanks(token.substr(length)).empty();
-        return false;
-    }
-    const std::string_view word = wordStartingWith(token.front());
-    token = trimNumberBlanks(token);
-    if (!word.empty())
-        return token == word;
-    return token == negativeInfinityWord || json_number_length(token) == token.size();
 }
 
 } // namespace cvtlog::reader

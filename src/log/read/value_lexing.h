@@ -1,5 +1,8 @@
 #pragma once
 
+#include "log/json_syntax.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -23,14 +26,7 @@ constexpr bool isNumberBlank(char c)
 }
 
 // text without the blanks of isNumberBlank() at either end.
-constexpr std::string_view trimNumberBlanks(std::string_view text)
-{
-    while (!text.empty() && isNumberBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isNumberBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+std::string_view trimNumberBlanks(std::string_view text);
 
 // The bare words a log may hold as numbers, besides JSON's true, false and null.
 inline constexpr std::string_view nanWord = "NaN";
@@ -73,7 +69,22 @@ std::size_t significantDigits(std::string_view token);
 
 // Whether a scalar's token, with whatever blanks the parser leaves after it, is written
 // as JSON (the bare words of numbers allowed). A string needs a look only where it holds
-// an escape: the parser has found its end and any control character already.
-bool validScalarToken(std::string_view token);
+// an escape: the parser has found its end and any control character already. Checked for
+// every member nobody reads, so defined here for the record loop to inline.
+inline bool validScalarToken(std::string_view token)
+{
+    if (token.front() == '"') {
+        if (std::none_of(token.begin(), token.end(), [](char c) { return c == '\\'; }))
+            return true;
+        if (const std::size_t length = json_string_length(token))
+            return trimNumberBlanks(token.substr(length)).empty();
+        return false;
+    }
+    const std::string_view word = wordStartingWith(token.front());
+    token = trimNumberBlanks(token);
+    if (!word.empty())
+        return token == word;
+    return token == negativeInfinityWord || json_number_length(token) == token.size();
+}
 
 } // namespace cvtlog::reader
