@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-// How the values of a log are written, character by character. The reader and the
-// syntax check (json_syntax) both take their blanks and words from here, so that what
-// one accepts the other does too.
+// How the values of a log are written, character by character: the reader and the
+// syntax check (json_syntax) take their blanks and words from here, each rule once.
 namespace cvtlog::reader {
 
 // JSON's own white space, the only thing that may stand between tokens: a document with
