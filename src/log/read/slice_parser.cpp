@@ -47,8 +47,8 @@ std::size_t characters(const char *text, std::size_t length)
 }
 
 // Reads the records of a slice that the parser has begun, up to the first that fails.
-// Like all that the record loop calls, it is kept to this file: so the loop compiles
-// as one piece, each record's reading inlined into it.
+// A class of this file alone: functions the library exports are not inlined into one
+// another in position-independent code, and the record loop must compile as one piece.
 class RecordReader
 {
 public:
