@@ -390,6 +390,7 @@ void TestLogReader::values_data()
     QTest::newRow("string 12.5") << QByteArray(R"("12.5")") << 12.5;
     QTest::newRow("string with blanks around") << QByteArray(R"(" 12.5 ")") << 12.5;
     QTest::newRow("string with tab and newline around") << QByteArray(R"("\t12.5\n")") << 12.5;
+    QTest::newRow("string with form feed and vertical tab around") << QByteArray(R"("\f12.5\u000b")") << 12.5;
     QTest::newRow("string written with escapes") << QByteArray(R"("\u0031\u0032.5")") << 12.5;
     QTest::newRow("string with exponent") << QByteArray(R"("1e3")") << 1000.0;
     QTest::newRow("string with plus sign") << QByteArray(R"("+5")") << 5.0;
@@ -751,6 +752,8 @@ void TestLogReader::badSyntax_data()
     QTest::newRow("two lists") << QByteArray("[] []");
     QTest::newRow("bad value deep inside") << QByteArray(R"([{"a":[1,{"b":[tru]}]}])");
     QTest::newRow("bad escape deep inside") << QByteArray(R"({"a":{"b":["\q"]}})");
+    QTest::newRow("vertical tab between elements") << QByteArray("[1,\v2]");
+    QTest::newRow("form feed between a name and its value") << QByteArray("{\"a\":\f1}");
 }
 
 // Guards against a document that is not JSON read as a log: a fault in a member nobody

@@ -1,5 +1,6 @@
 #include "log/json_syntax.h"
 
+#include "log/read/value_lexing.h"
 #include "log/text_encoding.h"
 
 #include <algorithm>
@@ -49,11 +50,6 @@ std::size_t scanString(std::string_view text, std::size_t *faultAt, const char *
             return fail(i, "invalid escape");
         }
     }
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 bool isDigit(char c)
@@ -120,7 +116,7 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
         return std::size_t(at - begin);
     };
     const auto skipBlanks = [&] {
-        while (p < end && isBlank(*p))
+        while (p < end && reader::isJsonWhitespace(*p))
             ++p;
     };
     const auto word = [&](std::string_view w) {
@@ -180,35 +176,21 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
             p += length;
             break;
         }
-        case 't':
-            if (!word("true"))
-                return badWord("true");
-            break;
-        case 'f':
-            if (!word("false"))
-                return badWord("false");
-            break;
-        case 'n':
-            if (!word("null"))
-                return badWord("null");
-            break;
-        case 'N':
-            if (!word("NaN"))
-                return badWord("NaN");
-            break;
-        case 'I':
-            if (!word("Infinity"))
-                return badWord("Infinity");
-            break;
         default:
-            if (word("-Infinity"))
+            if (*p != '-' && !isDigit(*p)) {
+                const std::string_view literal = reader::wordStartingWith(*p);
+                if (literal.empty())
+                    return fail(p, "expected a value");
+                if (!word(literal))
+                    return badWord(literal);
                 break;
-            if (*p != '-' && !isDigit(*p))
-                return fail(p, "expected a value");
+            }
+            if (word(reader::negativeInfinityWord))
+                break;
             const char *stop = nullptr;
             if (const char *after = numberEnd(p, end, &stop))
                 p = after;
-            else if (partial && (stop == end || wordCut("-Infinity")))
+            else if (partial && (stop == end || wordCut(reader::negativeInfinityWord)))
                 return cutShort;
             else
                 return fail(p, "invalid number");
