@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/series.h"
+#include "log/channels.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "log/rates.h"
 #include "log/read/slice_records.h"
-#include "log/series.h"
+#include "log/channels.h"
 
 #include <cstddef>
 #include <memory>
