@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,6 +65,113 @@ std::vector<Record> fullThrottlePull(double tpsAt7, bool rrRising = false)
     return records;
 }
 
+// The rules read literally, one launch at a time, with no shortcut: the oracle for a long
+// log, which the finder searches in parts side by side.
+std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, const cvtlog::LaunchParameters &p)
+{
+    const std::vector<double> &vss = series.data_VSS, &tps = series.data_TPS, &rpm = series.data_RPM, &rr = series.data_RR;
+    const std::size_t n = vss.size();
+    std::vector<cvtlog::Launch> launches;
+    for (std::size_t s = 1; s < n; ++s) {
+        if (!(vss[s] > p.moving && tps[s] >= p.launchThrottle))
+            continue;
+        std::size_t before = s - 1;
+        while (before > 0 && std::isnan(vss[before]))
+            --before;
+        if (!(vss[before] <= p.moving))
+            continue;
+        cvtlog::Launch launch;
+        launch.start = s;
+        std::size_t e = s + 1;
+        while (e < n && !(tps[e] < p.launchThrottle || vss[e] <= p.moving))
+            ++e;
+        launch.end = --e;
+        if (!std::isnan(rpm[s]))
+            launch.engagementRpm = rpm[s];
+        double far = NaN;
+        for (std::size_t k = s; k <= e; ++k) {
+            if (!std::isnan(rr[k]) && (std::isnan(far) || std::fabs(rr[k] - rr[s]) > std::fabs(far - rr[s])))
+                far = rr[k];
+            if (!std::isnan(vss[k]) && (!launch.peakVss || vss[k] > *launch.peakVss))
+                launch.peakVss = vss[k];
+            if (!std::isnan(rpm[k]) && (!launch.peakRpm || rpm[k] > *launch.peakRpm))
+                launch.peakRpm = rpm[k];
+        }
+        for (const double mark : p.marks) {
+            std::optional<std::size_t> at;
+            for (std::size_t k = s; k <= e && !at; ++k) {
+                if (vss[k] >= mark)
+                    at = k - s;
+            }
+            launch.toMark.push_back(at);
+        }
+        std::vector<double> shifting;
+        for (std::size_t k = s; k <= e && !std::isnan(rr[s]); ++k) {
+            if (tps[k] >= p.fullThrottle && !std::isnan(rpm[k]) && std::fabs(rr[k] - rr[s]) >= 0.05
+                && std::fabs(rr[k] - far) >= 0.05) {
+                if (shifting.empty())
+                    launch.firstShifting = k;
+                launch.lastShifting = k;
+                shifting.push_back(rpm[k]);
+            }
+        }
+        launch.shiftingSamples = shifting.size();
+        if (shifting.size() >= 5) {
+            std::sort(shifting.begin(), shifting.end());
+            const std::size_t c = shifting.size();
+            launch.shiftRpm = c % 2 ? shifting[c / 2] : (shifting[c / 2 - 1] + shifting[c / 2]) / 2.0;
+            launch.shiftRpmMin = shifting.front();
+            launch.shiftRpmMax = shifting.back();
+        } else {
+            launch.firstShifting.reset();
+            launch.lastShifting.reset();
+        }
+        launches.push_back(launch);
+        s = e;
+    }
+    return launches;
+}
+
+// A long drive of stops and pulls with RR falling under full throttle; NaN now and then.
+std::shared_ptr<const cvtlog::LogSeries> randomDrive(std::size_t samples, quint32 seed, int nanPerMille, int nanRun)
+{
+    QRandomGenerator random(seed);
+    auto series = std::make_shared<cvtlog::LogSeries>();
+    double speed = 0.0, ratio = 3.0, throttle = 0.0;
+    int phase = 0;
+    for (std::size_t k = 0; k < samples; ++k) {
+        if (random.bounded(200) == 0)
+            phase = int(random.bounded(3)); // 0 stop, 1 pull, 2 coast
+        if (phase == 0) {
+            speed = std::max(0.0, speed - 3.0);
+            throttle = random.bounded(15.0);
+            ratio = 3.0;
+        } else if (phase == 1) {
+            throttle = 60.0 + random.bounded(40.0);
+            speed += random.bounded(2.0);
+            ratio = std::max(0.8, ratio - random.bounded(0.05));
+        } else {
+            throttle = random.bounded(30.0);
+            speed = std::max(0.0, speed - random.bounded(1.0));
+        }
+        const double rpm = 1500.0 + 60.0 * speed / ratio + random.bounded(100.0);
+        series->x.push_back(double(k) * 0.1);
+        series->data_VSS.push_back(speed);
+        series->data_TPS.push_back(throttle);
+        series->data_RPM.push_back(rpm);
+        series->data_RR.push_back(ratio);
+    }
+    for (std::vector<double> *values : {&series->data_VSS, &series->data_TPS, &series->data_RPM, &series->data_RR}) {
+        for (std::size_t k = 0; k < samples; ++k) {
+            if (int(random.bounded(1000)) < nanPerMille) {
+                for (std::size_t j = k; j < std::min(samples, k + std::size_t(nanRun)); ++j)
+                    (*values)[j] = NaN;
+            }
+        }
+    }
+    return series;
+}
+
 } // namespace
 
 class TestLaunches : public QObject
@@ -75,6 +184,8 @@ private slots:
     void handWorkedLogs();
     void badOptions_data();
     void badOptions();
+    void longLogsFollowTheRules_data();
+    void longLogsFollowTheRules();
 
 private:
     QString write(const QByteArray &content);
@@ -225,6 +336,35 @@ void TestLaunches::badOptions()
     QCOMPARE(exitCode, 2);
     QCOMPARE(out, QByteArray());
     QVERIFY2(err.startsWith("usage: cvt-log-export"), err.constData());
+}
+
+void TestLaunches::longLogsFollowTheRules_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("nanPerMille");
+    QTest::addColumn<int>("nanRun");
+    QTest::newRow("no NaN") << 1u << 0 << 1;
+    QTest::newRow("a NaN in one sample of a hundred") << 2u << 10 << 1;
+    QTest::newRow("runs of forty NaN") << 3u << 1 << 40;
+}
+
+// Guards the log searched in parts side by side (long logs) finding other launches than
+// the rules give, at the parts' seams above all.
+void TestLaunches::longLogsFollowTheRules()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, nanPerMille);
+    QFETCH(int, nanRun);
+    const auto series = randomDrive(std::size_t(5) << 19, seed, nanPerMille, nanRun);
+    const cvtlog::LaunchParameters parameters;
+    const std::vector<cvtlog::Launch> expected = launchesByTheRules(*series, parameters);
+    QVERIFY(expected.size() > 1000);
+    const std::vector<cvtlog::Launch> found = cvtlog::findLaunches(*series, parameters);
+    QCOMPARE(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (!(found[i] == expected[i]))
+            QFAIL(qPrintable(QStringLiteral("launch %1 (start %2) differs").arg(i + 1).arg(expected[i].start)));
+    }
 }
 
 QTEST_MAIN(TestLaunches)

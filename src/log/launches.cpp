@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <thread>
 
 namespace cvtlog {
 
@@ -19,54 +22,78 @@ std::optional<double> valueOf(double value)
     return std::isnan(value) ? std::nullopt : std::optional<double>(value);
 }
 
-// The larger of a running peak and a value; NaN leaves the peak as it is.
-void raisePeak(std::optional<double> &peak, double value)
+// A sample of a launch that may be shifting: it is at full throttle, has an RPM and lies
+// far enough from RR at the start; whether it lies far enough from the other end of
+// ratio is known once the launch has ended.
+struct Candidate
 {
-    if (!std::isnan(value) && (!peak || value > *peak))
-        peak = value;
-}
+    std::size_t k;
+    double rr;
+    double rpm;
+};
 
-// Works out everything of the launch s ... e but its bounds; `rpms` is scratch room.
-void measureLaunch(const LogSeries &series, const LaunchParameters &parameters, Launch &launch,
-                   std::vector<double> &rpms)
+// Follows the launch that starts at launch.start to its end and works out all of it, in
+// one pass over its samples; `candidates` and `rpms` are scratch room.
+void followLaunch(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, Launch &launch,
+                  std::vector<Candidate> &candidates, std::vector<double> &rpms)
 {
-    const std::vector<double> &vss = series.data_VSS;
-    const std::vector<double> &rpm = series.data_RPM;
-    const std::vector<double> &rr = series.data_RR;
-    const std::vector<double> &tps = series.data_TPS;
+    const double *vss = series.data_VSS.data();
+    const double *rpm = series.data_RPM.data();
+    const double *rr = series.data_RR.data();
+    const double *tps = series.data_TPS.data();
     const std::size_t s = launch.start;
-    const std::size_t e = launch.end;
+    const double r0 = rr[s];
+    const std::size_t marks = parameters.marks.size();
 
     launch.engagementRpm = valueOf(rpm[s]);
-    launch.toMark.assign(parameters.marks.size(), std::nullopt);
-    const double r0 = rr[s];
+    launch.toMark.assign(marks, std::nullopt);
+    candidates.clear();
     double farthest = std::nan("");
     double farthestDistance = -1.0;
+    double peakVss = -std::numeric_limits<double>::infinity();
+    double peakRpm = -std::numeric_limits<double>::infinity();
+    bool anyVss = false;
+    bool anyRpm = false;
     std::size_t mark = 0;
-    for (std::size_t k = s; k <= e; ++k) {
-        raisePeak(launch.peakVss, vss[k]);
-        raisePeak(launch.peakRpm, rpm[k]);
-        while (mark < parameters.marks.size() && vss[k] >= parameters.marks[mark])
+    std::size_t k = s;
+    do {
+        const double v = vss[k];
+        const double r = rpm[k];
+        const double ratio = rr[k];
+        if (v >= peakVss) {
+            peakVss = v;
+            anyVss = true;
+        }
+        if (r >= peakRpm) {
+            peakRpm = r;
+            anyRpm = true;
+        }
+        while (mark < marks && v >= parameters.marks[mark])
             launch.toMark[mark++] = k - s;
-        const double distance = std::fabs(rr[k] - r0);
+        const double distance = std::fabs(ratio - r0);
         if (distance > farthestDistance) {
             farthestDistance = distance;
-            farthest = rr[k];
+            farthest = ratio;
         }
-    }
+        if (tps[k] >= parameters.fullThrottle && !std::isnan(r) && distance >= shiftingDistance)
+            candidates.push_back({k, ratio, r});
+        ++k;
+    } while (k < n && !(tps[k] < parameters.launchThrottle || vss[k] <= parameters.moving));
+    launch.end = k - 1;
+    if (anyVss)
+        launch.peakVss = peakVss;
+    if (anyRpm)
+        launch.peakRpm = peakRpm;
 
     rpms.clear();
     std::size_t first = 0;
     std::size_t last = 0;
-    if (!std::isnan(r0)) {
-        for (std::size_t k = s; k <= e; ++k) {
-            if (tps[k] >= parameters.fullThrottle && !std::isnan(rpm[k]) && std::fabs(rr[k] - r0) >= shiftingDistance
-                && std::fabs(rr[k] - farthest) >= shiftingDistance) {
-                if (rpms.empty())
-                    first = k;
-                last = k;
-                rpms.push_back(rpm[k]);
-            }
+    for (const Candidate &candidate : candidates) {
+        if (std::fabs(candidate.rr - farthest) >= shiftingDistance) {
+            if (rpms.empty())
+                first = candidate.k;
+            last = candidate.k;
+            rpms.push_back(candidate.rpm);
         }
     }
     launch.shiftingSamples = rpms.size();
@@ -101,35 +128,78 @@ void appendValue(std::string &out, const std::optional<double> &value)
 
 } // namespace
 
-std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters &parameters)
+namespace {
+
+// The launches that start in [from, to), given whether the nearest sample before `from`
+// with a VSS stood still. A launch never runs past a sample that stands still, so it may
+// run past `to` only where `to` is n.
+std::vector<Launch> launchesBetween(const LogSeries &series, const LaunchParameters &parameters, std::size_t n,
+                                    std::size_t from, std::size_t to, bool standing)
 {
-    const std::vector<double> &vss = series.data_VSS;
-    const std::vector<double> &tps = series.data_TPS;
-    const std::size_t n = std::min({series.size(), vss.size(), tps.size(), series.data_RPM.size(), series.data_RR.size()});
+    const double *vss = series.data_VSS.data();
+    const double *tps = series.data_TPS.data();
     std::vector<Launch> launches;
+    std::vector<Candidate> candidates;
     std::vector<double> rpms;
-    // The nearest earlier sample with a VSS that is not NaN: whether there is one, and
-    // whether it stood still.
-    bool standing = false;
-    for (std::size_t k = 0; k < n;) {
-        if (k >= 1 && standing && vss[k] > parameters.moving && tps[k] >= parameters.launchThrottle) {
+    for (std::size_t k = from; k < to;) {
+        const double v = vss[k];
+        if (k >= 1 && standing && v > parameters.moving && tps[k] >= parameters.launchThrottle) {
             Launch launch;
             launch.start = k;
-            std::size_t next = k + 1;
-            while (next < n && !(tps[next] < parameters.launchThrottle || vss[next] <= parameters.moving))
-                ++next;
-            launch.end = next - 1;
-            measureLaunch(series, parameters, launch, rpms);
+            followLaunch(series, parameters, n, launch, candidates, rpms);
+            k = launch.end + 1;
             launches.push_back(std::move(launch));
             // Every VSS of a launch that is not NaN lies above the moving speed.
             standing = false;
-            k = next;
             continue;
         }
-        if (!std::isnan(vss[k]))
-            standing = vss[k] <= parameters.moving;
+        if (!std::isnan(v))
+            standing = v <= parameters.moving;
         ++k;
     }
+    return launches;
+}
+
+// Below this many samples a log is searched on one thread.
+constexpr std::size_t samplesPerThread = std::size_t(1) << 20;
+
+} // namespace
+
+std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters &parameters)
+{
+    const std::size_t n = std::min({series.size(), series.data_VSS.size(), series.data_TPS.size(),
+                                    series.data_RPM.size(), series.data_RR.size()});
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), n / samplesPerThread);
+    if (threads <= 1)
+        return launchesBetween(series, parameters, n, 0, n, false);
+
+    // A sample that stands still ends every launch and begins the search afresh, whatever
+    // came before it: the log splits at such samples into parts searched side by side.
+    const double *vss = series.data_VSS.data();
+    std::vector<std::size_t> bounds {0};
+    for (std::size_t i = 1; i < threads; ++i) {
+        std::size_t k = std::max(bounds.back() + 1, n * i / threads);
+        while (k < n && !(vss[k] <= parameters.moving))
+            ++k;
+        if (k >= n)
+            break;
+        bounds.push_back(k);
+    }
+    bounds.push_back(n);
+    std::vector<std::vector<Launch>> parts(bounds.size() - 1);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            workers.emplace_back([&, i] {
+                parts[i] = launchesBetween(series, parameters, n, bounds[i], bounds[i + 1], true);
+            });
+        }
+        parts[0] = launchesBetween(series, parameters, n, 0, bounds[1], false);
+    }
+    std::vector<Launch> launches = std::move(parts[0]);
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        launches.insert(launches.end(), std::make_move_iterator(parts[i].begin()), std::make_move_iterator(parts[i].end()));
     return launches;
 }
 
