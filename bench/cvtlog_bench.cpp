@@ -19,6 +19,7 @@
 #include "cursor/cursor_lines.h"
 #include "cursor/cursor_measurement.h"
 #include "cursor/measurement_table.h"
+#include "log/launches.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
 #include "plot/infinite_line.h"
@@ -511,6 +512,21 @@ void measureSpan(benchmark::State &state, const LogFile &log)
     }
 }
 
+// --- Launches ----------------------------------------------------------------------------
+
+// Every launch of the log found with the default parameters, as after a read.
+void findLaunchesOf(benchmark::State &state, const LogFile &log)
+{
+    const auto series = seriesOf(log);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const std::vector<cvtlog::Launch> launches = cvtlog::findLaunches(*series);
+        count = launches.size();
+        benchmark::DoNotOptimize(launches.data());
+    }
+    state.counters["launches"] = double(count);
+}
+
 int memoryMode(int argc, char **argv)
 {
     if (argc != 3) {
@@ -607,6 +623,7 @@ int main(int argc, char **argv)
         add("measure_index_build", measureIndexBuild);
         add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
         add("event_loop_gap", eventLoopGap);
+        add("find_launches", findLaunchesOf);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

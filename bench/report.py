@@ -96,6 +96,9 @@ row("  / read + derive (%)",
     [fmt(100 * ms("measure_index_build", n) / ms("read_and_derive", n)) if ms("measure_index_build", n) and ms("read_and_derive", n) else "n/a"
      for n in sizes])
 row("measurement of 9 traces over a span (ms)", [fmt(ms("measure_span", n), 4) for n in sizes])
+row("finding every launch (ms)", [fmt(ms("find_launches", n), 2) for n in sizes],
+    "<= 30 ms at 10M" + ("" if "10000000" not in sizes or ms("find_launches", "10000000") is None
+                         else f": {check(ms('find_launches', '10000000') <= 30)}"))
 def counter(name, n):
     benchmark, field = name.split(":")
     return counters.get(f"{benchmark}/{n}:{field}")

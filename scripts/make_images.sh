@@ -97,6 +97,19 @@ RND="stroke-linecap round stroke-linejoin round"
     -resize 64x64 "${PNGOPTS[@]}" "PNG32:$out/mouseIcon.png"
 
 # ---------------------------------------------------------------------------
+# launches.png - 64x64 "Launches": a speed curve rising from standstill over a
+# light band, the band's shifting part darker, and a start flag at its foot.
+# ---------------------------------------------------------------------------
+"$CONVERT" -size 256x256 xc:none \
+    -stroke none -fill '#ffd58a' -draw "rectangle 56,24 236,236" \
+    -fill '#ffb040' -draw "rectangle 104,24 180,236" \
+    -fill none -stroke '#d22020' -strokewidth 14 \
+    -draw "$RND path 'M 16,216 L 56,216 C 96,216 120,150 150,110 C 176,76 204,52 244,40'" \
+    -stroke '#222222' -strokewidth 9 -draw "$RND line 56,236 56,36" \
+    -stroke none -fill '#222222' -draw "polygon 60,36 112,52 60,70" \
+    -resize 64x64 "${PNGOPTS[@]}" "PNG32:$out/launches.png"
+
+# ---------------------------------------------------------------------------
 # mouse.png - 64x64 cursor, shown at 20x20 with the hot spot at the centre:
 # a long vertical line crossed by a short tick, dark with a white outline.
 # Drawn at 4x; 127.5 is the exact middle of the 256 canvas. Widths are chosen

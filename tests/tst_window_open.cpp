@@ -488,7 +488,7 @@ void TestWindowOpen::toolTipsNameShortcuts()
 {
     JSONPLOT window;
     const QList<QAction *> actions = window.findChild<QToolBar *>()->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 3);
     for (QAction *action : actions) {
         QVERIFY(!action->shortcut().isEmpty());
         QVERIFY2(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)),

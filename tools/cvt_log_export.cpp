@@ -1,7 +1,9 @@
 // cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
 // --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
-// measurement between them; --help or -h the usage.
+// measurement between them, with --launches every pull-away found in the log; --help or
+// -h the usage.
 
+#include "log/launches.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
 #include "log/number_text.h"
@@ -16,14 +18,19 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-const char usage[] = "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
-                     "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
-                     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
-                     "  -h, --help          this help\n";
+const char usage[] =
+    "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2 | --launches [--marks 30,60,90]\n"
+    "                      [--moving 1] [--launch-throttle 10] [--full-throttle 80]]\n"
+    "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
+    "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
+    "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
+    "  -h, --help          this help\n";
 
 // Asked for, the usage goes to standard output so that it can be paged or piped; what
 // follows it answers what the usage line leaves open.
@@ -54,6 +61,10 @@ struct Options
     std::optional<Time> from;
     std::optional<Time> to;
     bool stats = false;
+    bool launches = false;
+    bool launchParameters = false; // any of --marks, --moving, --launch-throttle, --full-throttle
+    cvtlog::LaunchParameters parameters;
+    std::vector<std::string> markTexts {"30", "60", "90"};
 };
 
 // A time in seconds as the C locale writes it; infinities are times outside every log.
@@ -65,6 +76,29 @@ std::optional<double> parseTime(const QString &argument)
     if (error != std::errc() || end != text.constData() + text.size() || text.isEmpty() || std::isnan(value))
         return std::nullopt;
     return value;
+}
+
+// A finite number as the C locale writes it.
+std::optional<double> parseNumber(const QString &argument)
+{
+    const std::optional<double> value = parseTime(argument);
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+// Speed marks: positive numbers, increasing, separated by commas; each kept as written
+// for the column it names.
+bool parseMarks(const QString &argument, Options &options)
+{
+    options.parameters.marks.clear();
+    options.markTexts.clear();
+    for (const QString &text : argument.split(QLatin1Char(','))) {
+        const std::optional<double> mark = parseNumber(text);
+        if (!mark || *mark <= 0.0 || (!options.parameters.marks.empty() && *mark <= options.parameters.marks.back()))
+            return false;
+        options.parameters.marks.push_back(*mark);
+        options.markTexts.push_back(text.toStdString());
+    }
+    return true;
 }
 
 // The options, or nullopt with the reason written to standard error.
@@ -94,6 +128,29 @@ std::optional<Options> parseArguments(const QStringList &arguments)
         } else if (argument == QLatin1String("--stats")) {
             ok = !options.stats && !options.from && !options.to && time(i, options.from) && time(i, options.to);
             options.stats = true;
+        } else if (argument == QLatin1String("--launches")) {
+            ok = !options.launches;
+            options.launches = true;
+        } else if (argument == QLatin1String("--marks") || argument == QLatin1String("--moving")
+                   || argument == QLatin1String("--launch-throttle") || argument == QLatin1String("--full-throttle")) {
+            options.launchParameters = true;
+            ok = i + 1 < arguments.size();
+            if (ok) {
+                const QString &value = arguments.at(++i);
+                if (argument == QLatin1String("--marks")) {
+                    ok = parseMarks(value, options);
+                } else {
+                    const std::optional<double> number = parseNumber(value);
+                    ok = number.has_value();
+                    if (ok) {
+                        double &slot = argument == QLatin1String("--moving") ? options.parameters.moving
+                                       : argument == QLatin1String("--launch-throttle")
+                                           ? options.parameters.launchThrottle
+                                           : options.parameters.fullThrottle;
+                        slot = *number;
+                    }
+                }
+            }
         } else if (argument.startsWith(QLatin1String("--")) || argument.isEmpty()) {
             ok = false;
         } else {
@@ -104,6 +161,8 @@ std::optional<Options> parseArguments(const QStringList &arguments)
             return std::nullopt;
     }
     if (paths != 1 || bool(options.from) != bool(options.to))
+        return std::nullopt;
+    if (options.launches ? options.from.has_value() : options.launchParameters)
         return std::nullopt;
     return options;
 }
@@ -156,7 +215,9 @@ int main(int argc, char *argv[])
     }
 
     bool written;
-    if (options->stats) {
+    if (options->launches) {
+        written = writeOut(cvtlog::launchesTable(cvtlog::findLaunches(series, options->parameters), options->markTexts));
+    } else if (options->stats) {
         const cvtlog::MeasurementIndex index(result.series);
         written = writeOut(cvtlog::measurementCsv(index.measure(span)));
     } else {

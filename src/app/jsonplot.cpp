@@ -93,6 +93,16 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_mouseClick->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m_mouseClick->setToolTip(tool_tip(m_mouseClick));
     connect(m_mouseClick, &QAction::toggled, this, &JSONPLOT::set_cursor_mode);
+    m_launches = new QAction(QIcon(image_path(QStringLiteral("./image/launches.png"))), QStringLiteral("Launches"), this);
+    m_launches->setCheckable(true);
+    m_launches->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_launches->setToolTip(QStringLiteral("Launches: every pull-away with its engagement and shift RPM (%1)")
+                               .arg(m_launches->shortcut().toString(QKeySequence::NativeText)));
+    // Triggered, not toggled: the check follows the current page when the tab changes.
+    connect(m_launches, &QAction::triggered, this, [this](bool on) {
+        if (LogPage *page = current_page())
+            page->setLaunchesShown(on);
+    });
 
     // Shortcuts of the window without a button of their own.
     m_closeTab = new QAction(QStringLiteral("Close Tab"), this);
@@ -131,6 +141,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     toolBar->setObjectName(QStringLiteral("Tool Box"));
     toolBar->addAction(m_openFile);
     toolBar->addAction(m_mouseClick);
+    toolBar->addAction(m_launches);
     // Dragged out of the window, the toolbar would float over the chart.
     toolBar->setFloatable(false);
 
@@ -197,6 +208,7 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
     connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
         menu->addSeparator();
+        menu->addAction(m_launches);
         menu->addAction(m_reload);
         menu->addSeparator();
         menu->addAction(m_copyImage);
@@ -325,8 +337,10 @@ void JSONPLOT::step_tab(int step)
 void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
-    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage})
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_launches})
         action->setEnabled(open);
+    const LogPage *page = current_page();
+    m_launches->setChecked(page && page->launchesShown());
 }
 
 void JSONPLOT::dragEnterEvent(QDragEnterEvent *event)

@@ -56,7 +56,7 @@ void LogLoader::cancelAll()
     // Nothing is left to watch, even while the worker lets go of the current file.
     closeDialog();
     for (Request &request : queued)
-        deliver(request, LoadedLog{{nullptr, QString(), true}, nullptr, nullptr});
+        deliver(request, LoadedLog{{nullptr, QString(), true}, nullptr, nullptr, nullptr});
 }
 
 void LogLoader::cancelFromDialog()
@@ -101,6 +101,7 @@ PageData LoadedLog::pageData() &&
     PageData data(std::move(series));
     data.caches = std::move(caches);
     data.index = std::move(index);
+    data.launches = std::move(launches);
     return data;
 }
 
@@ -116,11 +117,12 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), nullptr, nullptr};
+        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), nullptr, nullptr, nullptr};
         if (result) {
             PageData data = prepare_page_data(result.series, &job.progress->cancel);
             result.caches = std::move(data.caches);
             result.index = std::move(data.index);
+            result.launches = std::move(data.launches);
         }
         // Should the loader go before this call is delivered, Qt deletes it with its
         // result on the loader's thread.
@@ -140,7 +142,7 @@ void LogLoader::finish(std::uint64_t id, LoadedLog result)
     // A cancel that came after the worker let go of the file still counts: the user
     // has not seen the result.
     if (request.progress->cancel)
-        result = LoadedLog{{nullptr, QString(), true}, nullptr, nullptr};
+        result = LoadedLog{{nullptr, QString(), true}, nullptr, nullptr, nullptr};
     startNext();
     if (!m_current)
         closeDialog();

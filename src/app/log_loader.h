@@ -27,6 +27,7 @@ struct LoadedLog : cvtlog::LogReadResult
 {
     std::shared_ptr<CurveCaches> caches;
     std::shared_ptr<const cvtlog::MeasurementIndex> index;
+    std::shared_ptr<const std::vector<cvtlog::Launch>> launches;
 
     // What a page is built from; the series move along with it.
     PageData pageData() &&;

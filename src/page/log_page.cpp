@@ -5,6 +5,9 @@
 #include "cursor/cursor_lines.h"
 #include "cursor/cursor_measurement.h"
 #include "cursor/measurement_table.h"
+#include "launches/launch_bands.h"
+#include "launches/launch_finder.h"
+#include "launches/launch_panel.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
@@ -20,8 +23,12 @@
 namespace {
 
 // The page's grid: the chart takes rows 0 to 44 and columns 0 to 29, the side column is
-// column 31 (column 30 stays empty).
+// column 31 (column 30 stays empty); under the chart the measurement table, then the
+// launches panel.
 constexpr int chartRows = 45;
+constexpr int launchPanelRow = chartRows + 1;
+// Where a launch's cursor lines put their readouts, in the main view's -4 ... 4.
+constexpr double launchReadoutHeight = 3.0;
 constexpr int chartColumns = 30;
 constexpr int sideColumn = 31;
 
@@ -62,6 +69,30 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_toggles, &TraceToggles::traceToggled, m_measurementTable, &MeasurementTable::setTraceShown);
     setWidgetBelowChart(m_measurementTable);
 
+    m_launchBands = new LaunchBands(m_chart->mainView(), this);
+    m_launchPanel = new LaunchPanel(this);
+    m_launchPanel->hide();
+    m_launchPanel->setMaximumHeight(220);
+    m_grid->addWidget(m_launchPanel, launchPanelRow, 0, 1, chartColumns);
+    m_launchFinder = new LaunchFinder(m_series, this);
+    connect(m_launchPanel, &LaunchPanel::parametersChanged, this,
+            [this] { m_launchFinder->find(m_launchPanel->parameters()); });
+    connect(m_launchFinder, &LaunchFinder::found, this, [this](const std::vector<cvtlog::Launch> &launches) {
+        m_launchPanel->setLaunches(launches);
+        m_launchBands->setLaunches(launches);
+    });
+    connect(m_launchPanel, &LaunchPanel::launchChosen, this, &LogPage::showLaunch);
+    connect(m_toggles, &TraceToggles::traceToggled, this, [this](const cvtlog::Trace &trace, bool shown) {
+        if (trace.isLabel())
+            m_launchBands->setVisible(shown && launchesShown());
+    });
+    if (data.launches) {
+        m_launchPanel->setLaunches(*data.launches);
+        m_launchBands->setLaunches(*data.launches);
+    } else {
+        m_launchFinder->find(m_launchPanel->parameters());
+    }
+
     const auto addKey = [this](const QKeySequence &key, auto move) {
         auto *action = new QAction(this);
         action->setShortcut(key);
@@ -91,6 +122,44 @@ void LogPage::setWidgetBelowChart(QWidget *widget)
     m_widgetBelowChart = widget;
 }
 
+void LogPage::setLaunchesShown(bool shown)
+{
+    m_launchPanel->setVisible(shown);
+    m_launchBands->setVisible(shown && m_toggles->toggle(cvtlog::traceTable.back())->isChecked());
+}
+
+bool LogPage::launchesShown() const
+{
+    return !m_launchPanel->isHidden();
+}
+
+void LogPage::showLaunch(int index)
+{
+    const std::vector<cvtlog::Launch> &launches = m_launchPanel->launches();
+    if (index < 0 || std::size_t(index) >= launches.size())
+        return;
+    const cvtlog::Launch &launch = launches[std::size_t(index)];
+    const double start = m_series->x[launch.start];
+    const double end = m_series->x[launch.end];
+    m_chart->mainView()->setXRange(start - 2.0, end + 2.0, 0.0);
+
+    plot::InfiniteLine *a = m_measurement->lineA();
+    plot::InfiniteLine *b = m_measurement->lineB();
+    if (!a && !m_cursorLines->lines().isEmpty())
+        a = m_cursorLines->lines().constLast();
+    if (a)
+        m_cursorLines->move(a, start);
+    else
+        a = m_cursorLines->place(QPointF(start, launchReadoutHeight));
+    if (b && b != a)
+        m_cursorLines->move(b, end);
+    else
+        b = m_cursorLines->place(QPointF(end, launchReadoutHeight));
+    if (a && b)
+        m_measurement->setRoles(a, b, false);
+    m_cursorLines->select(b);
+}
+
 PageState LogPage::state() const
 {
     PageState state;
@@ -111,6 +180,7 @@ PageState LogPage::state() const
     }
     state.selectedLine = int(lines.indexOf(m_cursorLines->selectedLine()));
     state.keepFitting = m_chart->keepFitting();
+    state.launchesShown = launchesShown();
     return state;
 }
 
@@ -126,6 +196,7 @@ void LogPage::restore(const PageState &state)
             m_chart->view(trace)->setYRange(range->min, range->max, 0.0);
     }
     m_chart->setKeepFitting(state.keepFitting);
+    setLaunchesShown(state.launchesShown);
 
     m_cursorLines->removeAll();
     std::vector<plot::InfiniteLine *> placed;

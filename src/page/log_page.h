@@ -9,6 +9,9 @@
 
 class CursorLines;
 class CursorMeasurement;
+class LaunchBands;
+class LaunchFinder;
+class LaunchPanel;
 class MeasurementTable;
 class QAction;
 class QGridLayout;
@@ -78,6 +81,16 @@ public:
     // "Remove all cursor lines", in the chart's context menu after the chart's own commands.
     QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
 
+    // The launches panel under the chart and the launches' bands on it; hidden at first.
+    void setLaunchesShown(bool shown);
+    bool launchesShown() const;
+    LaunchPanel *launchPanel() const { return m_launchPanel; }
+    LaunchBands *launchBands() const { return m_launchBands; }
+    // Shows launch `index` of the panel: the time window from 2 s before its start to 2 s
+    // after its end, cursor lines A and B at its start and end (the lines there moved,
+    // the ones missing placed).
+    void showLaunch(int index);
+
     // What the user has made of the page: time window, shown traces, cursor lines and
     // their roles, keep fitting, vertical ranges.
     PageState state() const;
@@ -93,6 +106,9 @@ private:
     CursorLines *m_cursorLines = nullptr;
     CursorMeasurement *m_measurement = nullptr;
     MeasurementTable *m_measurementTable = nullptr;
+    LaunchPanel *m_launchPanel = nullptr;
+    LaunchBands *m_launchBands = nullptr;
+    LaunchFinder *m_launchFinder = nullptr;
     QGridLayout *m_grid = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
     QString m_filePath;

@@ -11,5 +11,6 @@ PageData prepare_page_data(std::shared_ptr<const cvtlog::LogSeries> series, cons
         return data;
     }
     data.index = std::make_shared<const cvtlog::MeasurementIndex>(data.series);
+    data.launches = std::make_shared<const std::vector<cvtlog::Launch>>(cvtlog::findLaunches(*data.series));
     return data;
 }

@@ -1,0 +1,180 @@
+#include "test_support.h"
+
+#include "chart/trace_chart.h"
+#include "chart/trace_toggles.h"
+#include "cursor/cursor_lines.h"
+#include "cursor/cursor_measurement.h"
+#include "launches/launch_bands.h"
+#include "launches/launch_panel.h"
+#include "log/channels.h"
+#include "page/log_page.h"
+#include "plot/infinite_line.h"
+#include "plot/view_box.h"
+#include "traces/trace_table.h"
+
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QGraphicsRectItem>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+// Two pulls from a stop, each followed by a stop: samples 20 ... 59 and 120 ... 199 (the
+// second at full throttle, RR falling, so it has a shifting span).
+std::shared_ptr<const cvtlog::LogSeries> twoPulls()
+{
+    auto series = std::make_shared<cvtlog::LogSeries>();
+    for (std::size_t k = 0; k < 260; ++k) {
+        const bool first = k >= 20 && k < 60;
+        const bool second = k >= 120 && k < 200;
+        const double speed = first ? double(k - 18) : second ? double(k - 119) * 1.2 : 0.0;
+        series->x.push_back(double(k) * 0.1);
+        series->data_VSS.push_back(speed);
+        series->data_TPS.push_back(first ? 40.0 : second ? 95.0 : 0.0);
+        series->data_RR.push_back(second ? std::max(0.8, 3.0 - double(k - 120) * 0.04) : 3.0);
+        series->data_RPM.push_back(second ? 6000.0 + double(k % 7) * 10.0 : 1500.0 + speed * 20.0);
+    }
+    for (const auto &channel : cvtlog::seriesChannels) {
+        std::vector<double> &values = (*series).*channel.values;
+        values.resize(series->x.size(), 0.0);
+    }
+    return series;
+}
+
+QPixmap blankWatermark()
+{
+    QPixmap pixmap(40, 20);
+    pixmap.fill(Qt::white);
+    return pixmap;
+}
+
+} // namespace
+
+class TestLaunchPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_page.reset(); }
+
+    void clickOnARowShowsThatLaunch_data();
+    void clickOnARowShowsThatLaunch();
+    void upAndDownStepThroughTheRows();
+    void aParameterChangeFindsThemAgain();
+    void copyGivesTheTableAsText();
+    void labelHidesTheBands();
+
+private:
+    std::unique_ptr<LogPage> m_page;
+};
+
+void TestLaunchPanel::init()
+{
+    failOnAnyWarning();
+    m_page = std::make_unique<LogPage>(twoPulls(), blankWatermark());
+    m_page->resize(1200, 800);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_page->setLaunchesShown(true);
+    QTRY_COMPARE(m_page->launchPanel()->launches().size(), std::size_t(2));
+}
+
+void TestLaunchPanel::clickOnARowShowsThatLaunch_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("linesBefore");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::newRow("first launch, no lines yet") << 0 << 0 << 2.0 << 5.9;
+    QTest::newRow("second launch, one line moved") << 1 << 1 << 12.0 << 19.9;
+    QTest::newRow("second launch, A and B moved") << 1 << 3 << 12.0 << 19.9;
+}
+
+// Guards a row that does not bring its launch into view between A and B.
+void TestLaunchPanel::clickOnARowShowsThatLaunch()
+{
+    QFETCH(int, row);
+    QFETCH(int, linesBefore);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    for (int i = 0; i < linesBefore; ++i)
+        m_page->cursorLines()->place(QPointF(1.0 + i, 0.0));
+
+    QTableWidget *table = m_page->launchPanel()->table();
+    const QRect cell = table->visualItemRect(table->item(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+
+    const plot::Range window = m_page->chart()->mainView()->xRange();
+    QCOMPARE(window.min, start - 2.0);
+    QCOMPARE(window.max, end + 2.0);
+    QCOMPARE(m_page->cursorLines()->lines().size(), std::max(linesBefore, 2));
+    QVERIFY(m_page->measurement()->lineA() && m_page->measurement()->lineB());
+    QCOMPARE(m_page->measurement()->lineA()->value(), start);
+    QCOMPARE(m_page->measurement()->lineB()->value(), end);
+    const auto span = m_page->measurement()->span();
+    QVERIFY(span);
+    QCOMPARE(span->a, std::size_t(std::lround(start * 10)));
+    QCOMPARE(span->b, std::size_t(std::lround(end * 10)));
+
+    // The launch's band covers the plot from its start to the sample after its end.
+    const plot::ViewBox *view = m_page->chart()->mainView();
+    const QGraphicsRectItem *band = m_page->launchBands()->items().at(row == 0 ? 0 : 1);
+    QVERIFY(m_page->launchBands()->isVisible());
+    QCOMPARE(band->rect().left(), view->mapViewToScene(QPointF(start, 0.0)).x());
+    QCOMPARE(band->rect().right(), view->mapViewToScene(QPointF(end + 0.1, 0.0)).x());
+}
+
+void TestLaunchPanel::upAndDownStepThroughTheRows()
+{
+    QTableWidget *table = m_page->launchPanel()->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QCOMPARE(m_page->measurement()->lineA()->value(), 2.0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(m_page->measurement()->lineA()->value(), 12.0);
+    QCOMPARE(m_page->measurement()->lineB()->value(), 19.9);
+    QTest::keyClick(table, Qt::Key_Up);
+    QCOMPARE(m_page->measurement()->lineB()->value(), 5.9);
+}
+
+// Guards a parameter change that leaves the old launches standing.
+void TestLaunchPanel::aParameterChangeFindsThemAgain()
+{
+    auto *launchThrottle = m_page->launchPanel()->findChild<QDoubleSpinBox *>(QStringLiteral("launchThrottle"));
+    QVERIFY(launchThrottle);
+    launchThrottle->setValue(50.0); // the first pull, at 40 %, is no launch now
+    QTRY_COMPARE(m_page->launchPanel()->launches().size(), std::size_t(1));
+    QCOMPARE(m_page->launchPanel()->launches().front().start, std::size_t(120));
+    QCOMPARE(m_page->launchPanel()->table()->rowCount(), 1);
+    QCOMPARE(m_page->launchBands()->items().size(), std::size_t(2)); // the band and its shifting span
+}
+
+void TestLaunchPanel::copyGivesTheTableAsText()
+{
+    QTableWidget *table = m_page->launchPanel()->table();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("launch\tstart\tend\tengagement_rpm\tshift_rpm\tshift_rpm_min\tshift_rpm_max\t"
+                                         "shift_time\tt_30\tt_60\tt_90\tpeak_vss\tpeak_rpm"));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("1\t2.0\t5.9\t")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(2).startsWith(QStringLiteral("2\t12.0\t19.9\t")), qPrintable(lines.at(2)));
+}
+
+void TestLaunchPanel::labelHidesTheBands()
+{
+    QVERIFY(m_page->launchBands()->isVisible());
+    m_page->toggles()->toggle(cvtlog::traceTable.back())->click();
+    QVERIFY(!m_page->launchBands()->isVisible());
+    m_page->toggles()->toggle(cvtlog::traceTable.back())->click();
+    QVERIFY(m_page->launchBands()->isVisible());
+    m_page->setLaunchesShown(false);
+    QVERIFY(!m_page->launchBands()->isVisible());
+}
+
+QTEST_MAIN(TestLaunchPanel)
+#include "tst_launch_panel.moc"

@@ -1,0 +1,371 @@
+#include "test_support.h"
+
+#include "log/launches.h"
+#include "log/log_reader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One record of a hand-made log; ALPHA and VBAT play no part in a launch.
+struct Record
+{
+    double vss;
+    double rpm;
+    double rr;
+    double tps;
+};
+
+QByteArray number(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    return QByteArray::number(value, 'g', 17);
+}
+
+// The log as JSON: record i has TIME i. Sample 0 repeats record 0, so sample k holds
+// record k - 1.
+QByteArray logOf(const std::vector<Record> &records)
+{
+    QByteArray json = "[";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record &r = records[i];
+        json += (i ? ",\n" : "\n") + QByteArray("{\"TIME\":") + QByteArray::number(qulonglong(i)) + ",\"VSS\":"
+                + number(r.vss) + ",\"RPM\":" + number(r.rpm) + ",\"RR\":" + number(r.rr) + ",\"TPS\":" + number(r.tps)
+                + ",\"ALPHA\":0,\"VBAT\":12}";
+    }
+    return json + "]";
+}
+
+const double NaN = std::nan("");
+const QByteArray header = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,"
+                          "t_30,t_60,t_90,peak_vss,peak_rpm\n";
+
+// A full-throttle pull whose RR falls from 3.0 to 0.8: the samples at RR 2.5 ... 1.0 are
+// shifting (RR 2.96 lies too near the start, 0.8 and 0.82 too near the far end), so five
+// of them at RPM 6400, 6500, 6550, 6450, 6600; tpsAt7 is the throttle of the sixth.
+std::vector<Record> fullThrottlePull(double tpsAt7, bool rrRising = false)
+{
+    const double rr[] = {3.0, 3.0, 2.96, 2.5, 2.0, 1.5, 1.2, 1.0, 0.8, 0.82, 0.9};
+    std::vector<Record> records = {
+        {0, 1000, 0, 0}, {2, 3000, 0, 90}, {10, 5000, 0, 90}, {20, 6400, 0, 90}, {30, 6500, 0, 90},
+        {40, 6550, 0, 90}, {50, 6450, 0, 90}, {60, 6600, 0, tpsAt7}, {70, 7000, 0, 90}, {75, 7100, 0, 90},
+        {70, 2000, 0, 5},
+    };
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].rr = rrRising ? 4.0 - rr[i] : rr[i];
+    return records;
+}
+
+// The rules read literally, one launch at a time, with no shortcut: the oracle for a long
+// log, which the finder searches in parts side by side.
+std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, const cvtlog::LaunchParameters &p)
+{
+    const std::vector<double> &vss = series.data_VSS, &tps = series.data_TPS, &rpm = series.data_RPM, &rr = series.data_RR;
+    const std::size_t n = vss.size();
+    std::vector<cvtlog::Launch> launches;
+    for (std::size_t s = 1; s < n; ++s) {
+        if (!(vss[s] > p.moving && tps[s] >= p.launchThrottle))
+            continue;
+        std::size_t before = s - 1;
+        while (before > 0 && std::isnan(vss[before]))
+            --before;
+        if (!(vss[before] <= p.moving))
+            continue;
+        cvtlog::Launch launch;
+        launch.start = s;
+        std::size_t e = s + 1;
+        while (e < n && !(tps[e] < p.launchThrottle || vss[e] <= p.moving))
+            ++e;
+        launch.end = --e;
+        if (!std::isnan(rpm[s]))
+            launch.engagementRpm = rpm[s];
+        double far = NaN;
+        for (std::size_t k = s; k <= e; ++k) {
+            if (!std::isnan(rr[k]) && (std::isnan(far) || std::fabs(rr[k] - rr[s]) > std::fabs(far - rr[s])))
+                far = rr[k];
+            if (!std::isnan(vss[k]) && (!launch.peakVss || vss[k] > *launch.peakVss))
+                launch.peakVss = vss[k];
+            if (!std::isnan(rpm[k]) && (!launch.peakRpm || rpm[k] > *launch.peakRpm))
+                launch.peakRpm = rpm[k];
+        }
+        for (const double mark : p.marks) {
+            std::optional<std::size_t> at;
+            for (std::size_t k = s; k <= e && !at; ++k) {
+                if (vss[k] >= mark)
+                    at = k - s;
+            }
+            launch.toMark.push_back(at);
+        }
+        std::vector<double> shifting;
+        for (std::size_t k = s; k <= e && !std::isnan(rr[s]); ++k) {
+            if (tps[k] >= p.fullThrottle && !std::isnan(rpm[k]) && std::fabs(rr[k] - rr[s]) >= 0.05
+                && std::fabs(rr[k] - far) >= 0.05) {
+                if (shifting.empty())
+                    launch.firstShifting = k;
+                launch.lastShifting = k;
+                shifting.push_back(rpm[k]);
+            }
+        }
+        launch.shiftingSamples = shifting.size();
+        if (shifting.size() >= 5) {
+            std::sort(shifting.begin(), shifting.end());
+            const std::size_t c = shifting.size();
+            launch.shiftRpm = c % 2 ? shifting[c / 2] : (shifting[c / 2 - 1] + shifting[c / 2]) / 2.0;
+            launch.shiftRpmMin = shifting.front();
+            launch.shiftRpmMax = shifting.back();
+        } else {
+            launch.firstShifting.reset();
+            launch.lastShifting.reset();
+        }
+        launches.push_back(launch);
+        s = e;
+    }
+    return launches;
+}
+
+// A long drive of stops and pulls with RR falling under full throttle; NaN now and then.
+std::shared_ptr<const cvtlog::LogSeries> randomDrive(std::size_t samples, quint32 seed, int nanPerMille, int nanRun)
+{
+    QRandomGenerator random(seed);
+    auto series = std::make_shared<cvtlog::LogSeries>();
+    double speed = 0.0, ratio = 3.0, throttle = 0.0;
+    int phase = 0;
+    for (std::size_t k = 0; k < samples; ++k) {
+        if (random.bounded(200) == 0)
+            phase = int(random.bounded(3)); // 0 stop, 1 pull, 2 coast
+        if (phase == 0) {
+            speed = std::max(0.0, speed - 3.0);
+            throttle = random.bounded(15.0);
+            ratio = 3.0;
+        } else if (phase == 1) {
+            throttle = 60.0 + random.bounded(40.0);
+            speed += random.bounded(2.0);
+            ratio = std::max(0.8, ratio - random.bounded(0.05));
+        } else {
+            throttle = random.bounded(30.0);
+            speed = std::max(0.0, speed - random.bounded(1.0));
+        }
+        const double rpm = 1500.0 + 60.0 * speed / ratio + random.bounded(100.0);
+        series->x.push_back(double(k) * 0.1);
+        series->data_VSS.push_back(speed);
+        series->data_TPS.push_back(throttle);
+        series->data_RPM.push_back(rpm);
+        series->data_RR.push_back(ratio);
+    }
+    for (std::vector<double> *values : {&series->data_VSS, &series->data_TPS, &series->data_RPM, &series->data_RR}) {
+        for (std::size_t k = 0; k < samples; ++k) {
+            if (int(random.bounded(1000)) < nanPerMille) {
+                for (std::size_t j = k; j < std::min(samples, k + std::size_t(nanRun)); ++j)
+                    (*values)[j] = NaN;
+            }
+        }
+    }
+    return series;
+}
+
+} // namespace
+
+class TestLaunches : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void handWorkedLogs_data();
+    void handWorkedLogs();
+    void badOptions_data();
+    void badOptions();
+    void longLogsFollowTheRules_data();
+    void longLogsFollowTheRules();
+
+private:
+    QString write(const QByteArray &content);
+    bool run(const QStringList &arguments, int *exitCode, QByteArray *out, QByteArray *err);
+
+    QTemporaryDir m_dir;
+    QString m_program;
+    int m_files = 0;
+};
+
+void TestLaunches::initTestCase()
+{
+    failOnAnyWarning();
+    QVERIFY(m_dir.isValid());
+    m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/cvt-log-export");
+    QVERIFY(QFile::exists(m_program));
+}
+
+QString TestLaunches::write(const QByteArray &content)
+{
+    const QString path = m_dir.filePath(QStringLiteral("log%1.json").arg(++m_files));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+bool TestLaunches::run(const QStringList &arguments, int *exitCode, QByteArray *out, QByteArray *err)
+{
+    QProcess process;
+    process.start(m_program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return false;
+    *exitCode = process.exitCode();
+    *out = process.readAllStandardOutput();
+    *err = process.readAllStandardError();
+    return true;
+}
+
+void TestLaunches::handWorkedLogs_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected");
+
+    const std::vector<Record> rolling = {{0, 900, 3.0, 0}, {0, 1200, 3.0, 15}, {5, 2000, 2.9, 20}, {12, 2500, 2.5, 30},
+                                         {35, 3000, 2.0, 40}};
+
+    QTest::newRow("a log that starts moving has no launch")
+        << logOf({{5, 2000, 2, 20}, {6, 2100, 2, 20}, {7, 2200, 2, 20}}) << QStringList() << header;
+    QTest::newRow("a launch that never ends, no full throttle")
+        << logOf(rolling) << QStringList() << header + "1,0.3,0.5,2000,,,,,0.2,,,35,3000\n";
+    QTest::newRow("marks of our own, written as given")
+        << logOf(rolling) << QStringList {QStringLiteral("--marks"), QStringLiteral("10,30.0")}
+        << QByteArray("launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,t_10,t_30.0,"
+                      "peak_vss,peak_rpm\n1,0.3,0.5,2000,,,,,0.1,0.2,35,3000\n");
+    QTest::newRow("a moving speed above the first speeds moves the start")
+        << logOf(rolling) << QStringList {QStringLiteral("--moving"), QStringLiteral("6")}
+        << header + "1,0.4,0.5,2500,,,,,0.1,,,35,3000\n";
+    QTest::newRow("five shifting samples, RR falling")
+        << logOf(fullThrottlePull(85)) << QStringList() << header + "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100\n";
+    QTest::newRow("five shifting samples, RR rising")
+        << logOf(fullThrottlePull(85, true)) << QStringList()
+        << header + "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100\n";
+    QTest::newRow("four shifting samples give no shift speed")
+        << logOf(fullThrottlePull(70)) << QStringList() << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100\n";
+    QTest::newRow("a full throttle of 90 leaves four shifting samples")
+        << logOf(fullThrottlePull(85)) << QStringList {QStringLiteral("--full-throttle"), QStringLiteral("90")}
+        << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100\n";
+    {
+        std::vector<Record> six = fullThrottlePull(85);
+        six[2].rr = 2.9; // 0.1 from the start: shifting, at RPM 5000
+        QTest::newRow("six shifting samples: the mean of the middle two")
+            << logOf(six) << QStringList() << header + "1,0.2,1.0,3000,6475,5000,6600,0.6,0.3,0.6,,75,7100\n";
+    }
+    QTest::newRow("NaN in VSS before the start")
+        << logOf({{0, 900, 3, 0}, {NaN, 900, 3, 0}, {NaN, 1000, 3, 20}, {5, 2000, 2.9, 20}, {0, 900, 3, 0}})
+        << QStringList() << header + "1,0.4,0.4,2000,,,,,,,,5,2000\n";
+    QTest::newRow("NaN in VSS, RPM and RR inside a launch")
+        << logOf({{0, 900, 3, 0}, {5, 2000, 2.9, 50}, {NaN, NaN, NaN, 50}, {40, 4000, 2.0, 50}, {0.5, 1000, 3, 50}})
+        << QStringList() << header + "1,0.2,0.4,2000,,,,,0.2,,,40,4000\n";
+    QTest::newRow("a mark reached at the start sample")
+        << logOf({{0, 900, 3, 0}, {35, 2500, 2.5, 30}, {0, 900, 3, 0}}) << QStringList()
+        << header + "1,0.2,0.2,2500,,,,,0.0,,,35,2500\n";
+    QTest::newRow("two launches back to back")
+        << logOf({{0, 900, 3, 0}, {5, 2000, 2.9, 20}, {10, 2500, 2.8, 5}, {0.5, 1000, 3, 0}, {4, 1800, 2.9, 30},
+                  {8, 2200, 2.8, 30}})
+        << QStringList() << header + "1,0.2,0.2,2000,,,,,,,,5,2000\n2,0.5,0.6,1800,,,,,,,,8,2200\n";
+}
+
+// Guards each rule of a launch, checked against values worked out by hand, and the export
+// tool's CSV of them byte for byte.
+void TestLaunches::handWorkedLogs()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+
+    const QString path = write(log);
+    QVERIFY(!path.isEmpty());
+    int exitCode = -1;
+    QByteArray out, err;
+    QVERIFY(run(QStringList {path, QStringLiteral("--launches")} + options, &exitCode, &out, &err));
+    QCOMPARE(err, QByteArray());
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(out, expected);
+
+    if (!options.isEmpty())
+        return;
+    const cvtlog::LogReadResult read = cvtlog::read_log_json(std::string_view(log.constData(), std::size_t(log.size())));
+    QVERIFY2(read, qPrintable(read.error));
+    const std::vector<cvtlog::Launch> launches = cvtlog::findLaunches(*read.series);
+    QCOMPARE(QByteArray::fromStdString(cvtlog::launchesTable(launches, {"30", "60", "90"})), expected);
+    for (const cvtlog::Launch &launch : launches) {
+        QCOMPARE(launch.firstShifting.has_value(), launch.shiftRpm.has_value());
+        if (launch.firstShifting) {
+            QVERIFY(*launch.firstShifting >= launch.start && *launch.lastShifting <= launch.end);
+            QVERIFY(*launch.lastShifting - *launch.firstShifting + 1 >= launch.shiftingSamples);
+        }
+    }
+}
+
+void TestLaunches::badOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("a mark of zero") << QStringList {"--launches", "--marks", "0,30"};
+    QTest::newRow("a negative mark") << QStringList {"--launches", "--marks", "-30"};
+    QTest::newRow("a mark that is not a number") << QStringList {"--launches", "--marks", "30,fast"};
+    QTest::newRow("marks not increasing") << QStringList {"--launches", "--marks", "30,30"};
+    QTest::newRow("an empty mark") << QStringList {"--launches", "--marks", "30,,60"};
+    QTest::newRow("marks missing") << QStringList {"--launches", "--marks"};
+    QTest::newRow("a throttle missing") << QStringList {"--launches", "--full-throttle"};
+    QTest::newRow("a throttle that is not a number") << QStringList {"--launches", "--launch-throttle", "ten"};
+    QTest::newRow("an unknown option") << QStringList {"--launches", "--launch"};
+    QTest::newRow("launch options without --launches") << QStringList {"--moving", "2"};
+    QTest::newRow("launches of a span") << QStringList {"--launches", "--from", "1", "--to", "2"};
+    QTest::newRow("launches twice") << QStringList {"--launches", "--launches"};
+}
+
+// Guards a bad launch option being taken, or answered with anything but the usage and 2.
+void TestLaunches::badOptions()
+{
+    QFETCH(QStringList, options);
+    const QString path = write(logOf({{0, 900, 3, 0}, {5, 2000, 2.9, 20}}));
+    int exitCode = -1;
+    QByteArray out, err;
+    QVERIFY(run(QStringList {path} + options, &exitCode, &out, &err));
+    QCOMPARE(exitCode, 2);
+    QCOMPARE(out, QByteArray());
+    QVERIFY2(err.startsWith("usage: cvt-log-export"), err.constData());
+}
+
+void TestLaunches::longLogsFollowTheRules_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("nanPerMille");
+    QTest::addColumn<int>("nanRun");
+    QTest::newRow("no NaN") << 1u << 0 << 1;
+    QTest::newRow("a NaN in one sample of a hundred") << 2u << 10 << 1;
+    QTest::newRow("runs of forty NaN") << 3u << 1 << 40;
+}
+
+// Guards the log searched in parts side by side (long logs) finding other launches than
+// the rules give, at the parts' seams above all.
+void TestLaunches::longLogsFollowTheRules()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, nanPerMille);
+    QFETCH(int, nanRun);
+    const auto series = randomDrive(std::size_t(5) << 19, seed, nanPerMille, nanRun);
+    const cvtlog::LaunchParameters parameters;
+    const std::vector<cvtlog::Launch> expected = launchesByTheRules(*series, parameters);
+    QVERIFY(expected.size() > 1000);
+    const std::vector<cvtlog::Launch> found = cvtlog::findLaunches(*series, parameters);
+    QCOMPARE(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (!(found[i] == expected[i]))
+            QFAIL(qPrintable(QStringLiteral("launch %1 (start %2) differs").arg(i + 1).arg(expected[i].start)));
+    }
+}
+
+QTEST_MAIN(TestLaunches)
+#include "tst_launches.moc"
