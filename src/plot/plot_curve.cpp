@@ -204,9 +204,9 @@ public:
 
     Series x;
     Series y;
-    // The group given to the constructor, or ownGroup.
+    // The group given to the constructor, or ownGroup when none was.
     CurveGroup *group = nullptr;
-    CurveGroup ownGroup;
+    std::unique_ptr<CurveGroup> ownGroup;
     QPen pen;
     QPen strokePen;
     int passes = 1;
@@ -255,7 +255,11 @@ PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, C
     : QGraphicsObject(parent)
     , d(std::make_unique<Private>())
 {
-    d->group = group ? group : &d->ownGroup;
+    if (!group) {
+        d->ownGroup = std::make_unique<CurveGroup>();
+        group = d->ownGroup.get();
+    }
+    d->group = group;
     d->x = std::move(x);
     d->y = std::move(y);
     if (blocks.isBuilt() && blocks.size() == d->count())
