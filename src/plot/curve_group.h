@@ -16,11 +16,16 @@ namespace plot {
 // axis, or an axis that has gone, is worked out anew. A curve given no group keeps one of
 // its own.
 //
-// A group outlives the curves it serves, and is used on the thread that paints them.
+// The curves keep a pointer to their group: it must outlive them, and be used only on the
+// thread that paints them.
 class CurveGroup
 {
 public:
     using Series = std::shared_ptr<const std::vector<double>>;
+
+    CurveGroup() = default;
+    CurveGroup(const CurveGroup &) = delete;
+    CurveGroup &operator=(const CurveGroup &) = delete;
 
     // Whether the first count values of x are all finite.
     bool allFiniteX(const Series &x, std::size_t count);
