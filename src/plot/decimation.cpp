@@ -56,7 +56,7 @@ MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allF
 constexpr std::size_t shortSpan = 16;
 
 // The extremes of n values, NaN and the infinities left out, for n below shortSpan.
-MinMaxBlocks::Extremes shortExtremes(const double *p, std::size_t n)
+inline MinMaxBlocks::Extremes shortExtremes(const double *p, std::size_t n)
 {
     const kernels::ExtremePositions at = kernels::firstExtremePositions(p, n);
     if (at.low == n)

@@ -92,22 +92,24 @@ LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
 // The first of n values equal to a or b; n when none is.
 inline std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
 {
-    std::size_t i = 0;
 #ifdef CVTLOG_PLOT_SSE2
     const __m128d va = _mm_set1_pd(a);
     const __m128d vb = _mm_set1_pd(b);
+    std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
         const __m128d v = _mm_loadu_pd(p + i);
         const int hits = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(v, va), _mm_cmpeq_pd(v, vb)));
         if (hits)
             return i + ((hits & 1) ? 0 : 1);
     }
-#endif
-    for (; i < n; ++i) {
+    return i < n && (p[i] == a || p[i] == b) ? i : n;
+#else
+    for (std::size_t i = 0; i < n; ++i) {
         if (p[i] == a || p[i] == b)
             return i;
     }
     return n;
+#endif
 }
 
 // Where the first least and the first greatest finite value lie among n values; both n
