@@ -1,4 +1,5 @@
 #include "plot/bar_cover.h"
+#include "plot/curve_group.h"
 #include "plot/pixel_clip.h"
 #include "plot/plot_curve.h"
 #include "plot/view_box.h"
@@ -11,8 +12,10 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 using plot::PixelBar;
+using plot::Range;
 
 namespace {
 
@@ -42,6 +45,60 @@ std::vector<PixelBar> randomBars(int columns, int rows, int presentPercent, int 
         bars.push_back({c, std::min(a, b), std::max(a, b) + 1});
     }
     return bars;
+}
+
+// A curve, and which of two views with their own time windows draws it.
+struct Layer
+{
+    plot::PlotCurve::Series x;
+    plot::PlotCurve::Series y;
+    QColor colour;
+    int window = 0;
+};
+
+// What the layers' curves draw, each in its view's window and then with both windows
+// panned by a fraction of a pixel column, and the curves' data bounds. The curves are of
+// group when given (which outlives them), each on its own otherwise.
+struct Drawn
+{
+    std::vector<QImage> images;
+    std::vector<std::pair<Range, Range>> bounds;
+};
+
+Drawn drawLayers(const std::vector<Layer> &layers, const Range (&windows)[2], plot::CurveGroup *group)
+{
+    const QSize size(240, 120);
+    QGraphicsScene scene;
+    plot::ViewBox *views[2];
+    for (plot::ViewBox *&view : views) {
+        view = new plot::ViewBox;
+        scene.addItem(view);
+        view->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+        view->setYRange(-120.0, 120.0);
+    }
+    Drawn drawn;
+    for (const Layer &layer : layers) {
+        QPen pen(layer.colour, 2.0);
+        pen.setCosmetic(true);
+        auto *curve = new plot::PlotCurve(layer.x, layer.y, pen, plot::MinMaxBlocks(), group);
+        views[layer.window]->addItem(curve);
+        Range x;
+        Range y;
+        if (curve->dataBounds(&x, &y))
+            drawn.bounds.emplace_back(x, y);
+    }
+    for (const double shift : {0.0, 0.37}) {
+        for (int w = 0; w < 2; ++w) {
+            const double step = shift * windows[w].span() / size.width();
+            views[w]->setXRange(windows[w].min + step, windows[w].max + step);
+        }
+        QImage image = blank(size, 1.0);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));
+        painter.end();
+        drawn.images.push_back(image);
+    }
+    return drawn;
 }
 
 } // namespace
@@ -310,6 +367,61 @@ private slots:
                     QCOMPARE(drawn.pixel(column, row) == qRgb(255, 255, 255),
                              expected.pixel(column, row) == qRgb(255, 255, 255));
         }
+    }
+
+    void groupedCurvesDrawAsAlone_data()
+    {
+        QTest::addColumn<bool>("axisEach");
+        QTest::addColumn<bool>("unequalLengths");
+        QTest::addColumn<bool>("twoWindows");
+        QTest::addColumn<bool>("nanTime");
+        QTest::newRow("one time axis, one window") << false << false << false << false;
+        QTest::newRow("a time axis each") << true << false << false << false;
+        QTest::newRow("one time axis, series of different lengths") << false << true << false << false;
+        QTest::newRow("one time axis, two windows") << false << false << true << false;
+        QTest::newRow("a time axis each, the last starting with NaN") << true << false << false << true;
+    }
+    // Guards curves sharing what they work out of their time axis through a group taking
+    // another curve's columns or bounds: of another axis, length or window.
+    void groupedCurvesDrawAsAlone()
+    {
+        QFETCH(bool, axisEach);
+        QFETCH(bool, unequalLengths);
+        QFETCH(bool, twoWindows);
+        QFETCH(bool, nanTime);
+        const std::size_t count = 6000;
+        const QColor colours[] = {QColor(200, 30, 60), QColor(30, 120, 200), QColor(40, 160, 40)};
+        std::vector<Layer> layers;
+        plot::PlotCurve::Series sharedX;
+        for (int k = 0; k < 3; ++k) {
+            const double spacing = axisEach ? 1.0 + 0.1 * k : 1.0;
+            auto x = std::make_shared<std::vector<double>>();
+            auto y = std::make_shared<std::vector<double>>();
+            std::mt19937 random(unsigned(21 + k));
+            std::normal_distribution<double> noise(0.0, 1.0);
+            double level = 0.0;
+            const std::size_t length = unequalLengths ? count - std::size_t(k) * 1500 : count;
+            for (std::size_t i = 0; i < count; ++i) {
+                x->push_back(double(i) * spacing + 0.37);
+                level += noise(random);
+                if (i < length)
+                    y->push_back(level + (i % 89 == 0 ? 40.0 : 0.0));
+            }
+            if (nanTime && k == 2)
+                (*x)[0] = qQNaN();
+            if (!sharedX || axisEach)
+                sharedX = std::move(x);
+            layers.push_back({sharedX, std::move(y), colours[k], twoWindows ? k % 2 : 0});
+        }
+        const Range windows[2] = {{0.0, double(count)}, {0.25 * count, 0.6 * count}};
+
+        plot::CurveGroup group;
+        const Drawn grouped = drawLayers(layers, windows, &group);
+        const Drawn alone = drawLayers(layers, windows, nullptr);
+        QCOMPARE(grouped.bounds, alone.bounds);
+        QCOMPARE(grouped.images.size(), alone.images.size());
+        for (std::size_t i = 0; i < grouped.images.size(); ++i)
+            QCOMPARE(grouped.images[i], alone.images[i]);
     }
 };
 

@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 using plot::ColumnExtent;
 using plot::MinMaxBlocks;
+
+Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
@@ -95,6 +98,41 @@ std::vector<ColumnExtent> bruteForce(const Series &s, double left, double width,
         }
     }
     return out;
+}
+
+// count values of one sign, their magnitudes stepping through 1 ... 7, a NaN and an
+// infinity among them, with the given values at the given places.
+std::vector<double> awayFromZero(std::size_t count, double sign,
+                                 std::initializer_list<std::pair<std::size_t, double>> placed)
+{
+    std::vector<double> values(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = sign * double(1 + i % 7);
+    values[count / 3] = qQNaN();
+    values[count / 2] = sign * qInf();
+    for (const auto &[at, value] : placed)
+        values[at] = value;
+    return values;
+}
+
+// The plain definition: the first least and the first greatest finite value.
+MinMaxBlocks::Extremes plainExtremes(const std::vector<double> &values, std::size_t begin, std::size_t end)
+{
+    MinMaxBlocks::Extremes e;
+    std::size_t minAt = 0;
+    std::size_t maxAt = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!std::isfinite(values[i]))
+            continue;
+        if (e.empty || values[i] < values[minAt])
+            minAt = i;
+        if (e.empty || values[i] > values[maxAt])
+            maxAt = i;
+        e.empty = false;
+    }
+    if (!e.empty)
+        e = {values[minAt], values[maxAt], minAt <= maxAt, false};
+    return e;
 }
 
 } // namespace
@@ -274,6 +312,67 @@ private slots:
             QCOMPARE(fast.min, y[minAt]);
             QCOMPARE(fast.max, y[maxAt]);
             QCOMPARE(fast.minFirst, minAt <= maxAt);
+        }
+    }
+
+    void zeroExtremesKeepTheFirstSign_data()
+    {
+        QTest::addColumn<std::vector<double>>("values");
+        // Read from the second value to the one before the last: through the cache, that
+        // makes partial blocks at both ends. Fewer than sixteen are read in one pass.
+        QTest::newRow("few values, +0 before -0 as the minimum") << awayFromZero(8, 1.0, {{2, 0.0}, {5, -0.0}});
+        QTest::newRow("few values, -0 before +0 as the minimum") << awayFromZero(8, 1.0, {{2, -0.0}, {5, 0.0}});
+        QTest::newRow("few values, -0 before +0 as the maximum") << awayFromZero(8, -1.0, {{1, -0.0}, {6, 0.0}});
+        QTest::newRow("few values, only zeros") << std::vector<double>{1.0, -0.0, qQNaN(), 0.0, -qInf(), -0.0, 1.0};
+        QTest::newRow("a zero minimum after the maximum, +0 first")
+            << awayFromZero(300, 1.0, {{5, 50.0}, {70, 0.0}, {141, -0.0}});
+        QTest::newRow("a zero minimum after the maximum, -0 first")
+            << awayFromZero(300, 1.0, {{5, 50.0}, {70, -0.0}, {141, 0.0}});
+        QTest::newRow("a zero maximum after the minimum, -0 first")
+            << awayFromZero(300, -1.0, {{6, -50.0}, {64, -0.0}, {203, 0.0}});
+        QTest::newRow("a zero maximum after the minimum, +0 first")
+            << awayFromZero(300, -1.0, {{6, -50.0}, {64, 0.0}, {203, -0.0}});
+        QTest::newRow("a zero minimum before the maximum, -0 first")
+            << awayFromZero(300, 1.0, {{33, -0.0}, {200, 0.0}, {250, 50.0}});
+        QTest::newRow("zeros in a partial block, -0 first") << awayFromZero(300, 1.0, {{2, -0.0}, {3, 0.0}, {9, 50.0}});
+        std::vector<double> zeros(300);
+        for (std::size_t i = 0; i < zeros.size(); ++i)
+            zeros[i] = i % 5 == 4 ? qQNaN() : i % 3 == 1 ? -0.0 : 0.0;
+        QTest::newRow("many zeros, -0 first") << zeros;
+    }
+    // Guards a zero extreme reported with the sign of a later zero, or with a sign none of
+    // the zeros has (-0.0 + 0.0 is +0.0).
+    void zeroExtremesKeepTheFirstSign()
+    {
+        QFETCH(std::vector<double>, values);
+        const std::size_t begin = 1;
+        const std::size_t end = values.size() - 1;
+        const MinMaxBlocks::Extremes expected = plainExtremes(values, begin, end);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(expected.min == 0.0 || expected.max == 0.0);
+        std::vector<double> x(values.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = double(i);
+        for (const std::size_t blockSize : {std::size_t(0), std::size_t(4)}) {
+            const MinMaxBlocks blocks = blockSize > 0 ? MinMaxBlocks(values.data(), values.size(), blockSize)
+                                                      : MinMaxBlocks();
+            const MinMaxBlocks::Extremes range = blocks.extremes(values.data(), begin, end);
+            std::vector<ColumnExtent> column;
+            plot::decimateColumns(x.data(), values.data(), values.size(), blocks, double(begin), double(end - begin), 1,
+                                  column);
+            QCOMPARE(column.size(), std::size_t(1));
+            const std::pair<const char *, MinMaxBlocks::Extremes> found[] = {
+                {"range", range}, {"column", {column[0].min, column[0].max, column[0].minFirst, false}}};
+            for (const auto &[what, fast] : found) {
+                const QString where = QStringLiteral("%1, block size %2").arg(QLatin1String(what)).arg(blockSize);
+                QVERIFY2(!fast.isEmpty(), qPrintable(where));
+                QVERIFY2(fast.min == expected.min && fast.max == expected.max && fast.minFirst == expected.minFirst,
+                         qPrintable(where));
+                QVERIFY2(std::signbit(fast.min) == std::signbit(expected.min),
+                         qPrintable(where + QStringLiteral(": sign of the minimum")));
+                QVERIFY2(std::signbit(fast.max) == std::signbit(expected.max),
+                         qPrintable(where + QStringLiteral(": sign of the maximum")));
+            }
         }
     }
 

@@ -124,7 +124,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         plot::MinMaxBlocks blocks;
         if (caches)
             blocks = std::move(caches->blocks[trace.view - 1]);
-        m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen, std::move(blocks));
+        m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen, std::move(blocks), &m_curveGroup);
         view(trace)->addItem(m_curves[trace.view - 1]);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/series.h"
+#include "plot/curve_group.h"
 #include "plot/view_range.h"
 
 #include <QObject>
@@ -127,6 +128,9 @@ private:
     void timeWindowChanged(plot::Range x);
 
     QWidget *m_page;
+    // What the curves work out of the time axis they share. The curves go with the plot
+    // widget, in the destructor's body, before it does.
+    plot::CurveGroup m_curveGroup;
     plot::PlotWidget *m_plotWidget = nullptr;
     plot::PlotItem *m_mainPlot = nullptr;
     plot::GraphicsLayout *m_grid = nullptr;

@@ -1,10 +1,10 @@
 #include "plot/decimation.h"
 
+#include "plot/simd_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <emmintrin.h>
 
 namespace plot {
 
@@ -12,77 +12,13 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// The least and greatest of some finite values; low > high when there are none.
-struct LowHigh
-{
-    double low;
-    double high;
-
-    bool holds(double value) const { return value == low || value == high; }
-};
+using kernels::LowHigh;
 
 constexpr LowHigh none{inf, -inf};
 
 LowHigh combined(LowHigh a, LowHigh b)
 {
     return {b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high};
-}
-
-// The least and greatest finite values among n values, two to an SSE2 register: v + (v - v)
-// is v for a finite v and NaN otherwise, and minpd / maxpd keep their second operand where
-// the first is NaN. Values known to be finite (Checked false) skip that work. A zero may
-// come out with the wrong sign; callers take the value itself from the series.
-template<bool Checked = true>
-LowHigh finiteLowHigh(const double *p, std::size_t n, bool *allFinite = nullptr)
-{
-    __m128d low0 = _mm_set1_pd(inf);
-    __m128d low1 = low0;
-    __m128d high0 = _mm_set1_pd(-inf);
-    __m128d high1 = high0;
-    // Lanes that met a value that is not finite (v - v is NaN).
-    __m128d other = _mm_setzero_pd();
-    const auto add = [&other](__m128d v, __m128d &low, __m128d &high) {
-        if constexpr (Checked) {
-            const __m128d zeroOrNaN = _mm_sub_pd(v, v);
-            other = _mm_or_pd(other, _mm_cmpunord_pd(zeroOrNaN, zeroOrNaN));
-            v = _mm_add_pd(v, zeroOrNaN);
-        }
-        low = _mm_min_pd(v, low);
-        high = _mm_max_pd(v, high);
-    };
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        add(_mm_loadu_pd(p + i), low0, high0);
-        add(_mm_loadu_pd(p + i + 2), low1, high1);
-    }
-    if (i + 2 <= n) {
-        add(_mm_loadu_pd(p + i), low0, high0);
-        i += 2;
-    }
-    if (i < n)
-        add(_mm_load1_pd(p + i), low1, high1);
-    low0 = _mm_min_pd(low0, low1);
-    high0 = _mm_max_pd(high0, high1);
-    low0 = _mm_min_sd(low0, _mm_unpackhi_pd(low0, low0));
-    high0 = _mm_max_sd(high0, _mm_unpackhi_pd(high0, high0));
-    if (allFinite)
-        *allFinite = _mm_movemask_pd(other) == 0;
-    return {_mm_cvtsd_f64(low0), _mm_cvtsd_f64(high0)};
-}
-
-// The first of n values equal to a or b; n when none is.
-std::size_t firstEqual(const double *p, std::size_t n, double a, double b)
-{
-    const __m128d va = _mm_set1_pd(a);
-    const __m128d vb = _mm_set1_pd(b);
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const __m128d v = _mm_loadu_pd(p + i);
-        const int hits = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(v, va), _mm_cmpeq_pd(v, vb)));
-        if (hits)
-            return i + ((hits & 1) ? 0 : 1);
-    }
-    return i < n && (p[i] == a || p[i] == b) ? i : n;
 }
 
 // The extremes of values whose least and greatest finite ones are all's; firstOf(a, b)
@@ -110,7 +46,8 @@ MinMaxBlocks::Extremes orderedExtremes(LowHigh all, FirstOf firstOf)
 // whether every value is finite.
 MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allFinite = nullptr)
 {
-    return orderedExtremes(finiteLowHigh(p, n, allFinite), [&](double a, double b) { return p[firstEqual(p, n, a, b)]; });
+    return orderedExtremes(kernels::finiteLowHigh(p, n, allFinite),
+                           [&](double a, double b) { return p[kernels::firstEqual(p, n, a, b)]; });
 }
 
 // Below this many values a span is read once, keeping where its extremes are, instead of
@@ -119,29 +56,12 @@ MinMaxBlocks::Extremes valuesExtremes(const double *p, std::size_t n, bool *allF
 constexpr std::size_t shortSpan = 16;
 
 // The extremes of n values, NaN and the infinities left out, for n below shortSpan.
-MinMaxBlocks::Extremes shortExtremes(const double *p, std::size_t n)
+inline MinMaxBlocks::Extremes shortExtremes(const double *p, std::size_t n)
 {
-    // Strict comparisons keep the first of equal values (and of zeros of either sign).
-    // v + (v - v) turns the infinities into NaN, which minsd / maxsd pass over and which
-    // comigt finds neither above nor below anything (comilt would take it as below). No
-    // branch depends on the values.
-    __m128d low = _mm_set_sd(inf);
-    __m128d high = _mm_set_sd(-inf);
-    std::size_t lowAt = n;
-    std::size_t highAt = n;
-    for (std::size_t i = 0; i < n; ++i) {
-        __m128d v = _mm_load_sd(p + i);
-        v = _mm_add_sd(v, _mm_sub_sd(v, v));
-        const std::size_t lower = std::size_t(_mm_comigt_sd(low, v));
-        const std::size_t higher = std::size_t(_mm_comigt_sd(v, high));
-        lowAt = lower * i + (1 - lower) * lowAt;
-        highAt = higher * i + (1 - higher) * highAt;
-        low = _mm_min_sd(v, low);
-        high = _mm_max_sd(v, high);
-    }
-    if (lowAt == n)
+    const kernels::ExtremePositions at = kernels::firstExtremePositions(p, n);
+    if (at.low == n)
         return {};
-    return {p[lowAt], p[highAt], lowAt <= highAt, false};
+    return {p[at.low], p[at.high], at.low <= at.high, false};
 }
 
 // The extremes of n values read one by one, NaN and the infinities left out.
@@ -195,7 +115,7 @@ struct BlockCodec
 // A range is read as a partial block of values (the head), whole blocks of the cache, and
 // another partial block (the tail), in the order they occur. A block's two doubles are in
 // the order of its extremes' first occurrences, and a block without finite values is two
-// NaN, which minpd / maxpd pass over.
+// NaN, which the search for extremes passes over.
 class RangeQuery
 {
 public:
@@ -254,19 +174,10 @@ public:
             m_tail = fetched(values + begin, end - begin);
             return;
         }
-        __m128d low = _mm_set1_pd(inf);
-        __m128d high = _mm_set1_pd(-inf);
-        for (int run = 0; run < runCount; ++run) {
-            const double *block = levels[runs[run].level] + 2 * runs[run].first;
-            for (const double *stop = block + 2 * runs[run].count; block != stop; block += 2) {
-                const __m128d extremes = _mm_loadu_pd(block);
-                low = _mm_min_pd(extremes, low);
-                high = _mm_max_pd(extremes, high);
-            }
-        }
-        low = _mm_min_sd(low, _mm_unpackhi_pd(low, low));
-        high = _mm_max_sd(high, _mm_unpackhi_pd(high, high));
-        m_whole = {_mm_cvtsd_f64(low), _mm_cvtsd_f64(high)};
+        kernels::PairsLowHigh whole;
+        for (int run = 0; run < runCount; ++run)
+            whole.add(levels[runs[run].level] + 2 * runs[run].first, runs[run].count);
+        m_whole = whole.result();
         // The values of a partial block are read only where they could hold an extreme
         // of the range, or one as great: not where the block's own extremes (of a
         // superset of them) lie strictly within those of the whole blocks. Most ranges
@@ -308,7 +219,8 @@ private:
     {
         if (span.count == 0)
             return none;
-        return span.finite ? finiteLowHigh<false>(span.data, span.count) : finiteLowHigh(span.data, span.count);
+        return span.finite ? kernels::finiteLowHigh<false>(span.data, span.count)
+                           : kernels::finiteLowHigh(span.data, span.count);
     }
     // The head, the whole blocks and the tail.
     using Parts = LowHigh[3];
@@ -328,19 +240,19 @@ private:
     {
         const auto mayHold = [a, b](LowHigh part) { return part.holds(a) || part.holds(b); };
         if (mayHold(parts[0])) {
-            const std::size_t at = firstEqual(m_head.data, m_head.count, a, b);
+            const std::size_t at = kernels::firstEqual(m_head.data, m_head.count, a, b);
             if (at < m_head.count)
                 return m_head.data[at];
         }
         if (mayHold(parts[1])) {
             for (int run = 0; run < m_runCount; ++run) {
                 const double *blocks = m_levels[m_runs[run].level] + 2 * m_runs[run].first;
-                const std::size_t at = firstEqual(blocks, 2 * m_runs[run].count, a, b);
+                const std::size_t at = kernels::firstEqual(blocks, 2 * m_runs[run].count, a, b);
                 if (at < 2 * m_runs[run].count)
                     return blocks[at];
             }
         }
-        const std::size_t at = firstEqual(m_tail.data, m_tail.count, a, b);
+        const std::size_t at = kernels::firstEqual(m_tail.data, m_tail.count, a, b);
         return at < m_tail.count ? m_tail.data[at] : 0.0;
     }
 
@@ -405,7 +317,7 @@ MinMaxBlocks::Extremes MinMaxBlocks::extremes(const double *values, std::size_t 
 bool allFinite(const double *values, std::size_t count)
 {
     bool finite = true;
-    finiteLowHigh(values, count, &finite);
+    kernels::finiteLowHigh(values, count, &finite);
     return finite;
 }
 

@@ -1,6 +1,7 @@
 #include "plot/plot_curve.h"
 
 #include "plot/bar_cover.h"
+#include "plot/curve_group.h"
 #include "plot/decimation.h"
 #include "plot/pixel_clip.h"
 #include "plot/view_range.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <tuple>
 
 namespace plot {
 
@@ -26,46 +26,6 @@ bool finitePoint(double x, double y)
 
 // How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
 constexpr double boundsReach = 1000.0;
-
-// What was last worked out from a time axis and some parameters, kept for the next curve
-// that asks with the same: the curves of a chart share their x and ask in turn. A series
-// that has gone never matches. Curves are built and painted on one thread.
-template<typename Key, typename Value>
-class LastOfSeries
-{
-public:
-    template<typename Make>
-    Value &get(const PlotCurve::Series &x, const Key &key, Make make)
-    {
-        if (m_x.lock() != x || !(m_key == key)) {
-            make(m_value);
-            m_x = x;
-            m_key = key;
-        }
-        return m_value;
-    }
-
-private:
-    std::weak_ptr<const std::vector<double>> m_x;
-    Key m_key{};
-    Value m_value{};
-};
-
-// Whether all of x is finite, as a time axis is.
-bool allFiniteX(const PlotCurve::Series &x, std::size_t count)
-{
-    static LastOfSeries<std::size_t, bool> last;
-    return last.get(x, count, [&](bool &finite) { finite = allFinite(x->data(), count); });
-}
-
-// Where the pixel columns of a decimated paint begin and end along x: the same for all
-// curves drawn against one x in one view.
-ColumnPlan &columnPlan(const PlotCurve::Series &x, std::size_t count, double left, double width, int columns)
-{
-    static LastOfSeries<std::tuple<std::size_t, double, double, int>, ColumnPlan> last;
-    return last.get(x, {count, left, width, columns},
-                    [&](ColumnPlan &plan) { plan.find(x->data(), count, left, width, columns); });
-}
 
 } // namespace
 
@@ -85,7 +45,7 @@ public:
     {
         const std::size_t n = count();
         hasBounds = false;
-        if (n > 0 && allFiniteX(x, n)) {
+        if (n > 0 && group->allFiniteX(x, n)) {
             // x ascending and finite throughout (a time axis): the bounds are the finite
             // extremes of y and the times of the first and last finite y. A curve that
             // draws and was given no cache builds the one drawing needs on the way, one
@@ -244,6 +204,9 @@ public:
 
     Series x;
     Series y;
+    // The group given to the constructor, or ownGroup when none was.
+    CurveGroup *group = nullptr;
+    std::unique_ptr<CurveGroup> ownGroup;
     QPen pen;
     QPen strokePen;
     int passes = 1;
@@ -283,9 +246,20 @@ PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, QGraphicsItem *parent)
 }
 
 PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, QGraphicsItem *parent)
+    : PlotCurve(std::move(x), std::move(y), pen, std::move(blocks), nullptr, parent)
+{
+}
+
+PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, CurveGroup *group,
+                     QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , d(std::make_unique<Private>())
 {
+    if (!group) {
+        d->ownGroup = std::make_unique<CurveGroup>();
+        group = d->ownGroup.get();
+    }
+    d->group = group;
     d->x = std::move(x);
     d->y = std::move(y);
     if (blocks.isBuilt() && blocks.size() == d->count())
@@ -458,8 +432,8 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     } else {
         if (!d->blocks.isBuilt())
             d->blocks = MinMaxBlocks(y, n);
-        decimateColumns(y, n, d->blocks, columnPlan(d->x, n, left, columnWidth, columns), d->nextColumns,
-                        &d->columns);
+        ColumnPlan &plan = d->group->columnPlan(d->x, n, left, columnWidth, columns);
+        decimateColumns(y, n, d->blocks, plan, d->nextColumns, &d->columns);
         std::swap(d->columns, d->nextColumns);
         const double width = std::max(d->pen.widthF(), 1.0);
         const ColumnExtent *previous = nullptr;

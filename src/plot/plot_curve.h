@@ -12,6 +12,8 @@
 
 namespace plot {
 
+class CurveGroup;
+
 // A curve of y against x, drawn with a cosmetic pen.
 //
 // The series are shared, never copied: the curve keeps them alive. x must be sorted
@@ -34,6 +36,11 @@ public:
     // y's first min(x->size(), y->size()) values: the curve takes it instead of making
     // its own. A cache of another length is dropped.
     PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, QGraphicsItem *parent = nullptr);
+    // The same, one of the curves drawn against x that share what they work out of it
+    // through group (not taken over: it must outlive the curve). Without a group the
+    // curve works it out for itself.
+    PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, CurveGroup *group,
+              QGraphicsItem *parent = nullptr);
     ~PlotCurve() override;
 
     const Series &xData() const;
