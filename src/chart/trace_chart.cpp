@@ -34,8 +34,7 @@ const QSizeF minimumPlotSize(300.0, 200.0);
 
 TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
                        CurveCaches *caches)
-    : QObject(page)
-    , m_page(page)
+    : m_page(page)
     , m_views(cvtlog::traceCount, nullptr)
     , m_axes(cvtlog::traceCount, nullptr)
     , m_curves(cvtlog::traceCount, nullptr)
@@ -55,6 +54,9 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     }
 
     m_plotWidget = new plot::PlotWidget(page);
+    // The chart goes with its plot widget, after the scene and every curve in it: the
+    // curves share the chart's column plan to their end.
+    setParent(m_plotWidget);
     m_plotWidget->setObjectName(QStringLiteral("lineplot"));
     m_plotWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_plotWidget->setBackground(QColor(QStringLiteral("#FFFFFF")));

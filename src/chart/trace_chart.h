@@ -55,9 +55,8 @@ class ViewBox;
 // The plot widget keeps a minimum size at which the main view's plotting rectangle is at
 // least 300 x 200 px, whatever room the axes' labels take.
 //
-// The chart and its plot widget are Qt children of `page`, the plot widget made after
-// the chart, so that the chart goes first; the plot widget's scene takes every view,
-// axis and curve with it.
+// The plot widget is a Qt child of `page`, and the chart a Qt child of its plot widget: it
+// goes with the widget, after the scene has taken every view, axis and curve with it.
 class TraceChart : public QObject
 {
     Q_OBJECT

@@ -38,9 +38,9 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     : QWidget(parent)
     , m_series(std::move(data.series))
 {
-    // Every part is a Qt child of the page and goes with it, in the order made: the chart
-    // (which keeps no item of its own), the plot widget with its scene and every item in
-    // it, then the parts that only point at those items.
+    // Every part is a Qt child of the page (the chart through its plot widget) and goes
+    // with it, in the order made: the plot widget with its scene, every item in it and
+    // then the chart, then the parts that only point at those items.
     m_chart = new TraceChart(m_series, watermark, this, data.caches.get());
     m_cursorLines = new CursorLines(m_chart->mainView(), m_series, this);
     connect(m_chart, &TraceChart::clicked, this,
