@@ -356,6 +356,9 @@ void TestExportTool::span_data()
     QTest::newRow("before the log") << "-3" << "0.2" << 0 << 2 << QStringList{"-3"};
     QTest::newRow("after the log") << "0.8" << "1e6" << 8 << 10 << QStringList{"1e6"};
     QTest::newRow("infinities") << "-inf" << "inf" << 0 << 10 << QStringList{"-inf", "inf"};
+    QTest::newRow("beyond a double, as the infinities") << "-1e400" << "1e400" << 0 << 10 << QStringList{"-1e400", "1e400"};
+    QTest::newRow("the largest doubles") << "-1e308" << "1e308" << 0 << 10 << QStringList{"-1e308", "1e308"};
+    QTest::newRow("below the smallest double: next to zero") << "1e-400" << "0.2" << 0 << 2 << QStringList();
     QTest::newRow("empty after clamping: both before") << "-5" << "-1" << 0 << 0 << QStringList{"-5", "-1"};
 }
 

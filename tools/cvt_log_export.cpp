@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -73,7 +74,17 @@ std::optional<double> parseTime(const QString &argument)
     const QByteArray text = argument.toUtf8();
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), value);
-    if (error != std::errc() || end != text.constData() + text.size() || text.isEmpty() || std::isnan(value))
+    if (text.isEmpty() || end != text.constData() + text.size() || std::isnan(value))
+        return std::nullopt;
+    // A number too large for a double lies outside every log, as inf and 1e308 do; one
+    // too small for a double (a negative exponent) is a time next to zero.
+    if (error == std::errc::result_out_of_range) {
+        const qsizetype exponent = std::max(text.indexOf('e'), text.indexOf('E'));
+        if (exponent >= 0 && text.at(exponent + 1) == '-')
+            return 0.0;
+        return text.startsWith('-') ? -HUGE_VAL : HUGE_VAL;
+    }
+    if (error != std::errc())
         return std::nullopt;
     return value;
 }
