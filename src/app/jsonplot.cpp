@@ -94,6 +94,16 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_mouseClick->setToolTip(tool_tip(m_mouseClick));
     connect(m_mouseClick, &QAction::toggled, this, &JSONPLOT::set_cursor_mode);
 
+    m_shiftCurve = new QAction(QIcon(image_path(QStringLiteral("./image/shiftcurve.png"))),
+                               QStringLiteral("Shift Curve"), this);
+    m_shiftCurve->setCheckable(true);
+    m_shiftCurve->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_shiftCurve->setToolTip(tool_tip(m_shiftCurve));
+    connect(m_shiftCurve, &QAction::toggled, this, [this](bool on) {
+        if (LogPage *page = current_page())
+            page->setShiftCurveShown(on);
+    });
+
     // Shortcuts of the window without a button of their own.
     m_closeTab = new QAction(QStringLiteral("Close Tab"), this);
     m_closeTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -116,7 +126,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
     connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
-    addActions({m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
+    addActions({m_shiftCurve, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
@@ -131,6 +141,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     toolBar->setObjectName(QStringLiteral("Tool Box"));
     toolBar->addAction(m_openFile);
     toolBar->addAction(m_mouseClick);
+    toolBar->addAction(m_shiftCurve);
     // Dragged out of the window, the toolbar would float over the chart.
     toolBar->setFloatable(false);
 
@@ -196,6 +207,7 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
     page->setCursorMode(m_mouseClick->isChecked());
     connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
+        menu->addAction(m_shiftCurve);
         menu->addSeparator();
         menu->addAction(m_reload);
         menu->addSeparator();
@@ -325,8 +337,10 @@ void JSONPLOT::step_tab(int step)
 void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
-    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage})
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve})
         action->setEnabled(open);
+    const QSignalBlocker blocker(m_shiftCurve);
+    m_shiftCurve->setChecked(current_page() && current_page()->shiftCurveShown());
 }
 
 void JSONPLOT::dragEnterEvent(QDragEnterEvent *event)

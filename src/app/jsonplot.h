@@ -76,6 +76,7 @@ public:
     QAction *openFileAction() const { return m_openFile; }     // Ctrl+O
     QAction *mouseClickAction() const { return m_mouseClick; } // Ctrl+M
     QAction *copyImageAction() const { return m_copyImage; }
+    QAction *shiftCurveAction() const { return m_shiftCurve; } // Ctrl+K, checkable
 
     // Shows nothing: the window's only toolbar is not to be hidden by a stray right click.
     QMenu *createPopupMenu() override;
@@ -117,6 +118,7 @@ private:
 
     QAction *m_openFile = nullptr;
     QAction *m_mouseClick = nullptr;
+    QAction *m_shiftCurve = nullptr;
     QAction *m_closeTab = nullptr;    // Ctrl+W
     QAction *m_nextTab = nullptr;     // Ctrl+Tab
     QAction *m_previousTab = nullptr; // Ctrl+Shift+Tab
