@@ -207,6 +207,7 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
     page->setCursorMode(m_mouseClick->isChecked());
     connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
+        menu->addSeparator();
         menu->addAction(m_shiftCurve);
         menu->addSeparator();
         menu->addAction(m_reload);
