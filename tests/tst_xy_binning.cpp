@@ -103,6 +103,8 @@ private slots:
     void binsMatchBruteForce();
     void edgesAndOutsideHandWorked();
     void threadsGiveTheSameBins();
+    void summaryIndexMatchesAPass_data();
+    void summaryIndexMatchesAPass();
     void nearestOccupiedPixel_data();
     void nearestOccupiedPixel();
     void paintedColoursAndDots();
@@ -162,8 +164,8 @@ void TestXyBinning::binsMatchBruteForce()
     std::size_t k = 0;
     for (const auto &[pixel, p] : ref.pixels) {
         QCOMPARE((long long)bins.occupied[k], pixel);
-        QCOMPARE(bins.count[std::size_t(pixel)], p.count);
-        QCOMPARE(bins.sample[std::size_t(pixel)], p.sample);
+        QCOMPARE(bins.count(std::size_t(pixel)), p.count);
+        QCOMPARE(bins.sample(std::size_t(pixel)), p.sample);
         QVERIFY(std::abs(bins.meanColour(std::size_t(pixel)) - p.sum / p.count) <= 1e-9 * (1.0 + std::abs(p.sum)));
         ++k;
     }
@@ -211,12 +213,12 @@ void TestXyBinning::edgesAndOutsideHandWorked()
     const xy::XyBins bins = xy::binSamples(s, grid);
     // (3.0, 4.1) and (3.2, 4.9) share column 3, row 5 (5.9 and 5.1 units from the top).
     QCOMPARE(bins.occupied, (std::vector<std::uint32_t> {0, 53, 99}));
-    QCOMPARE(bins.count[0], 2u);
+    QCOMPARE(bins.count(0), 2u);
     QCOMPARE(bins.meanColour(0), 2.0);
-    QCOMPARE(bins.sample[0], std::size_t(2));
-    QCOMPARE(bins.count[53], 2u);
+    QCOMPARE(bins.sample(0), std::size_t(2));
+    QCOMPARE(bins.count(53), 2u);
     QCOMPARE(bins.meanColour(53), 15.0);
-    QCOMPARE(bins.sample[53], std::size_t(7));
+    QCOMPARE(bins.sample(53), std::size_t(7));
 }
 
 void TestXyBinning::threadsGiveTheSameBins()
@@ -228,11 +230,81 @@ void TestXyBinning::threadsGiveTheSameBins()
     for (int threads : {2, 3, 8}) {
         const xy::XyBins many = xy::binSamples(s, grid, threads);
         QCOMPARE(many.occupied, one.occupied);
-        QCOMPARE(many.count, one.count);
-        QCOMPARE(many.sample, one.sample);
+        QCOMPARE(many.pixels.size(), one.pixels.size());
+        for (std::size_t pixel = 0; pixel < one.pixels.size(); ++pixel) {
+            QCOMPARE(many.count(pixel), one.count(pixel));
+            QCOMPARE(many.sample(pixel), one.sample(pixel));
+        }
         for (std::uint32_t pixel : one.occupied)
             QVERIFY(std::abs(many.meanColour(pixel) - one.meanColour(pixel)) <= 1e-9);
+        const xy::XySummary summary = xy::summarize(s, threads);
+        QCOMPARE(summary.shown, xy::summarize(s).shown);
+        QCOMPARE(summary.leftOut, xy::summarize(s).leftOut);
+        QCOMPARE(*summary.x, *xy::summarize(s).x);
+        QCOMPARE(*summary.colour, *xy::summarize(s).colour);
+        xy::XySamples whole = s;
+        whole.begin = 0;
+        const xy::XySummary indexed = xy::XySummaryIndex(whole, threads).summarize(s);
+        QCOMPARE(indexed.shown, summary.shown);
+        QCOMPARE(indexed.y, summary.y);
     }
+
+    // Bins made again into the memory of earlier ones, on another grid, are those made afresh.
+    xy::XyBins reused = xy::binSamples(s, grid, 4);
+    for (const xy::XyGrid &other : {xy::XyGrid {{10.0, 60.0}, {-20.0, 0.0}, 33, 150}, grid,
+                                    xy::XyGrid {{0.0, 100.0}, {-50.0, 50.0}, 5, 5}}) {
+        reused = xy::binSamples(s, other, 4, std::move(reused));
+        const xy::XyBins fresh = xy::binSamples(s, other, 1);
+        QCOMPARE(reused.occupied, fresh.occupied);
+        QCOMPARE(reused.pixels.size(), fresh.pixels.size());
+        for (std::size_t pixel = 0; pixel < fresh.pixels.size(); ++pixel) {
+            QCOMPARE(reused.count(pixel), fresh.count(pixel));
+            QCOMPARE(reused.sample(pixel), fresh.sample(pixel));
+        }
+    }
+}
+
+void TestXyBinning::summaryIndexMatchesAPass_data()
+{
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("colourMode"); // 0 trace, 1 time, 2 none
+
+    const int block = int(xy::XySummaryIndex::blockSize);
+    QTest::newRow("everything") << 0 << 10 * block + 77 << 0;
+    QTest::newRow("inside one block") << block + 3 << block + 500 << 0;
+    QTest::newRow("exactly one block") << 2 * block << 3 * block << 0;
+    QTest::newRow("across blocks, ragged ends") << block - 1 << 7 * block + 1 << 0;
+    QTest::newRow("the tail after the last whole block") << 9 * block + 5 << 10 * block + 77 << 1;
+    QTest::newRow("empty") << 3 * block << 3 * block << 0;
+    QTest::newRow("single sample") << 4 * block << 4 * block + 1 << 2;
+    QTest::newRow("by time, across blocks") << 500 << 6 * block + 20 << 1;
+}
+
+void TestXyBinning::summaryIndexMatchesAPass()
+{
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(int, colourMode);
+    const Data d = randomData(10 * xy::XySummaryIndex::blockSize + 77, 5u, 3);
+    xy::XySamples whole {d.x.data(), d.y.data(), colourMode == 0 ? d.c.data() : nullptr, colourMode == 1, 0, d.x.size()};
+    for (int threads : {1, 3}) {
+        const xy::XySummaryIndex index(whole, threads);
+        xy::XySamples s = whole;
+        s.begin = std::size_t(begin);
+        s.end = std::size_t(end);
+        QVERIFY(index.isFor(s));
+        const xy::XySummary expected = xy::summarize(s);
+        const xy::XySummary got = index.summarize(s);
+        QCOMPARE(got.shown, expected.shown);
+        QCOMPARE(got.leftOut, expected.leftOut);
+        QCOMPARE(got.x, expected.x);
+        QCOMPARE(got.y, expected.y);
+        QCOMPARE(got.colour, expected.colour);
+    }
+    xy::XySamples other = whole;
+    other.y = d.c.data();
+    QVERIFY(!xy::XySummaryIndex(whole).isFor(other));
 }
 
 void TestXyBinning::nearestOccupiedPixel_data()

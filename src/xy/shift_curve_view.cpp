@@ -339,7 +339,16 @@ void ShiftCurveView::fit()
 void ShiftCurveView::updateBins()
 {
     if (m_summaryDue) {
-        m_summary = summarize(samples());
+        const XySamples selection = samples();
+        // Made once per choice of X, Y and colour; each change of the selection after it
+        // reads the blocks and the samples at its ends only.
+        if (!m_index.isFor(selection)) {
+            XySamples whole = selection;
+            whole.begin = 0;
+            whole.end = m_series->size();
+            m_index = XySummaryIndex(whole, QThread::idealThreadCount());
+        }
+        m_summary = m_index.summarize(selection);
         m_summaryDue = false;
         m_binsDue = true;
         const QLocale english(QLocale::English);
@@ -363,7 +372,7 @@ void ShiftCurveView::rebin()
 {
     m_binsDue = false;
     const XyGrid grid = m_canvas->grid(m_xRange, m_yRange);
-    m_bins = binSamples(samples(), grid, QThread::idealThreadCount());
+    m_bins = binSamples(samples(), grid, QThread::idealThreadCount(), std::move(m_bins));
     const std::optional<plot::Range> colourRange = m_colour->currentIndex() == oneColour ? std::nullopt : m_summary.colour;
     const int dot = std::max(2, int(std::lround(dotSize * m_canvas->devicePixelRatioF())));
     const std::vector<QRgb> pixels = paintBins(m_bins, colourRange, oneColourRgb, dot);
@@ -424,7 +433,7 @@ std::optional<std::size_t> ShiftCurveView::sampleNear(const QPointF &canvasPos, 
                                                    (canvasPos.y() - r.top()) * ratio, radius * ratio);
     if (pixel < 0)
         return std::nullopt;
-    return m_bins.sample[std::size_t(pixel)];
+    return m_bins.sample(std::size_t(pixel));
 }
 
 QString ShiftCurveView::sampleText(std::size_t sample) const

@@ -41,24 +41,25 @@ struct GridMap
     }
 };
 
-struct Accumulator
-{
-    std::vector<std::uint32_t> count;
-    std::vector<double> colourSum;
-    std::vector<std::size_t> sample;
+using Accumulator = std::vector<XyBins::Pixel>;
 
-    explicit Accumulator(std::size_t pixels)
-        : count(pixels, 0)
-        , colourSum(pixels, 0.0)
-        , sample(pixels, 0)
-    {
-    }
-};
+// Runs work(part, from, to) on parts of [begin, end), the first on the calling thread.
+template <typename Work>
+void inParts(std::size_t begin, std::size_t end, std::size_t parts, Work work)
+{
+    const std::size_t n = end - begin;
+    const auto bound = [=](std::size_t p) { return p == parts ? end : begin + n / parts * p; };
+    std::vector<std::jthread> workers;
+    for (std::size_t p = 1; p < parts; ++p)
+        workers.emplace_back([&work, &bound, p] { work(p, bound(p), bound(p + 1)); });
+    work(0, bound(0), bound(1));
+}
 
 template <typename ColourOf>
 void binRange(const XySamples &s, const GridMap &map, std::size_t from, std::size_t to, Accumulator &acc,
               ColourOf colourOf)
 {
+    XyBins::Pixel *pixels = acc.data();
     for (std::size_t i = from; i < to; ++i) {
         const double c = colourOf(i);
         if (!std::isfinite(c))
@@ -66,9 +67,10 @@ void binRange(const XySamples &s, const GridMap &map, std::size_t from, std::siz
         const long long pixel = map.pixelOf(s.x[i], s.y[i]);
         if (pixel < 0)
             continue;
-        ++acc.count[std::size_t(pixel)];
-        acc.colourSum[std::size_t(pixel)] += c;
-        acc.sample[std::size_t(pixel)] = i;
+        XyBins::Pixel &p = pixels[pixel];
+        ++p.count;
+        p.colourSum += c;
+        p.sample = std::uint32_t(i);
     }
 }
 
@@ -84,7 +86,7 @@ void binInto(const XySamples &s, const GridMap &map, std::size_t from, std::size
 }
 
 // Below this many samples a thread of its own costs more than it saves.
-constexpr std::size_t samplesPerThread = 400000;
+constexpr std::size_t samplesPerThread = 250000;
 
 } // namespace
 
@@ -97,33 +99,123 @@ double XySamples::colourAt(std::size_t i) const
     return std::nan("");
 }
 
-XySummary summarize(const XySamples &s)
+namespace {
+
+using Block = XySummaryIndex::Block;
+
+template <typename ColourOf>
+void scan(const XySamples &s, Block &into, std::size_t from, std::size_t to, ColourOf colourOf)
 {
-    XySummary summary;
+    std::size_t shown = 0;
     double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY, cMin = INFINITY, cMax = -INFINITY;
-    for (std::size_t i = s.begin; i < s.end; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const double px = s.x[i];
         const double py = s.y[i];
-        const double c = s.colour ? s.colour[i] : (s.byTime ? double(i) * 0.1 : 0.0);
-        if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(c)) {
-            ++summary.leftOut;
-            continue;
-        }
-        ++summary.shown;
-        xMin = std::min(xMin, px);
-        xMax = std::max(xMax, px);
-        yMin = std::min(yMin, py);
-        yMax = std::max(yMax, py);
-        cMin = std::min(cMin, c);
-        cMax = std::max(cMax, c);
+        const double c = colourOf(i);
+        // A NaN or an infinity in any of them makes the sum NaN; finite values give 0.
+        const bool ok = (px - px) + (py - py) + (c - c) == 0.0;
+        shown += ok;
+        xMin = ok && px < xMin ? px : xMin;
+        xMax = ok && px > xMax ? px : xMax;
+        yMin = ok && py < yMin ? py : yMin;
+        yMax = ok && py > yMax ? py : yMax;
+        cMin = ok && c < cMin ? c : cMin;
+        cMax = ok && c > cMax ? c : cMax;
     }
+    into.shown += shown;
+    into.xMin = std::min(into.xMin, xMin);
+    into.xMax = std::max(into.xMax, xMax);
+    into.yMin = std::min(into.yMin, yMin);
+    into.yMax = std::max(into.yMax, yMax);
+    into.cMin = std::min(into.cMin, cMin);
+    into.cMax = std::max(into.cMax, cMax);
+}
+
+void scan(const XySamples &s, Block &into, std::size_t from, std::size_t to)
+{
+    if (s.colour)
+        scan(s, into, from, to, [&s](std::size_t i) { return s.colour[i]; });
+    else if (s.byTime)
+        scan(s, into, from, to, [](std::size_t i) { return double(i) * 0.1; });
+    else
+        scan(s, into, from, to, [](std::size_t) { return 0.0; });
+}
+
+void merge(Block &into, const Block &block)
+{
+    into.shown += block.shown;
+    into.xMin = std::min(into.xMin, block.xMin);
+    into.xMax = std::max(into.xMax, block.xMax);
+    into.yMin = std::min(into.yMin, block.yMin);
+    into.yMax = std::max(into.yMax, block.yMax);
+    into.cMin = std::min(into.cMin, block.cMin);
+    into.cMax = std::max(into.cMax, block.cMax);
+}
+
+XySummary summaryOf(const XySamples &s, const Block &all)
+{
+    XySummary summary;
+    summary.shown = all.shown;
+    summary.leftOut = s.size() - all.shown;
     if (summary.shown) {
-        summary.x = plot::Range {xMin, xMax};
-        summary.y = plot::Range {yMin, yMax};
+        summary.x = plot::Range {all.xMin, all.xMax};
+        summary.y = plot::Range {all.yMin, all.yMax};
         if (s.hasColour())
-            summary.colour = plot::Range {cMin, cMax};
+            summary.colour = plot::Range {all.cMin, all.cMax};
     }
     return summary;
+}
+
+std::size_t partsFor(std::size_t samples, int threads)
+{
+    return std::clamp<std::size_t>(samples / samplesPerThread, 1, std::size_t(std::max(threads, 1)));
+}
+
+} // namespace
+
+XySummary summarize(const XySamples &s, int threads)
+{
+    std::vector<Block> parts(partsFor(s.size(), threads));
+    inParts(s.begin, std::max(s.begin, s.end), parts.size(),
+            [&](std::size_t p, std::size_t from, std::size_t to) { scan(s, parts[p], from, to); });
+    Block all;
+    for (const Block &part : parts)
+        merge(all, part);
+    return summaryOf(s, all);
+}
+
+XySummaryIndex::XySummaryIndex(const XySamples &whole, int threads)
+    : m_whole(whole)
+{
+    const std::size_t blocks = whole.end / blockSize;
+    m_blocks.resize(blocks);
+    const std::size_t parts = partsFor(whole.end, threads);
+    inParts(0, blocks, parts, [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b)
+            scan(whole, m_blocks[b], b * blockSize, (b + 1) * blockSize);
+    });
+}
+
+bool XySummaryIndex::isFor(const XySamples &s) const
+{
+    return s.x == m_whole.x && s.y == m_whole.y && s.colour == m_whole.colour && s.byTime == m_whole.byTime;
+}
+
+XySummary XySummaryIndex::summarize(const XySamples &s) const
+{
+    Block all;
+    const std::size_t end = std::max(s.begin, s.end);
+    const std::size_t firstBlock = (s.begin + blockSize - 1) / blockSize;
+    const std::size_t endBlock = std::min(end / blockSize, m_blocks.size());
+    if (firstBlock >= endBlock) {
+        scan(s, all, s.begin, end);
+        return summaryOf(s, all);
+    }
+    scan(s, all, s.begin, firstBlock * blockSize);
+    for (std::size_t b = firstBlock; b < endBlock; ++b)
+        merge(all, m_blocks[b]);
+    scan(s, all, endBlock * blockSize, end);
+    return summaryOf(s, all);
 }
 
 long long XyGrid::pixelOf(double px, double py) const
@@ -136,7 +228,7 @@ long long XyBins::nearestOccupied(double column, double row, double radius) cons
 {
     const int width = grid.width;
     const int height = grid.height;
-    if (count.empty() || !(radius >= 0.0) || !std::isfinite(column) || !std::isfinite(row))
+    if (pixels.empty() || !(radius >= 0.0) || !std::isfinite(column) || !std::isfinite(row))
         return -1;
     const int c0 = std::max(0, int(std::floor(column - radius)));
     const int c1 = std::min(width - 1, int(std::ceil(column + radius)));
@@ -147,7 +239,7 @@ long long XyBins::nearestOccupied(double column, double row, double radius) cons
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const std::size_t pixel = std::size_t(r) * std::size_t(width) + std::size_t(c);
-            if (!count[pixel])
+            if (!pixels[pixel].count)
                 continue;
             // Distance to the pixel's centre.
             const double dx = c + 0.5 - column;
@@ -162,50 +254,41 @@ long long XyBins::nearestOccupied(double column, double row, double radius) cons
     return best;
 }
 
-XyBins binSamples(const XySamples &s, const XyGrid &grid, int threads)
+XyBins binSamples(const XySamples &s, const XyGrid &grid, int threads, XyBins reuse)
 {
-    XyBins bins;
+    XyBins bins = std::move(reuse);
     bins.grid = grid;
+    bins.occupied.clear();
     const GridMap map(grid);
-    if (!map.usable)
+    if (!map.usable) {
+        bins.pixels.clear();
         return bins;
+    }
     const std::size_t pixels = std::size_t(grid.width) * std::size_t(grid.height);
-    const std::size_t n = s.size();
-    const std::size_t parts = std::clamp<std::size_t>(n / samplesPerThread, 1, std::size_t(std::max(threads, 1)));
-
-    Accumulator first(pixels);
-    if (parts == 1) {
-        binInto(s, map, s.begin, s.end, first);
-    } else {
-        std::vector<Accumulator> others;
-        others.reserve(parts - 1);
-        for (std::size_t p = 1; p < parts; ++p)
-            others.emplace_back(pixels);
-        const auto bound = [&s, n, parts](std::size_t p) { return s.begin + n / parts * p; };
-        {
-            std::vector<std::jthread> workers;
-            for (std::size_t p = 1; p < parts; ++p)
-                workers.emplace_back([&, p] { binInto(s, map, bound(p), p + 1 == parts ? s.end : bound(p + 1), others[p - 1]); });
-            binInto(s, map, s.begin, bound(1), first);
-        }
-        // Later parts hold later samples, so their sample stands for the pixel.
-        for (const Accumulator &other : others) {
-            for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
-                if (!other.count[pixel])
-                    continue;
-                first.count[pixel] += other.count[pixel];
-                first.colourSum[pixel] += other.colourSum[pixel];
-                first.sample[pixel] = other.sample[pixel];
-            }
+    const std::size_t parts = std::clamp<std::size_t>(s.size() / samplesPerThread, 1, std::size_t(std::max(threads, 1)));
+    bins.pixels.assign(pixels, XyBins::Pixel());
+    bins.parts.resize(std::max(bins.parts.size(), parts - 1));
+    for (std::size_t p = 0; p + 1 < parts; ++p)
+        bins.parts[p].assign(pixels, XyBins::Pixel());
+    inParts(s.begin, std::max(s.begin, s.end), parts, [&](std::size_t p, std::size_t from, std::size_t to) {
+        binInto(s, map, from, to, p == 0 ? bins.pixels : bins.parts[p - 1]);
+    });
+    // Later parts hold later samples, so their sample stands for the pixel.
+    for (std::size_t p = 0; p + 1 < parts; ++p) {
+        const Accumulator &other = bins.parts[p];
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+            if (!other[pixel].count)
+                continue;
+            XyBins::Pixel &into = bins.pixels[pixel];
+            into.count += other[pixel].count;
+            into.colourSum += other[pixel].colourSum;
+            into.sample = other[pixel].sample;
         }
     }
     for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
-        if (first.count[pixel])
+        if (bins.pixels[pixel].count)
             bins.occupied.push_back(std::uint32_t(pixel));
     }
-    bins.count = std::move(first.count);
-    bins.colourSum = std::move(first.colourSum);
-    bins.sample = std::move(first.sample);
     return bins;
 }
 
@@ -233,7 +316,7 @@ std::vector<QRgb> paintBins(const XyBins &bins, const std::optional<plot::Range>
     const int width = bins.grid.width;
     const int height = bins.grid.height;
     std::vector<QRgb> image(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)), qRgb(255, 255, 255));
-    if (bins.count.empty())
+    if (bins.pixels.empty())
         return image;
     std::vector<QRgb> colours(bins.occupied.size(), single);
     if (colourRange) {
