@@ -83,6 +83,7 @@ private slots:
     void wheelZoomsAroundThePointerDragPansDoubleClickFits();
     void clickMovesTheSelectedLine();
     void clickPlacesALineWhenNoneIsSelected();
+    void hoverTellsTheSample();
     void markersFollowTheLinesAndLabel();
     void sampleDriveHoldsItsShiftSpeed();
 
@@ -321,6 +322,23 @@ void TestShiftCurve::clickPlacesALineWhenNoneIsSelected()
     clickIn(view->viewport(), at->toPoint());
     QCOMPARE(page->cursorLines()->lines().size(), 1);
     QCOMPARE(page->cursorLines()->lines().first()->value(), 7.7);
+}
+
+void TestShiftCurve::hoverTellsTheSample()
+{
+    LogPage *page = openShown(200);
+    QVERIFY(page);
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    page->chart()->mainView()->setXRange(10.0, 13.0);
+    // Element 120 is record 119: VSS 119, RPM 1000 + 7 x 119, TPS 19, in the readout's text.
+    const QString expected = QStringLiteral("t = 12.0 s\nVSS: 119.0 km/h\nRPM: 1833.0 RPM\nTPS: 19.0 %");
+    QCOMPARE(view->sampleText(120), expected);
+    const auto at = view->canvasPosOfSample(120);
+    QVERIFY(at);
+    QCOMPARE(view->sampleNear(*at + QPointF(0.0, 1.0), 12.0), std::optional<std::size_t>(120));
+    QCOMPARE(view->sampleNear(QPointF(1.0, 1.0), 12.0), std::nullopt);
+    view->colourChoice()->setCurrentIndex(xy::ShiftCurveView::colourByTime);
+    QCOMPARE(view->sampleText(120), QStringLiteral("t = 12.0 s\nVSS: 119.0 km/h\nRPM: 1833.0 RPM"));
 }
 
 void TestShiftCurve::markersFollowTheLinesAndLabel()

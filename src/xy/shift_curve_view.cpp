@@ -305,9 +305,15 @@ void ShiftCurveView::invalidate()
     m_summaryDue = true;
     m_binsDue = true;
     m_canvas->update();
-    // The counts follow at once, even before the canvas is painted.
-    if (isVisible())
-        QTimer::singleShot(0, this, &ShiftCurveView::updateBins);
+    // The counts follow at once, even before the canvas is painted; a burst of changes
+    // (a drag on the chart) is one update.
+    if (isVisible() && !m_updateQueued) {
+        m_updateQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_updateQueued = false;
+            updateBins();
+        });
+    }
 }
 
 const XySummary &ShiftCurveView::summary()
@@ -445,7 +451,7 @@ QString ShiftCurveView::sampleText(std::size_t sample) const
                  number_text(seriesOf(*m_series, choice)[sample], c.decimals),
                  QLatin1String(c.unit.data(), qsizetype(c.unit.size())));
     };
-    QString text = QStringLiteral("t = %1 s").arg(number_text(double(sample) * 0.1, 1));
+    QString text = QStringLiteral("t = %1 s").arg(number_text(double(sample) * 0.1, 2));
     text += QLatin1Char('\n') + line(m_x->currentIndex());
     text += QLatin1Char('\n') + line(m_y->currentIndex());
     if (m_colour->currentIndex() < colourByTime)

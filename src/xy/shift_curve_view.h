@@ -122,6 +122,7 @@ private:
     plot::Range m_yRange;
     bool m_summaryDue = true;
     bool m_binsDue = true;
+    bool m_updateQueued = false;
     XySummaryIndex m_index;
     XySummary m_summary;
     XyBins m_bins;
