@@ -3,7 +3,7 @@
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
 //       reading, the bare simdjson pass, chart build, repaint, pan (also with keep
-//       fitting), zoom, fitting the vertical ranges to the window in view, cursor drag
+//       fitting), zoom, the shift curve following a pan step, fitting the vertical ranges to the window in view, cursor drag
 //       (alone and with the measurement table), the measurement index and a measurement
 //       between two cursor lines, the longest time the window's event loop waits for a
 //       turn while a log is opened
@@ -26,6 +26,7 @@
 #include "plot/plot_curve.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
+#include "xy/shift_curve_view.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -332,6 +333,41 @@ void zoomStep(benchmark::State &state, const LogFile &log)
 
 // One fit of every curve's vertical range to the data in view: the window of a zoom
 // step into the middle of the log, then that of the whole log, in turn.
+// The shift curve, 500 px wide beside the 1280 x 640 chart, following one pan step of
+// the chart (40 px one way, then back) with every sample of the log in the time window:
+// the samples counted and binned again, and the view painted.
+void xyUpdate(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log);
+    LogPage *page = chart.page;
+    page->setShiftCurveShown(true);
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    view->setFixedWidth(500);
+    chart.window->resize(1280 + 500 + 500, 640 + 300);
+    const double margin = 0.1 * chart.fullX.span();
+    page->chart()->mainView()->setXRange(chart.fullX.min - margin, chart.fullX.max + margin);
+    settle();
+    if (view->width() != 500) {
+        std::fprintf(stderr, "the shift curve is %d px wide, not 500\n", view->width());
+        std::exit(1);
+    }
+    QImage image(view->size() * view->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(view->devicePixelRatio());
+    double step = 40.0;
+    for (auto _ : state) {
+        page->chart()->mainView()->panByPixels(QPointF(step, 0.0));
+        view->render(&image);
+        benchmark::ClobberMemory();
+        step = -step;
+    }
+    if (view->summary().shown + view->summary().leftOut != page->data().size()) {
+        std::fprintf(stderr, "the shift curve does not hold every sample\n");
+        std::exit(1);
+    }
+    page->setShiftCurveShown(false);
+    settle();
+}
+
 void fitStep(benchmark::State &state, const LogFile &log)
 {
     OpenChart &chart = openChart(log);
@@ -617,6 +653,7 @@ int main(int argc, char **argv)
         add("pan_step", panStep);
         add("pan_step_fitting", panStepFitting);
         add("zoom_step", zoomStep);
+        add("xy_update", xyUpdate);
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
         add("cursor_drag_step_measured", cursorDragMeasured)->Unit(benchmark::kMicrosecond);
         add("fit_step", fitStep)->Unit(benchmark::kMicrosecond);

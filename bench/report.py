@@ -88,6 +88,8 @@ row("zoom step - full repaint (ms)", [fmt(zoom_over_repaint(n), 2) for n in size
 # The zoom step alternates between the whole log and 85 % of it; full_repaint draws only
 # the first. The repaint of the second shows how much of the difference is the picture.
 row("  full repaint of the zoomed-in picture (ms)", [fmt(ms("full_repaint_zoomed", n)) for n in sizes])
+row("shift curve: pan step, 500 px wide, binned + painted (ms)", [fmt(ms("xy_update", n)) for n in sizes],
+    target("<= 8 ms", "xy_update", 8))
 row("cursor drag step: move + readout (ms)", [fmt(ms("cursor_drag_step", n), 3) for n in sizes])
 row("cursor drag step with the measurement table (ms)", [fmt(ms("cursor_drag_step_measured", n), 3) for n in sizes],
     target("< 1 ms", "cursor_drag_step_measured", 1))

@@ -4,9 +4,10 @@
     gen_log.py RECORDS OUT.json [--seed N]     endless driving cut at RECORDS (benchmarks)
     gen_log.py --sample OUT.json [--seed N]    one short drive of about four minutes
 
-The endless drive repeats: pull away, cruise, brake, idle. The sample drive idles, pulls
-away gently to town speed, cruises, stops, pulls away briskly to highway speed, cruises,
-eases off, cruises again and stops. Ten records a second; TIME counts tenths of a second
+The endless drive repeats: pull away, cruise, brake, idle. The sample drive models a CVT
+(see CvtDrive): it idles, pulls away gently to town speed, cruises, stops, pulls away at
+full throttle to highway speed, cruises, eases off, cruises again, stops, and pulls away at
+full throttle twice more. Ten records a second; TIME counts tenths of a second
 and now and then repeats a value. About every 50th channel value is written as a string
 with blanks around it (" 12.5 "), and every record carries extra members ("GEAR",
 "FLAGS", once a second "ODO") that the reader skips. About 110 bytes per record.
@@ -32,18 +33,128 @@ def drive(rng):
 
 
 def sample_drive(rng):
-    """Yields the same tuples as drive() for one scripted drive of about four minutes."""
-    yield from idling(rng, 120)
-    vss = yield from pull_away(rng, 0.0, 50.0, 35.0)
-    vss = yield from cruise(rng, vss, 50.0, 450)
-    vss = yield from brake(rng, vss, 0.3, 0.0)
-    yield from idling(rng, 200)
-    vss = yield from pull_away(rng, vss, 95.0, 70.0)
-    vss = yield from cruise(rng, vss, 95.0, 500)
-    vss = yield from brake(rng, vss, 0.08, 70.0)
-    vss = yield from cruise(rng, vss, 70.0, 250)
-    vss = yield from brake(rng, vss, 0.5, 0.0)
-    yield from idling(rng, 150)
+    """Yields the same tuples as drive() for one scripted drive of about five minutes."""
+    car = CvtDrive(rng)
+    yield from car.idle(120)
+    yield from car.pull(35.0, 50.0)
+    yield from car.cruise(50.0, 450)
+    yield from car.slow(1.0, 0.0)
+    yield from car.idle(150)
+    yield from car.pull(100.0, 108.0)
+    yield from car.cruise(100.0, 400)
+    yield from car.slow(0.25, 70.0)
+    yield from car.cruise(70.0, 250)
+    yield from car.slow(1.6, 0.0)
+    yield from car.idle(100)
+    yield from car.pull(100.0, 95.0)
+    yield from car.slow(1.4, 0.0)
+    yield from car.idle(80)
+    yield from car.pull(60.0, 60.0)
+    yield from car.slow(1.2, 0.0)
+    yield from car.idle(100)
+
+
+class CvtDrive:
+    """A vehicle with a centrifugal clutch and a continuously variable transmission.
+
+    The engine idles at about 1,500 RPM; the clutch takes up drive from about 3,000 RPM and
+    slips until the engine's speed is that of the belt at its low ratio. From there RPM
+    rises with speed at the low ratio (RR 2.45) up to the shift speed, which it holds while
+    the ratio runs down to overdrive (RR 0.55); at overdrive RPM rises with speed again.
+    The shift speed rises with throttle, to 6,500 RPM at full throttle. Off the throttle
+    the ratio shifts back towards low. While the clutch is engaged, RPM = RR x VSS x K,
+    with K the engine's RPM per km/h at a ratio of 1 (wheel and final drive)."""
+
+    LOW = 2.45
+    OVERDRIVE = 0.55
+    WHEEL_RADIUS = 0.207       # m
+    FINAL_DRIVE = 9.2
+    K = 1.0 / 3.6 / (2 * math.pi * WHEEL_RADIUS) * 60.0 * FINAL_DRIVE
+    IDLE = 1500.0
+    ENGAGE = 3000.0
+    RELEASE = 2200.0           # the clutch lets go below this
+    BACKSHIFT = 2600.0         # RPM the ratio holds off the throttle
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.vss = 0.0
+        self.rpm = self.IDLE
+        self.rr = self.LOW
+        self.engaged = False
+
+    @staticmethod
+    def shift_speed(throttle):
+        return 3300.0 + 3200.0 * (max(0.0, throttle) / 100.0) ** 0.8
+
+    def record(self, throttle, rpm_noise=True):
+        rng = self.rng
+        throttle = min(100.0, max(0.0, throttle))
+        rpm = self.rpm + (max(-90.0, min(90.0, rng.gauss(0.0, 30.0))) if rpm_noise else 0.0)
+        rr = self.rr + rng.gauss(0.0, 0.001)
+        alpha = throttle * 0.8 + rng.gauss(0.0, 0.5)
+        vbat = (14.1 if self.vss == 0.0 else 13.9) + rng.gauss(0.0, 0.06)
+        return (self.vss, rpm, rr, throttle, alpha, vbat, "D" if self.engaged or self.vss > 0.0 else "N")
+
+    def idle(self, steps):
+        for _ in range(steps):
+            self.vss = 0.0
+            self.engaged = False
+            self.rr = self.LOW
+            self.rpm += 0.3 * (self.IDLE - self.rpm)
+            yield self.record(0.0)
+
+    def drive_ratio(self, target_rpm):
+        """The ratio that puts the engine at target_rpm, within the belt's ends, and the
+        engine's speed through it."""
+        if self.vss <= 0.0:
+            self.rr = self.LOW
+            return
+        self.rr = min(self.LOW, max(self.OVERDRIVE, target_rpm / (self.K * self.vss)))
+        self.rpm = self.rr * self.K * self.vss
+
+    def pull(self, throttle, target):
+        """Full or part throttle from where the vehicle is up to target km/h."""
+        rng = self.rng
+        shift = self.shift_speed(throttle)
+        # The engine revs up against the open clutch.
+        while not self.engaged:
+            self.rpm = min(shift, self.rpm + 40.0 * (1.0 + throttle / 20.0))
+            if self.rpm >= self.ENGAGE:
+                self.engaged = True
+            yield self.record(throttle + rng.gauss(0.0, 1.0))
+        while self.vss < target:
+            pull = (0.25 + 0.9 * throttle / 100.0) * max(0.1, 1.0 - self.vss / 140.0)
+            self.vss = min(target, self.vss + pull * rng.uniform(0.85, 1.15))
+            belt = self.LOW * self.K * self.vss
+            if belt < self.rpm:
+                # Slipping: the engine flares a little on its way to the belt's speed.
+                self.rr = self.LOW
+                self.rpm = min(shift, self.rpm + 60.0 * throttle / 100.0)
+            else:
+                self.drive_ratio(shift)
+            yield self.record(throttle + rng.gauss(0.0, 1.0))
+
+    def cruise(self, target, steps):
+        rng = self.rng
+        for _ in range(steps):
+            self.vss = max(5.0, self.vss + rng.gauss(0.0, 0.06) + 0.02 * (target - self.vss))
+            throttle = 12.0 + self.vss / 8.0 + rng.gauss(0.0, 1.0)
+            self.drive_ratio(self.shift_speed(12.0 + target / 8.0) * 0.8)
+            yield self.record(throttle)
+
+    def slow(self, deceleration, until):
+        """Off the throttle, slowing by about `deceleration` km/h a tenth down to `until`."""
+        rng = self.rng
+        while self.vss > until:
+            self.vss = max(until, self.vss - deceleration * rng.uniform(0.8, 1.2))
+            if self.engaged:
+                self.drive_ratio(self.BACKSHIFT)
+                if self.rpm < self.RELEASE:
+                    self.engaged = False
+            if not self.engaged:
+                self.rr = self.LOW
+                self.rpm += 0.3 * (self.IDLE - self.rpm)
+            yield self.record(0.0)
 
 
 def idling(rng, steps):

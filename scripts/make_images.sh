@@ -97,6 +97,19 @@ RND="stroke-linecap round stroke-linejoin round"
     -resize 64x64 "${PNGOPTS[@]}" "PNG32:$out/mouseIcon.png"
 
 # ---------------------------------------------------------------------------
+# shiftcurve.png - 64x64 "Shift Curve": axes, and dots climbing steeply, holding
+# level, then climbing again, from blue (light throttle) to red (full throttle).
+# ---------------------------------------------------------------------------
+"$CONVERT" -size 256x256 xc:none -fill none \
+    -stroke '#333333' -strokewidth 12 -draw "$RND polyline 24,16 24,232 240,232" \
+    -stroke none \
+    -fill '#4662d7' -draw "circle 56,196 56,180" -draw "circle 80,140 80,124" \
+    -fill '#1ae4b6' -draw "circle 104,96 104,80" -draw "circle 140,88 140,72" \
+    -fill '#faba39' -draw "circle 176,88 176,72" \
+    -fill '#c2280f' -draw "circle 208,60 208,44" -draw "circle 232,30 232,14" \
+    -resize 64x64 "${PNGOPTS[@]}" "PNG32:$out/shiftcurve.png"
+
+# ---------------------------------------------------------------------------
 # launches.png - 64x64 "Launches": a speed curve rising from standstill over a
 # light band, the band's shifting part darker, and a start flag at its foot.
 # ---------------------------------------------------------------------------

@@ -412,9 +412,9 @@ void TestChartRanges::contextMenuOffersCommands()
     }
     // The chart's commands, the page's, the window's, then what others add.
     QCOMPARE(texts, (QStringList{"Show whole log", "Fit vertical ranges to view", "Keep fitting while panning and zooming",
-                                 "Remove all cursor lines", "Launches", "Reload", "Copy image",
+                                 "Remove all cursor lines", "Shift Curve", "Launches", "Reload", "Copy image",
                                  QString::fromUtf8("Save image\xE2\x80\xA6"), "Extra"}));
-    QCOMPARE(shortcuts, (QStringList{"A", "F", "Shift+F", "Ctrl+Del", "Ctrl+L", "F5", "", "", ""}));
+    QCOMPARE(shortcuts, (QStringList{"A", "F", "Shift+F", "Ctrl+Del", "Ctrl+K", "Ctrl+L", "F5", "", "", ""}));
     QVERIFY(menu->actions().at(2)->isCheckable());
     QCOMPARE(page->chart()->mainView()->mapSceneToView(extraAt).x(),
              page->chart()->mainView()->mapSceneToView(page->chart()->plotWidget()->mapToScene(pos)).x());

@@ -129,15 +129,18 @@ void TestMainWindow::windowShell()
     QCOMPARE(bars.size(), 1);
     QCOMPARE(bars.first()->windowTitle(), QStringLiteral("Tool Box"));
     const QList<QAction *> actions = bars.first()->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("Open File"));
     QCOMPARE(actions.at(1)->text(), QStringLiteral("Mouse Click"));
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("Launches"));
-    QVERIFY(actions.at(2)->isCheckable());
-    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Shift Curve"));
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Launches"));
+    QVERIFY(actions.at(3)->isCheckable());
+    QCOMPARE(actions.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QVERIFY(!actions.at(0)->isCheckable());
     QVERIFY(actions.at(1)->isCheckable());
     QVERIFY(!actions.at(1)->isChecked());
+    QVERIFY(actions.at(2)->isCheckable());
+    QVERIFY(!actions.at(2)->isChecked());
     QCOMPARE(window.current_cursor_flag(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "chart/trace_chart.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
+#include "xy/shift_curve_view.h"
 #include "page/page_picture.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
@@ -93,6 +94,8 @@ private slots:
     void copyImagePutsPictureOnClipboard();
     void cachesMadeBeforehandDrawTheSame_data();
     void cachesMadeBeforehandDrawTheSame();
+    void shiftCurveIsInPictureWhileShown_data();
+    void shiftCurveIsInPictureWhileShown();
 
 private:
     QTemporaryDir m_dir;
@@ -342,6 +345,47 @@ void TestChartPicture::cachesMadeBeforehandDrawTheSame()
     for (LogPage *shown : {&page, m_page.get()})
         shown->chart()->mainView()->setXRange(end * 0.3, end * 0.75, 0.0);
     QCOMPARE(page_image(page, false), page_image(*m_page, false));
+}
+
+void TestChartPicture::shiftCurveIsInPictureWhileShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "with_curve.png";
+    QTest::newRow("SVG") << "with_curve.svg";
+}
+
+// Guards the shift curve missing from the picture while shown, or in it while hidden: its
+// colour bar's top (the scale's dark red) is drawn nowhere else.
+void TestChartPicture::shiftCurveIsInPictureWhileShown()
+{
+    QFETCH(QString, name);
+    QVERIFY(page_picture_area(*m_page) == m_page->chart()->plotWidget()->geometry());
+    m_page->setShiftCurveShown(true);
+    const QWidget *view = m_page->shiftCurveView();
+    QTRY_VERIFY(view->isVisible() && view->geometry().left() > m_page->chart()->plotWidget()->geometry().right());
+    const QRect area = page_picture_area(*m_page);
+    QVERIFY(area.contains(view->geometry()));
+    QVERIFY(area.contains(m_page->chart()->plotWidget()->geometry()));
+
+    const QString path = m_dir.filePath(name);
+    QCOMPARE(save_page_picture(*m_page, path, false), QString());
+    if (name.endsWith(QLatin1String(".svg"))) {
+        // The view's axis title, which the chart writes nowhere.
+        QVERIFY(readAll(path).contains("VSS (km/h)"));
+        m_page->setShiftCurveShown(false);
+        QTRY_COMPARE(page_picture_area(*m_page), m_page->chart()->plotWidget()->geometry());
+        QCOMPARE(save_page_picture(*m_page, path, false), QString());
+        QVERIFY(!readAll(path).contains("VSS (km/h)"));
+        return;
+    }
+    const QImage with(path);
+    const QRgb top = xy::scaleColour(1.0);
+    QVERIFY(countColour(with, top, with.rect()) > 20);
+
+    m_page->setShiftCurveShown(false);
+    QTRY_COMPARE(page_picture_area(*m_page), m_page->chart()->plotWidget()->geometry());
+    const QImage without = page_image(*m_page, false);
+    QCOMPARE(countColour(without, top, without.rect()), 0);
 }
 
 QTEST_MAIN(TestChartPicture)

@@ -104,6 +104,16 @@ JSONPLOT::JSONPLOT(QWidget *parent)
             page->setLaunchesShown(on);
     });
 
+    m_shiftCurve = new QAction(QIcon(image_path(QStringLiteral("./image/shiftcurve.png"))),
+                               QStringLiteral("Shift Curve"), this);
+    m_shiftCurve->setCheckable(true);
+    m_shiftCurve->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_shiftCurve->setToolTip(tool_tip(m_shiftCurve));
+    connect(m_shiftCurve, &QAction::toggled, this, [this](bool on) {
+        if (LogPage *page = current_page())
+            page->setShiftCurveShown(on);
+    });
+
     // Shortcuts of the window without a button of their own.
     m_closeTab = new QAction(QStringLiteral("Close Tab"), this);
     m_closeTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -126,7 +136,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
     connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
-    addActions({m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
+    addActions({m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
@@ -141,6 +151,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     toolBar->setObjectName(QStringLiteral("Tool Box"));
     toolBar->addAction(m_openFile);
     toolBar->addAction(m_mouseClick);
+    toolBar->addAction(m_shiftCurve);
     toolBar->addAction(m_launches);
     // Dragged out of the window, the toolbar would float over the chart.
     toolBar->setFloatable(false);
@@ -208,7 +219,9 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
     connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
         menu->addSeparator();
+        menu->addAction(m_shiftCurve);
         menu->addAction(m_launches);
+        menu->addSeparator();
         menu->addAction(m_reload);
         menu->addSeparator();
         menu->addAction(m_copyImage);
@@ -337,9 +350,11 @@ void JSONPLOT::step_tab(int step)
 void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
-    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_launches})
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches})
         action->setEnabled(open);
     const LogPage *page = current_page();
+    const QSignalBlocker blocker(m_shiftCurve);
+    m_shiftCurve->setChecked(page && page->shiftCurveShown());
     m_launches->setChecked(page && page->launchesShown());
 }
 

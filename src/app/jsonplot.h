@@ -76,6 +76,7 @@ public:
     QAction *openFileAction() const { return m_openFile; }     // Ctrl+O
     QAction *mouseClickAction() const { return m_mouseClick; } // Ctrl+M
     QAction *copyImageAction() const { return m_copyImage; }
+    QAction *shiftCurveAction() const { return m_shiftCurve; } // Ctrl+K, checkable
     QAction *launchesAction() const { return m_launches; }     // Ctrl+L
 
     // Shows nothing: the window's only toolbar is not to be hidden by a stray right click.
@@ -118,6 +119,7 @@ private:
 
     QAction *m_openFile = nullptr;
     QAction *m_mouseClick = nullptr;
+    QAction *m_shiftCurve = nullptr;
     QAction *m_launches = nullptr;
     QAction *m_closeTab = nullptr;    // Ctrl+W
     QAction *m_nextTab = nullptr;     // Ctrl+Tab

@@ -12,13 +12,19 @@
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
 #include "traces/trace_table.h"
+#include "xy/shift_curve_view.h"
 
 #include <QAction>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +37,48 @@ constexpr int launchPanelRow = chartRows + 1;
 constexpr double launchReadoutHeight = 3.0;
 constexpr int chartColumns = 30;
 constexpr int sideColumn = 31;
+constexpr int shiftCurveWidth = 500;
+
+int chartMinimumWidth(const QWidget *chart)
+{
+    return std::max(chart->minimumWidth(), chart->minimumSizeHint().width());
+}
+
+// The bar between the chart and the shift curve: a drag moves it, widening one and
+// narrowing the other, never below the chart's minimum width.
+class SplitHandle : public QWidget
+{
+public:
+    SplitHandle(QWidget *chart, QWidget *side, QWidget *parent)
+        : QWidget(parent)
+        , m_chart(chart)
+        , m_side(side)
+    {
+        setObjectName(QStringLiteral("shiftCurveHandle"));
+        setFixedWidth(7);
+        setCursor(Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { m_grab = event->globalPosition().x(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const double dx = event->globalPosition().x() - m_grab;
+        const int room = m_chart->width() + m_side->width();
+        const int widest = room - chartMinimumWidth(m_chart);
+        const int narrowest = m_side->minimumSizeHint().width();
+        const int width = std::clamp(int(std::lround(m_side->width() - dx)), narrowest, std::max(narrowest, widest));
+        m_grab += m_side->width() - width;
+        m_side->setFixedWidth(width);
+    }
+
+private:
+    QWidget *m_chart;
+    QWidget *m_side;
+    double m_grab = 0.0;
+};
 
 } // namespace
 
@@ -58,8 +106,19 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_toggles = new TraceToggles(m_series->x.size(), this);
     connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
 
+    m_shiftCurve = new xy::ShiftCurveView(m_series, this);
+    m_shiftCurve->setFixedWidth(shiftCurveWidth);
+    m_shiftCurve->hide();
+    m_shiftCurveHandle = new SplitHandle(m_chart->plotWidget(), m_shiftCurve, this);
+    m_shiftCurveHandle->hide();
+
     m_grid = new QGridLayout(this);
-    m_grid->addWidget(m_chart->plotWidget(), 0, 0, chartRows, chartColumns);
+    auto *chartRow = new QHBoxLayout;
+    chartRow->setSpacing(0);
+    chartRow->addWidget(m_chart->plotWidget(), 1);
+    chartRow->addWidget(m_shiftCurveHandle);
+    chartRow->addWidget(m_shiftCurve);
+    m_grid->addLayout(chartRow, 0, 0, chartRows, chartColumns);
     m_grid->addWidget(m_toggles->lengthLabel(), 0, sideColumn, 1, 1);
     for (const auto &trace : cvtlog::traceTable)
         m_grid->addWidget(m_toggles->toggle(trace), trace.toggleRow(), sideColumn, 1, 1);
@@ -69,6 +128,23 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_toggles, &TraceToggles::traceToggled, m_measurementTable, &MeasurementTable::setTraceShown);
     setWidgetBelowChart(m_measurementTable);
 
+    m_shiftCurve->setTimeWindow(m_chart->mainView()->xRange());
+    connect(m_chart->mainView(), &plot::ViewBox::rangeChanged, m_shiftCurve,
+            [this](plot::Range x) { m_shiftCurve->setTimeWindow(x); });
+    connect(m_measurement, &CursorMeasurement::changed, m_shiftCurve, [this] {
+        const auto &span = m_measurement->span();
+        m_shiftCurve->setAbSpan(span ? std::optional(std::pair(span->a, span->b)) : std::nullopt);
+        updateMarkers();
+    });
+    connect(m_cursorLines, &CursorLines::linePlaced, m_shiftCurve, [this] { updateMarkers(); });
+    connect(m_cursorLines, &CursorLines::lineMoved, m_shiftCurve, [this] { updateMarkers(); });
+    connect(m_cursorLines, &CursorLines::lineRemoved, m_shiftCurve,
+            [this](plot::InfiniteLine *line) { updateMarkers(line); });
+    connect(m_toggles, &TraceToggles::traceToggled, m_shiftCurve, [this](const cvtlog::Trace &trace, bool shown) {
+        if (trace.isLabel())
+            m_shiftCurve->setMarkersVisible(shown);
+    });
+    connect(m_shiftCurve, &xy::ShiftCurveView::sampleClicked, this, &LogPage::sampleClicked);
     m_launchBands = new LaunchBands(m_chart->mainView(), this);
     m_launchPanel = new LaunchPanel(this);
     m_launchPanel->hide();
@@ -160,6 +236,51 @@ void LogPage::showLaunch(int index)
     m_cursorLines->select(b);
 }
 
+void LogPage::setShiftCurveShown(bool shown)
+{
+    if (shown && !shiftCurveShown()) {
+        // As wide as it would be, but no wider than the chart can give up.
+        const int room = m_chart->plotWidget()->width() - chartMinimumWidth(m_chart->plotWidget())
+                         - m_shiftCurveHandle->width();
+        m_shiftCurve->setFixedWidth(std::max(m_shiftCurve->minimumSizeHint().width(), std::min(shiftCurveWidth, room)));
+    }
+    m_shiftCurveHandle->setVisible(shown);
+    m_shiftCurve->setVisible(shown);
+}
+
+bool LogPage::shiftCurveShown() const
+{
+    return m_shiftCurve->isVisibleTo(this);
+}
+
+void LogPage::updateMarkers(const void *removed)
+{
+    std::vector<xy::XyMarker> markers;
+    const plot::InfiniteLine *a = m_measurement->measurement() ? m_measurement->lineA() : nullptr;
+    const plot::InfiniteLine *b = m_measurement->measurement() ? m_measurement->lineB() : nullptr;
+    for (const plot::InfiniteLine *line : m_cursorLines->lines()) {
+        if (line == removed)
+            continue;
+        const auto sample = cvtlog::sample_index_in(line->value(), m_series->size());
+        if (!sample)
+            continue;
+        const QString label = line == a ? QStringLiteral("A") : line == b ? QStringLiteral("B") : QString();
+        markers.push_back({*sample, line->pen().color(), label});
+    }
+    m_shiftCurve->setMarkers(std::move(markers));
+}
+
+void LogPage::sampleClicked(std::size_t sample)
+{
+    if (!m_cursorMode)
+        return;
+    const double time = double(sample) * 0.1;
+    if (plot::InfiniteLine *selected = m_cursorLines->selectedLine())
+        m_cursorLines->move(selected, time);
+    else
+        m_cursorLines->place(QPointF(time, 0.0));
+}
+
 PageState LogPage::state() const
 {
     PageState state;
@@ -180,6 +301,7 @@ PageState LogPage::state() const
     }
     state.selectedLine = int(lines.indexOf(m_cursorLines->selectedLine()));
     state.keepFitting = m_chart->keepFitting();
+    state.shiftCurveShown = shiftCurveShown();
     state.launchesShown = launchesShown();
     return state;
 }
@@ -196,6 +318,7 @@ void LogPage::restore(const PageState &state)
             m_chart->view(trace)->setYRange(range->min, range->max, 0.0);
     }
     m_chart->setKeepFitting(state.keepFitting);
+    setShiftCurveShown(state.shiftCurveShown);
     setLaunchesShown(state.launchesShown);
 
     m_cursorLines->removeAll();

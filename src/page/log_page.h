@@ -19,6 +19,10 @@ class QPixmap;
 class TraceChart;
 class TraceToggles;
 
+namespace xy {
+class ShiftCurveView;
+}
+
 // The page of one opened log: the chart, the toggles beside it, the cursor lines on it
 // and the measurement between two of them under it, built from the log's series. Pages
 // share nothing.
@@ -65,6 +69,12 @@ public:
     CursorLines *cursorLines() const { return m_cursorLines; }
     CursorMeasurement *measurement() const { return m_measurement; }
     MeasurementTable *measurementTable() const { return m_measurementTable; }
+    // The shift curve beside the chart, hidden at first: its samples follow the time
+    // window and the span from A to B, its markers the cursor lines, and in cursor mode a
+    // click in it moves the selected line to the sample clicked (or places one).
+    xy::ShiftCurveView *shiftCurveView() const { return m_shiftCurve; }
+    void setShiftCurveShown(bool shown);
+    bool shiftCurveShown() const;
 
     // Cursor mode: whether clicks on the chart place cursor lines. Off at first.
     void setCursorMode(bool on);
@@ -99,6 +109,9 @@ public:
     void restore(const PageState &state);
 
 private:
+    void updateMarkers(const void *removed = nullptr);
+    void sampleClicked(std::size_t sample);
+
     std::shared_ptr<const cvtlog::LogSeries> m_series;
     // The page's Qt children, which go with it.
     TraceChart *m_chart = nullptr;
@@ -111,6 +124,8 @@ private:
     LaunchFinder *m_launchFinder = nullptr;
     QGridLayout *m_grid = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
+    xy::ShiftCurveView *m_shiftCurve = nullptr;
+    QWidget *m_shiftCurveHandle = nullptr;
     QString m_filePath;
     QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;

@@ -3,6 +3,7 @@
 #include "chart/trace_chart.h"
 #include "page/log_page.h"
 #include "plot/plot_widget.h"
+#include "xy/shift_curve_view.h"
 
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
@@ -20,6 +21,9 @@ constexpr double inchesPerMetre = 1.0 / 0.0254;
 QRect page_picture_area(const LogPage &page)
 {
     QRect area = page.chart()->plotWidget()->geometry();
+    const QWidget *shiftCurve = page.shiftCurveView();
+    if (page.shiftCurveShown())
+        area = area.united(shiftCurve->geometry());
     const QWidget *below = page.widgetBelowChart();
     if (below && below->isVisibleTo(&page))
         area = area.united(below->geometry());

@@ -25,6 +25,8 @@ struct PageState
     bool rolesGiven = false; // A and B as the user made them, not the default pair
     int selectedLine = -1;   // the line the keys move
     bool keepFitting = false;
+    // Whether the shift-curve view is shown beside the chart.
+    bool shiftCurveShown = false;
     bool launchesShown = false;
     // By trace row - 1: a data trace's vertical range where it no longer follows its data
     // automatically (the user zoomed, panned or fitted it); nullopt where it does.
