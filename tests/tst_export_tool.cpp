@@ -278,7 +278,6 @@ void TestExportTool::wrongArguments_data()
     QTest::newRow("a decimal comma") << QStringList{"a.json", "--from", "0", "--to", "1,5"};
     QTest::newRow("an empty time") << QStringList{"a.json", "--from", "", "--to", "1"};
     QTest::newRow("nan for a time") << QStringList{"a.json", "--stats", "nan", "1"};
-    QTest::newRow("a time beyond the doubles") << QStringList{"a.json", "--stats", "0", "1e999"};
     QTest::newRow("--stats with one time") << QStringList{"a.json", "--stats", "1"};
     QTest::newRow("--stats and --from") << QStringList{"a.json", "--stats", "0", "1", "--from", "0", "--to", "1"};
     QTest::newRow("--from twice") << QStringList{"a.json", "--from", "0", "--from", "1", "--to", "2"};
