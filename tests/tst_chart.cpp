@@ -8,6 +8,7 @@
 
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace chart_fixture;
@@ -30,6 +31,7 @@ private slots:
     void overlaysCoverMainViewAfterResize();
     void mainViewStaysPinned();
     void recordedTracesDrawnAboveRates();
+    void timeAxisReadsAsClock();
     void mouseMovesAllTimeWindowsTogether_data();
     void mouseMovesAllTimeWindowsTogether();
     void oneRecordDrawsFromZeroToOneTenth();
@@ -222,6 +224,28 @@ void TestChart::recordedTracesDrawnAboveRates()
         }
     }
     QCOMPARE(seen, recorded + rates);
+}
+
+// Guards the chart's time axis left counting in bare seconds on a long log, and the
+// traces' own axes taking clock labels too.
+void TestChart::timeAxisReadsAsClock()
+{
+    LogPage *page = m_chart.openPage(7000);
+    QVERIFY(page);
+    QCoreApplication::processEvents();
+    const QStringList whole = page->chart()->mainPlot()->axis(Qt::BottomEdge)->tickLabels();
+    QVERIFY(!whole.isEmpty());
+    static const QRegularExpression hours(QStringLiteral("^\\d+:\\d\\d:\\d\\d$"));
+    for (const QString &label : whole)
+        QVERIFY2(hours.match(label).hasMatch(), qPrintable(whole.join(QLatin1Char(' '))));
+    page->chart()->mainView()->setXRange(100.0, 400.0, 0.0);
+    static const QRegularExpression minutes(QStringLiteral("^\\d+:\\d\\d$"));
+    for (const QString &label : page->chart()->mainPlot()->axis(Qt::BottomEdge)->tickLabels())
+        QVERIFY2(minutes.match(label).hasMatch(), qPrintable(label));
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (!trace.isLabel())
+            QCOMPARE(page->chart()->axis(trace)->tickFormat(), plot::TickFormat::Decimal);
+    }
 }
 
 // Guards the main view's vertical range leaving -4 ... 4, where readouts are placed.

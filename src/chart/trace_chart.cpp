@@ -88,6 +88,8 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
+    // Logs run for days: past a minute the time axis reads as a clock.
+    m_mainPlot->axis(Qt::BottomEdge)->setTickFormat(plot::TickFormat::Clock);
     plot::AxisItem *mainLeftAxis = m_mainPlot->axis(Qt::LeftEdge);
     mainLeftAxis->hide();
     grid->addItem(mainLeftAxis, 1, mainLeftAxisColumn);
