@@ -12,6 +12,20 @@ namespace {
 
 const QColor cursorColour(QStringLiteral("black"));
 constexpr int cursorWidth = 3;
+// A pixel wider shows which line the keys move without another colour to tell apart.
+constexpr int selectedCursorWidth = cursorWidth + 1;
+
+void setWidth(plot::InfiniteLine *line, int width)
+{
+    QPen pen = line->pen();
+    QPen hoverPen = line->hoverPen();
+    if (pen.width() == width)
+        return;
+    pen.setWidth(width);
+    hoverPen.setWidth(width);
+    line->setPen(pen);
+    line->setHoverPen(hoverPen);
+}
 
 } // namespace
 
@@ -54,8 +68,8 @@ plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
     // Dragging stops at the ends of the log, so the readout never reads past a series.
     line->setBounds(series.x.front(), series.x.back());
     auto *readout = new plot::TextLabel(cvtlog::readout_text(viewPos.x(), *index, series));
-    m_selected = line;
     m_cursors.append({line, readout});
+    setSelected(line);
 
     connect(line, &plot::InfiniteLine::dragged, this, &CursorLines::followDrag);
     connect(line, &plot::InfiniteLine::clicked, this, &CursorLines::removeClicked);
@@ -80,7 +94,7 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
     plot::TextLabel *label = readout(line);
     if (!label)
         return;
-    m_selected = line;
+    setSelected(line);
     const double time = line->value();
     const auto index = cvtlog::sample_index_in(time, m_series->size());
     if (!index)
@@ -94,7 +108,26 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
 void CursorLines::select(plot::InfiniteLine *line)
 {
     if (indexOf(line) >= 0)
-        m_selected = line;
+        setSelected(line);
+}
+
+void CursorLines::setSelected(plot::InfiniteLine *line)
+{
+    if (m_selected == line)
+        return;
+    if (m_selected)
+        setWidth(m_selected, cursorWidth);
+    m_selected = line;
+    if (m_selected)
+        setWidth(m_selected, selectedCursorWidth);
+}
+
+void CursorLines::markRoles(const plot::InfiniteLine *a, const plot::InfiniteLine *b)
+{
+    for (const Cursor &cursor : std::as_const(m_cursors)) {
+        plot::InfiniteLine *line = cursor.line;
+        line->setLabel(line == a ? QStringLiteral("A") : line == b ? QStringLiteral("B") : QString());
+    }
 }
 
 bool CursorLines::stepSelected(long long samples)

@@ -25,7 +25,9 @@ class ViewBox;
 // click notification comes before the chart's, the chart click of that same click places
 // nothing; any chart click in cursor mode arms them again.
 //
-// The line last placed or dragged is the selected one; keys move it from sample to sample.
+// The line last placed, dragged or stepped is the selected one (or the one select() was
+// given); keys move it from sample to sample, and it is drawn a pixel wider than the
+// others. Lines A and B of the measurement carry a tag "A" / "B" at their top.
 // A readout is always whole inside the plotting rectangle while its line is in view, and
 // hidden while it is not (see place_readouts()); readouts of lines close together do
 // not cover each other. They are placed again whenever the view's range or size
@@ -66,6 +68,8 @@ public:
     plot::InfiniteLine *selectedLine() const { return m_selected; }
     // Makes line, one of lines(), the one the keys move.
     void select(plot::InfiniteLine *line);
+    // Tags line a "A" and line b "B" (either may be nullptr), and no other line.
+    void markRoles(const plot::InfiniteLine *a, const plot::InfiniteLine *b);
     // Whether the next chart click in cursor mode may place a line.
     bool isArmed() const { return m_armed; }
 
@@ -89,6 +93,7 @@ private:
     };
 
     void followDrag(plot::InfiniteLine *line);
+    void setSelected(plot::InfiniteLine *line);
     bool moveSelectedToSample(std::size_t index);
     void placeReadouts();
     void removeClicked(plot::InfiniteLine *line);

@@ -3,6 +3,7 @@
 #include "plot/view_box.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -34,6 +35,16 @@ double penHalfWidth(const QPen &pen)
     return std::max(pen.widthF(), 1.0) / 2.0;
 }
 
+// Pixels between the line's pen and its label, and between the label and the view's top.
+constexpr double labelGap = 2.0;
+
+QFont labelFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return font;
+}
+
 } // namespace
 
 class InfiniteLine::Private
@@ -41,6 +52,7 @@ class InfiniteLine::Private
 public:
     QPen pen;
     QPen hoverPen;
+    QString label;
     double lowest = -std::numeric_limits<double>::infinity();
     double highest = std::numeric_limits<double>::infinity();
     bool hovering = false;
@@ -121,6 +133,20 @@ void InfiniteLine::setBounds(double min, double max)
     d->highest = std::max(min, max);
 }
 
+void InfiniteLine::setLabel(const QString &text)
+{
+    if (text == d->label)
+        return;
+    d->label = text;
+    updateExtent();
+    update();
+}
+
+QString InfiniteLine::label() const
+{
+    return d->label;
+}
+
 QRectF InfiniteLine::boundingRect() const
 {
     return d->rect;
@@ -140,10 +166,20 @@ void InfiniteLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const QTransform t = painter->worldTransform();
     const QPointF top = t.map(QPointF(0.0, d->rect.top()));
     const QPointF bottom = t.map(QPointF(0.0, d->rect.bottom()));
+    const QPen &pen = d->hovering || d->dragging ? d->hoverPen : d->pen;
     painter->save();
     painter->resetTransform();
-    painter->setPen(d->hovering || d->dragging ? d->hoverPen : d->pen);
+    painter->setPen(pen);
     painter->drawLine(top, bottom);
+    if (!d->label.isEmpty()) {
+        const QFont font = labelFont();
+        const QFontMetricsF metrics(font);
+        const QPointF start(top.x() + penHalfWidth(pen) + labelGap, std::min(top.y(), bottom.y()) + labelGap);
+        painter->setFont(font);
+        painter->setPen(pen.color());
+        painter->drawText(QRectF(start, QSizeF(metrics.horizontalAdvance(d->label) + 1.0, metrics.height())),
+                          Qt::AlignLeft | Qt::AlignTop, d->label);
+    }
     painter->restore();
 }
 
@@ -168,7 +204,13 @@ void InfiniteLine::updateExtent()
     }
     const double drawHalf = std::max(penHalfWidth(d->pen), penHalfWidth(d->hoverPen)) + 1.0;
     const double half = std::max(drawHalf, hitHalfWidth) * unitsPerPixel;
-    const QRectF rect(QPointF(-half, low), QPointF(half, high));
+    double right = half;
+    if (!d->label.isEmpty()) {
+        // The label hangs right of the line in pixels; the line spans the whole height anyway.
+        const double labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(d->label) + 1.0;
+        right = std::max(right, (drawHalf + labelGap + labelWidth + 1.0) * unitsPerPixel);
+    }
+    const QRectF rect(QPointF(-half, low), QPointF(right, high));
     const double hit = hitHalfWidth * unitsPerPixel;
     d->hitRect = QRectF(QPointF(-hit, low), QPointF(hit, high));
     if (rect != d->rect) {
