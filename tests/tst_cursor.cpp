@@ -53,9 +53,12 @@ QList<plot::InfiniteLine *> linesOf(const LogPage *page)
     return page->cursorLines()->lines();
 }
 
-// Near-black pixels (the cursor lines' colour) in a rectangle of an image.
-int darkPixels(const QImage &image, const QRect &rect)
+// Near-black pixels (the cursor lines' colour) in a rectangle, in logical pixels, of an image.
+int darkPixels(const QImage &image, const QRect &logical)
 {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect rect(QPoint(qFloor(logical.left() * ratio), qFloor(logical.top() * ratio)),
+                     QPoint(qCeil((logical.right() + 1) * ratio) - 1, qCeil((logical.bottom() + 1) * ratio) - 1));
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         for (int x = rect.left(); x <= rect.right(); ++x) {

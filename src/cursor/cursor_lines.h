@@ -30,8 +30,9 @@ class ViewBox;
 // others. Lines A and B of the measurement carry a tag "A" / "B" at their top.
 // A readout is always whole inside the plotting rectangle while its line is in view, and
 // hidden while it is not (see place_readouts()); readouts of lines close together do
-// not cover each other. They are placed again whenever the view's range or size
-// changes.
+// not cover each other while the plot's height leaves room, and where it does not, the
+// readout moved last gives way and is drawn on top. They are placed again whenever the
+// view's range or size changes.
 //
 // Lines and readouts are items of the main view and go with it.
 class CursorLines : public QObject
@@ -90,6 +91,7 @@ private:
     {
         plot::InfiniteLine *line;
         plot::TextLabel *readout;
+        quint64 moved; // when it was last placed or moved, counted in moves
     };
 
     void followDrag(plot::InfiniteLine *line);
@@ -104,4 +106,5 @@ private:
     QList<Cursor> m_cursors;
     plot::InfiniteLine *m_selected = nullptr;
     bool m_armed = true;
+    quint64 m_moves = 0;
 };

@@ -3,7 +3,7 @@
 #include "plot/view_box.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -53,6 +53,7 @@ public:
     QPen pen;
     QPen hoverPen;
     QString label;
+    QGraphicsSimpleTextItem *labelItem = nullptr; // a child, made with the first label
     double lowest = -std::numeric_limits<double>::infinity();
     double highest = std::numeric_limits<double>::infinity();
     bool hovering = false;
@@ -138,8 +139,15 @@ void InfiniteLine::setLabel(const QString &text)
     if (text == d->label)
         return;
     d->label = text;
-    updateExtent();
-    update();
+    if (!d->labelItem && !text.isEmpty()) {
+        // A child of its own, so the label neither widens the line's bounds nor takes the mouse.
+        d->labelItem = new QGraphicsSimpleTextItem(this);
+        d->labelItem->setFlag(ItemIgnoresTransformations);
+        d->labelItem->setAcceptedMouseButtons(Qt::NoButton);
+        d->labelItem->setPen(Qt::NoPen);
+        d->labelItem->setFont(labelFont());
+    }
+    placeLabel();
 }
 
 QString InfiniteLine::label() const
@@ -166,20 +174,10 @@ void InfiniteLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const QTransform t = painter->worldTransform();
     const QPointF top = t.map(QPointF(0.0, d->rect.top()));
     const QPointF bottom = t.map(QPointF(0.0, d->rect.bottom()));
-    const QPen &pen = d->hovering || d->dragging ? d->hoverPen : d->pen;
     painter->save();
     painter->resetTransform();
-    painter->setPen(pen);
+    painter->setPen(d->hovering || d->dragging ? d->hoverPen : d->pen);
     painter->drawLine(top, bottom);
-    if (!d->label.isEmpty()) {
-        const QFont font = labelFont();
-        const QFontMetricsF metrics(font);
-        const QPointF start(top.x() + penHalfWidth(pen) + labelGap, std::min(top.y(), bottom.y()) + labelGap);
-        painter->setFont(font);
-        painter->setPen(pen.color());
-        painter->drawText(QRectF(start, QSizeF(metrics.horizontalAdvance(d->label) + 1.0, metrics.height())),
-                          Qt::AlignLeft | Qt::AlignTop, d->label);
-    }
     painter->restore();
 }
 
@@ -204,19 +202,28 @@ void InfiniteLine::updateExtent()
     }
     const double drawHalf = std::max(penHalfWidth(d->pen), penHalfWidth(d->hoverPen)) + 1.0;
     const double half = std::max(drawHalf, hitHalfWidth) * unitsPerPixel;
-    double right = half;
-    if (!d->label.isEmpty()) {
-        // The label hangs right of the line in pixels; the line spans the whole height anyway.
-        const double labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(d->label) + 1.0;
-        right = std::max(right, (drawHalf + labelGap + labelWidth + 1.0) * unitsPerPixel);
-    }
-    const QRectF rect(QPointF(-half, low), QPointF(right, high));
+    const QRectF rect(QPointF(-half, low), QPointF(half, high));
     const double hit = hitHalfWidth * unitsPerPixel;
     d->hitRect = QRectF(QPointF(-hit, low), QPointF(hit, high));
     if (rect != d->rect) {
         prepareGeometryChange();
         d->rect = rect;
     }
+    placeLabel();
+}
+
+void InfiniteLine::placeLabel()
+{
+    if (!d->labelItem)
+        return;
+    const QPen &pen = d->hovering || d->dragging ? d->hoverPen : d->pen;
+    d->labelItem->setText(d->label);
+    d->labelItem->setBrush(pen.color());
+    d->labelItem->setVisible(!d->label.isEmpty());
+    // At the top of the view's range; the item ignores the view's scaling, so its offset
+    // from there is in pixels.
+    d->labelItem->setPos(0.0, d->rect.bottom());
+    d->labelItem->setTransform(QTransform::fromTranslate(penHalfWidth(pen) + labelGap, labelGap));
 }
 
 void InfiniteLine::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -241,6 +248,7 @@ void InfiniteLine::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         if (moved.manhattanLength() < QApplication::startDragDistance())
             return;
         d->dragging = true;
+        placeLabel();
         update();
     }
     const double x = d->pressValue + parentX(this, event) - d->pressParentX;
@@ -257,6 +265,7 @@ void InfiniteLine::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const bool wasDragging = d->dragging;
     d->pressed = false;
     d->dragging = false;
+    placeLabel();
     update();
     // Last thing done: a handler may take the line out of the scene or delete it later.
     if (!wasDragging)
@@ -272,12 +281,14 @@ void InfiniteLine::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 void InfiniteLine::hoverEnterEvent(QGraphicsSceneHoverEvent *)
 {
     d->hovering = true;
+    placeLabel();
     update();
 }
 
 void InfiniteLine::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 {
     d->hovering = false;
+    placeLabel();
     update();
 }
 

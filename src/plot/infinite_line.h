@@ -55,6 +55,7 @@ protected:
 private:
     void trackView();
     void updateExtent();
+    void placeLabel();
 
     class Private;
     std::unique_ptr<Private> d;
