@@ -262,12 +262,12 @@ void TestReadouts::placementAgainstBruteForce()
             return sum;
         };
         const double w = last.size.width();
-        const double right = last.lineX + w <= area.width() ? last.lineX : last.lineX - w;
-        const double left = last.lineX + w <= area.width() ? last.lineX - w : last.lineX;
         double leastBeside = qInf();
         bool anyFree = false;
-        for (double x : {right, left}) {
-            x = std::clamp(x, 0.0, area.width() - w);
+        // Beside its line: the line at its left or right edge, inside the area.
+        for (double x : {last.lineX, last.lineX - w}) {
+            if (x < 0.0 || x + w > area.width())
+                continue;
             for (double y = 0.0; y <= area.height() - height; y += 1.0) {
                 const QRectF rect(x, y, w, height);
                 if (!hides(rect))

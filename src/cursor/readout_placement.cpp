@@ -11,6 +11,8 @@ namespace cvtlog {
 namespace {
 
 constexpr double stackGap = readoutStackGap;
+// The frame and padding around a readout's text, about.
+constexpr double textMargin = 8.0;
 
 double clampedStart(double start, double length, double room)
 {
@@ -20,6 +22,7 @@ double clampedStart(double start, double length, double room)
 // A readout shown: where it would like to be and what it must keep readable.
 struct Box
 {
+    double lineX;
     double preferredLeft;
     double otherLeft; // on the other side of its line, kept inside
     double preferredTop;
@@ -145,7 +148,8 @@ std::vector<QRectF> inRows(const std::vector<Box> &boxes)
 }
 
 // The last readout where it covers the least of the others, none of their first columns
-// where it can help it; beside its line where that does as well.
+// where it can help it, and with its line through its frame at most; beside its line
+// where that does as well, else near it, else anywhere.
 QRectF leastCovering(const QSizeF &area, const Box &box, const std::vector<QRectF> &others,
                      const std::vector<double> &firstColumns)
 {
@@ -162,15 +166,22 @@ QRectF leastCovering(const QSizeF &area, const Box &box, const std::vector<QRect
     }
     const double highestLeft = std::max(0.0, area.width() - box.width);
     std::vector<double> besideLine{box.preferredLeft, box.otherLeft};
-    std::vector<double> offLine{0.0, highestLeft};
+    // Its line through the frame at either side, the others' first columns just clear,
+    // and the area's ends.
+    std::vector<double> offLine{std::clamp(box.lineX - textMargin, 0.0, highestLeft),
+                                std::clamp(box.lineX + textMargin - box.width, 0.0, highestLeft), 0.0, highestLeft};
     for (std::size_t i = 0; i < others.size(); ++i) {
         offLine.push_back(std::clamp(others[i].left() + firstColumns[i], 0.0, highestLeft));
         offLine.push_back(std::clamp(others[i].left() - box.width, 0.0, highestLeft));
     }
 
-    using Score = std::tuple<bool, double, bool, bool, double>;
+    // A line through the readout's text, not just its frame, is worse than covering.
+    const auto crossesText = [&](double left) {
+        return left + textMargin < box.lineX && box.lineX < left + box.width - textMargin;
+    };
+    using Score = std::tuple<bool, bool, double, bool, bool, double>;
     QRectF best(box.preferredLeft, box.preferredTop, box.width, box.height);
-    Score bestScore{true, std::numeric_limits<double>::infinity(), true, true, 0.0};
+    Score bestScore{true, true, std::numeric_limits<double>::infinity(), true, true, 0.0};
     const auto consider = [&](double left, bool detached) {
         for (double top : tops) {
             if (top < 0.0 || top > highestTop)
@@ -182,7 +193,8 @@ QRectF leastCovering(const QSizeF &area, const Box &box, const std::vector<QRect
                 hides = hides || candidate.intersects(columns[i]);
                 covered += overlapArea(candidate, others[i]);
             }
-            const Score score{hides, covered, detached, left != box.preferredLeft, std::abs(top - box.preferredTop)};
+            const Score score{hides, crossesText(left), covered, detached, left != box.preferredLeft,
+                              std::abs(top - box.preferredTop)};
             if (score < bestScore) {
                 bestScore = score;
                 best = candidate;
@@ -191,9 +203,20 @@ QRectF leastCovering(const QSizeF &area, const Box &box, const std::vector<QRect
     };
     for (double left : besideLine)
         consider(left, false);
+    // Off its line, near it first: within a readout's width. Anywhere only where
+    // nothing near keeps the others' first columns clear.
+    const auto near = [&](double left) { return left <= box.lineX + box.width && left + box.width >= box.lineX - box.width; };
+    if (std::get<0>(bestScore) || std::get<1>(bestScore)) {
+        for (double left : offLine) {
+            if (near(left))
+                consider(left, true);
+        }
+    }
     if (std::get<0>(bestScore)) {
-        for (double left : offLine)
-            consider(left, true);
+        for (double left : offLine) {
+            if (!near(left))
+                consider(left, true);
+        }
     }
     return best;
 }
@@ -232,7 +255,7 @@ std::vector<std::optional<QRectF>> place_readouts(const QSizeF &area, const std:
         const double left = clampedStart(right ? x : x - width, width, area.width());
         const double otherLeft = clampedStart(right ? x - width : x, width, area.width());
         const double top = clampedStart(y + height <= area.height() ? y : y - height, height, area.height());
-        boxes.push_back({left, otherLeft, top, width, height, std::clamp(readout.firstColumn, 0.0, width)});
+        boxes.push_back({x, left, otherLeft, top, width, height, std::clamp(readout.firstColumn, 0.0, width)});
         shown.push_back(i);
     }
     std::vector<std::optional<QRectF>> result(readouts.size());

@@ -38,8 +38,9 @@ inline constexpr double readoutStackGap = 2.0;
 // up or down one by one does not clear them, they are laid out in rows from the top.
 // Without that room the readouts before the last are placed so, and the last goes where
 // it covers the least of them beside its line, never over another's first column where
-// some place inside avoids every first column (off its line if need be). A readout
-// larger than the area keeps the top left corner.
+// some place inside avoids every first column: off its line if need be, near it where
+// that will do, its line crossing its frame but not its text. A readout larger than the
+// area keeps the top left corner.
 std::vector<std::optional<QRectF>> place_readouts(const QSizeF &area, const std::vector<ReadoutRequest> &readouts);
 
 } // namespace cvtlog
