@@ -8,6 +8,7 @@
 
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace chart_fixture;
@@ -29,6 +30,8 @@ private slots:
     void overlaysCoverMainViewAfterResize_data();
     void overlaysCoverMainViewAfterResize();
     void mainViewStaysPinned();
+    void recordedTracesDrawnAboveRates();
+    void timeAxisReadsAsClock();
     void mouseMovesAllTimeWindowsTogether_data();
     void mouseMovesAllTimeWindowsTogether();
     void oneRecordDrawsFromZeroToOneTenth();
@@ -192,6 +195,57 @@ void TestChart::overlaysCoverMainViewAfterResize()
     QVERIFY(main.width() > 50 && main.height() > 50);
     for (int n = 2; n <= cvtlog::traceCount; ++n)
         QCOMPARE(page->chart()->view(n)->sceneBoundingRect(), main);
+}
+
+// Guards the rates, which swing across the whole height, drawn over the recorded traces
+// (the irr/s² trace hiding the engine speed), and the cursor layer sinking below any trace.
+void TestChart::recordedTracesDrawnAboveRates()
+{
+    LogPage *page = m_chart.openPage(100);
+    QVERIFY(page);
+    const QRectF main = page->chart()->mainView()->sceneBoundingRect();
+    // Topmost first: the order in which the scene paints them, reversed.
+    const QList<QGraphicsItem *> stack =
+        page->chart()->plotWidget()->scene()->items(main.center(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+    const auto depth = [&](int view) { return stack.indexOf(page->chart()->view(view)); };
+    const QStringList recorded{"VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT"};
+    const QStringList rates{"ms2", "revs2", "irr"};
+    QStringList seen;
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (trace.isLabel())
+            continue;
+        QVERIFY2(depth(trace.view) > depth(1), trace.stem);
+        seen.append(QLatin1String(trace.stem));
+        if (!recorded.contains(QLatin1String(trace.stem)))
+            continue;
+        for (const cvtlog::Trace &other : cvtlog::traceTable) {
+            if (rates.contains(QLatin1String(other.stem)))
+                QVERIFY2(depth(trace.view) < depth(other.view), qPrintable(QStringLiteral("%1 under %2").arg(trace.stem, other.stem)));
+        }
+    }
+    QCOMPARE(seen, recorded + rates);
+}
+
+// Guards the chart's time axis left counting in bare seconds on a long log, and the
+// traces' own axes taking clock labels too.
+void TestChart::timeAxisReadsAsClock()
+{
+    LogPage *page = m_chart.openPage(7000);
+    QVERIFY(page);
+    QCoreApplication::processEvents();
+    const QStringList whole = page->chart()->mainPlot()->axis(Qt::BottomEdge)->tickLabels();
+    QVERIFY(!whole.isEmpty());
+    static const QRegularExpression hours(QStringLiteral("^\\d+:\\d\\d:\\d\\d$"));
+    for (const QString &label : whole)
+        QVERIFY2(hours.match(label).hasMatch(), qPrintable(whole.join(QLatin1Char(' '))));
+    page->chart()->mainView()->setXRange(100.0, 400.0, 0.0);
+    static const QRegularExpression minutes(QStringLiteral("^\\d+:\\d\\d$"));
+    for (const QString &label : page->chart()->mainPlot()->axis(Qt::BottomEdge)->tickLabels())
+        QVERIFY2(minutes.match(label).hasMatch(), qPrintable(label));
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        if (!trace.isLabel())
+            QCOMPARE(page->chart()->axis(trace)->tickFormat(), plot::TickFormat::Decimal);
+    }
 }
 
 // Guards the main view's vertical range leaving -4 ... 4, where readouts are placed.

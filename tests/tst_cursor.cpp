@@ -1,6 +1,7 @@
 #include "test_support.h"
 #include "chart_fixture.h"
 
+#include "cursor/cursor_measurement.h"
 #include "cursor/readout.h"
 #include "log/log_reader.h"
 #include "log/number_text.h"
@@ -8,6 +9,9 @@
 #include "plot/text_label.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 using namespace chart_fixture;
 
@@ -49,6 +53,49 @@ QList<plot::InfiniteLine *> linesOf(const LogPage *page)
     return page->cursorLines()->lines();
 }
 
+// Near-black pixels (the cursor lines' colour) in a rectangle, in logical pixels, of an image.
+int darkPixels(const QImage &image, const QRect &logical)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect rect(QPoint(qFloor(logical.left() * ratio), qFloor(logical.top() * ratio)),
+                     QPoint(qCeil((logical.right() + 1) * ratio) - 1, qCeil((logical.bottom() + 1) * ratio) - 1));
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() < 100 && c.green() < 100 && c.blue() < 100;
+        }
+    }
+    return count;
+}
+
+// Picks an entry of the line menu a right click on the line opens, as a user does.
+bool chooseFromLineMenu(LogPage *page, plot::InfiniteLine *line, const QString &entry)
+{
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
+    const QPoint pos = viewportPos(page, page->chart()->mainView(), QPointF(line->value(), -2.0));
+    // The offscreen platform's notes on every popup it opens.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    }
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == entry && action->isEnabled()) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); });
+        }
+    }
+    menu->close();
+    return false;
+}
+
 } // namespace
 
 class TestCursor : public QObject
@@ -73,6 +120,7 @@ private slots:
     void clickOutsideLogPlacesNothing();
     void dragStopsAtEndsOfLog();
     void linesStayOnTheirPage();
+    void rolesTaggedAndSelectedLineWider();
 
 private:
     LogPage *openPage(int records, const QString &name = QStringLiteral("log.json"));
@@ -333,6 +381,60 @@ void TestCursor::linesStayOnTheirPage()
     QCOMPARE(first->cursorLines()->lines().size(), 1);
     QCOMPARE(second->cursorLines()->lines().size(), 1);
     QVERIFY(linesOf(first).first() != linesOf(second).first());
+}
+
+// Guards lines A and B drawn alike with the others, the keys' line not shown, and
+// "Make this A" leaving the keys on the line dragged last.
+void TestCursor::rolesTaggedAndSelectedLineWider()
+{
+    m_chart.window->resize(1280, 800);
+    LogPage *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(true);
+    for (double t : {1.0, 3.0, 5.0})
+        click(page, viewportPos(page, page->chart()->mainView(), QPointF(t, 1.0)));
+    QCOMPARE(linesOf(page).size(), 3);
+    plot::InfiniteLine *first = linesOf(page).at(0);
+    plot::InfiniteLine *middle = linesOf(page).at(1);
+    plot::InfiniteLine *last = linesOf(page).at(2);
+    const auto tags = [&] { return QStringList{first->label(), middle->label(), last->label()}; };
+    const auto widths = [&] { return QList<int>{first->pen().width(), middle->pen().width(), last->pen().width()}; };
+    QCOMPARE(tags(), QStringList({QString(), QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(widths(), QList<int>({3, 3, 4}));
+    QCOMPARE(last->hoverPen().width(), 4);
+
+    // The tags are drawn in the line's black at its top, just right of it.
+    const QImage image = page->chart()->plotWidget()->viewport()->grab().toImage();
+    const int top = viewportPos(page, page->chart()->mainView(), QPointF(0.0, 4.0)).y();
+    const auto tagBox = [&](const plot::InfiniteLine *line) {
+        const int x = viewportPos(page, page->chart()->mainView(), QPointF(line->value(), 4.0)).x();
+        return QRect(x + 3, top + 1, 14, 18);
+    };
+    QVERIFY(darkPixels(image, tagBox(middle)) > 5);
+    QVERIFY(darkPixels(image, tagBox(last)) > 5);
+    QCOMPARE(darkPixels(image, tagBox(first)), 0);
+
+    QVERIFY(chooseFromLineMenu(page, first, QStringLiteral("Make this A")));
+    QCOMPARE(page->measurement()->lineA(), first);
+    QCOMPARE(page->measurement()->lineB(), last);
+    QCOMPARE(tags(), QStringList({QStringLiteral("A"), QString(), QStringLiteral("B")}));
+    QCOMPARE(page->cursorLines()->selectedLine(), first);
+    QCOMPARE(widths(), QList<int>({4, 3, 3}));
+    const double lastTime = last->value();
+    QTest::keyClick(page->chart()->plotWidget(), Qt::Key_Right);
+    QCOMPARE(first->value(), 1.1);
+    QCOMPARE(last->value(), lastTime);
+
+    QVERIFY(chooseFromLineMenu(page, middle, QStringLiteral("Make this B")));
+    QCOMPARE(tags(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QString()}));
+    QCOMPARE(widths(), QList<int>({3, 4, 3}));
+    QTest::keyClick(page->chart()->plotWidget(), Qt::Key_Left);
+    QCOMPARE(middle->value(), 2.9);
+
+    // Removing B hands the roles back to the two touched last, and the tags follow.
+    page->cursorLines()->remove(middle);
+    QCOMPARE(first->label(), QStringLiteral("A"));
+    QCOMPARE(last->label(), QStringLiteral("B"));
 }
 
 QTEST_MAIN(TestCursor)

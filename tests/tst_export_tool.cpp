@@ -41,6 +41,12 @@ QByteArray shortest(double v)
     return QByteArray(buffer, result.ptr - buffer);
 }
 
+// A count of tenths of a second as seconds with one decimal, as Qt rounds it.
+QByteArray tenths(double count)
+{
+    return QByteArray::number(count / 10.0, 'f', 1);
+}
+
 const char header[] = "time,VSS,RPM,RR,TPS,ALPHA,VBAT,ms2,revs2,irr";
 
 // Ten records, one a second, with a gap in RR and an infinity in ALPHA: 11 samples.
@@ -158,16 +164,16 @@ void TestExportTool::csv_data()
 
     QTest::newRow("one record")
         << QByteArray(R"([{"TIME":7,"VSS":12.5,"RPM":900,"RR":2.1,"TPS":0,"ALPHA":-3,"VBAT":13.8}])")
-        << QByteArray("0,12.5,900,2.1,0,-3,13.8,0,0,0\n"
+        << QByteArray("0.0,12.5,900,2.1,0,-3,13.8,0,0,0\n"
                       "0.1,12.5,900,2.1,0,-3,13.8,0,0,0\n");
     QTest::newRow("rates, special values, drifting time")
         << QByteArray(R"([{"TIME":0,"VSS":0,"RPM":0,"RR":0.5,"TPS":10,"ALPHA":-1.25,"VBAT":12.6},
                           {"TIME":1,"VSS":3.6,"RPM":600,"RR":1,"TPS":NaN,"ALPHA":Infinity,"VBAT":-Infinity},
                           {"TIME":2,"VSS":7.2,"RPM":1200,"RR":1.5,"TPS":"0.1","ALPHA":1e400,"VBAT":-0.0}])")
-        << QByteArray("0,0,0,0.5,10,-1.25,12.6,0,0,0\n"
+        << QByteArray("0.0,0,0,0.5,10,-1.25,12.6,0,0,0\n"
                       "0.1,0,0,0.5,10,-1.25,12.6,0,0,0\n"
                       "0.2,3.6,600,1,nan,inf,-inf,10,100,5\n"
-                      "0.30000000000000004,7.2,1200,1.5,0.1,inf,-0,10,100,5\n");
+                      "0.3,7.2,1200,1.5,0.1,inf,-0,10,100,5\n");
 }
 
 // Guards against a missing or reordered header or column, a missing first repeat row,
@@ -222,7 +228,8 @@ void TestExportTool::csvIsShortestExactText()
     for (std::size_t k = 0; k < s.size(); ++k) {
         const QList<QByteArray> fields = lines.at(qsizetype(k) + 1).split(',');
         QCOMPARE(fields.size(), qsizetype(std::size(columns)));
-        for (std::size_t c = 0; c < std::size(columns); ++c)
+        QCOMPARE(fields.at(0), tenths(double(k)));
+        for (std::size_t c = 1; c < std::size(columns); ++c)
             QCOMPARE(fields.at(qsizetype(c)), shortest((*columns[c])[k]));
     }
 }
@@ -429,7 +436,7 @@ void TestExportTool::stats()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err.contains("lies outside the log"), clamped);
     QByteArray expected = "trace,at_A,at_B,delta,min,max,mean\n";
-    expected += "time," + shortest(a * 0.1) + ',' + shortest(b * 0.1) + ',' + shortest(b * 0.1 - a * 0.1) + ",,,\n";
+    expected += "time," + tenths(a) + ',' + tenths(b) + ',' + tenths(b - a) + ",,,\n";
     const std::pair<const char *, const std::vector<double> *> traces[] = {
         {"VSS", &s.data_VSS}, {"RPM", &s.data_RPM}, {"RR", &s.data_RR}, {"TPS", &s.data_TPS},
         {"ALPHA", &s.data_ALPHA}, {"VBAT", &s.data_VBAT}, {"ms2", &s.data_ms2}, {"revs2", &s.data_revs2},
@@ -459,7 +466,7 @@ void TestExportTool::statsHandWorked()
     QCOMPARE(result.err, QByteArray());
     const QList<QByteArray> rows = result.out.split('\n');
     QCOMPARE(rows.size(), 1 + 1 + 9 + 1);
-    QCOMPARE(rows.at(1), QByteArray("time,0.1,0.30000000000000004,0.20000000000000004,,,"));
+    QCOMPARE(rows.at(1), QByteArray("time,0.1,0.3,0.2,,,"));
     QCOMPARE(rows.at(2), QByteArray("VSS,0,72,72,0,72,36"));
     QCOMPARE(rows.at(3), QByteArray("RPM,1000,3000,2000,1000,3000,2000"));
     QCOMPARE(rows.at(4), QByteArray("RR,nan,nan,nan,nan,nan,nan"));
@@ -508,7 +515,7 @@ void TestExportTool::nameNotUtf8()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(process.exitCode() == 0, err.constData());
-    QCOMPARE(process.readAllStandardOutput(), QByteArray(header) + "\n0,1,2,3,4,5,6,0,0,0\n0.1,1,2,3,4,5,6,0,0,0\n");
+    QCOMPARE(process.readAllStandardOutput(), QByteArray(header) + "\n0.0,1,2,3,4,5,6,0,0,0\n0.1,1,2,3,4,5,6,0,0,0\n");
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

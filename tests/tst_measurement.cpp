@@ -350,7 +350,7 @@ void TestMeasurement::measurementText()
 
     QCOMPARE(QString::fromStdString(cvtlog::measurementCsv(measurement)),
              QStringLiteral("trace,at_A,at_B,delta,min,max,mean\n"
-                            "time,0.1,0.4,0.30000000000000004,,,\n"
+                            "time,0.1,0.4,0.3,,,\n"
                             "VSS,10,40,30,10,40,25\n"
                             "RPM,1500,3000,1500,1500,3000,2333.3333333333335\n"
                             "RR,nan,nan,nan,nan,nan,nan\n"

@@ -28,6 +28,12 @@ namespace {
 constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// A count of tenths of a second as seconds with one decimal, as Qt rounds it.
+QString tenths(double count)
+{
+    return QString::number(count / 10.0, 'f', 1);
+}
+
 // The shortest text that reads back as v, nan for every NaN.
 QString shortest(double v)
 {
@@ -307,7 +313,7 @@ void TestMeasurementTable::copiedText_data()
     QTest::newRow("A before B")
         << false
         << QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n"
-                          "time\ts\t0.1\t0.4\t0.30000000000000004\t\t\t\t\n"
+                          "time\ts\t0.1\t0.4\t0.3\t\t\t\t\n"
                           "VSS\tkm/h\t10\t40\t30\t10\t40\t25\t0\n"
                           "RPM\tRPM\t1500\t3000\t1500\t1500\t3000\t2333.3333333333335\t1\n"
                           "RR\tRR\tnan\tnan\tnan\tnan\tnan\tnan\t4\n"
@@ -320,7 +326,7 @@ void TestMeasurementTable::copiedText_data()
     QTest::newRow("A after B: ends, times and changes run from A to B")
         << true
         << QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n"
-                          "time\ts\t0.4\t0.1\t-0.30000000000000004\t\t\t\t\n"
+                          "time\ts\t0.4\t0.1\t-0.3\t\t\t\t\n"
                           "VSS\tkm/h\t40\t10\t-30\t10\t40\t25\t0\n"
                           "RPM\tRPM\t3000\t1500\t-1500\t1500\t3000\t2333.3333333333335\t1\n"
                           "RR\tRR\tnan\tnan\tnan\tnan\tnan\tnan\t4\n"
@@ -562,8 +568,8 @@ void TestMeasurementTable::copyGivesHeaderAndNineRows()
     QCOMPARE(lines.at(0), QStringLiteral("trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps"));
     const std::size_t a = sampleOf(page->measurement()->lineA());
     const std::size_t b = sampleOf(page->measurement()->lineB());
-    QCOMPARE(lines.at(1), QStringList({QStringLiteral("time"), QStringLiteral("s"), shortest(double(a) * 0.1),
-                                       shortest(double(b) * 0.1), shortest(double(b) * 0.1 - double(a) * 0.1),
+    QCOMPARE(lines.at(1), QStringList({QStringLiteral("time"), QStringLiteral("s"), tenths(a), tenths(b),
+                                       tenths(double(b) - double(a)),
                                        QString(), QString(), QString(), QString()})
                               .join(QLatin1Char('\t')));
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
@@ -630,7 +636,7 @@ void TestMeasurementTable::exportSpanWritesSamplesFromAToB()
     QString expected = QStringLiteral("time,VSS,RPM,RR,TPS,ALPHA,VBAT,ms2,revs2,irr\n");
     const cvtlog::LogSeries &s = page->data();
     for (std::size_t k = a; k <= b; ++k) {
-        expected += QStringList({shortest(s.x[k]), shortest(s.data_VSS[k]), shortest(s.data_RPM[k]),
+        expected += QStringList({tenths(k), shortest(s.data_VSS[k]), shortest(s.data_RPM[k]),
                                  shortest(s.data_RR[k]), shortest(s.data_TPS[k]), shortest(s.data_ALPHA[k]),
                                  shortest(s.data_VBAT[k]), shortest(s.data_ms2[k]), shortest(s.data_revs2[k]),
                                  shortest(s.data_irr[k])})

@@ -47,6 +47,10 @@ private slots:
     void shortestText_data();
     void shortestText();
     void shortestTextRoundTrips();
+    void sampleTimeText_data();
+    void sampleTimeText();
+    void tenthsText_data();
+    void tenthsText();
     void numberTextReadsBackAsRounded();
     void sampleIndex_data();
     void sampleIndex();
@@ -191,6 +195,53 @@ void TestNumberText::shortestTextRoundTrips()
                      && sameDouble(back, value),
                  text + " does not read back as " + exact(value));
     }
+}
+
+void TestNumberText::sampleTimeText_data()
+{
+    QTest::addColumn<quint64>("k");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first sample") << quint64(0) << "0.0";
+    QTest::newRow("one tenth") << quint64(1) << "0.1";
+    QTest::newRow("17, whose double prints 1.7000000000000002") << quint64(17) << "1.7";
+    QTest::newRow("2764, whose double prints 276.40000000000003") << quint64(2764) << "276.4";
+    QTest::newRow("whole second") << quint64(2760) << "276.0";
+    QTest::newRow("last sample of 10M records") << quint64(4936000) << "493600.0";
+    QTest::newRow("beyond the doubles' exact integers")
+        << quint64(90071992547409934) << "9007199254740993.4";
+    QTest::newRow("largest count") << quint64(18446744073709551615ULL) << "1844674407370955161.5";
+}
+
+// Guards sample times written through a double (float noise, lost digits at large k)
+// or without their one decimal.
+void TestNumberText::sampleTimeText()
+{
+    QFETCH(quint64, k);
+    QFETCH(QString, expected);
+    QCOMPARE(cvtlog::sample_time_text(std::size_t(k)), expected);
+}
+
+void TestNumberText::tenthsText_data()
+{
+    QTest::addColumn<qint64>("tenths");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing") << qint64(0) << "0.0";
+    QTest::newRow("3, whose double difference prints 0.30000000000000004") << qint64(3) << "0.3";
+    QTest::newRow("-3: less than a second back") << qint64(-3) << "-0.3";
+    QTest::newRow("-2764") << qint64(-2764) << "-276.4";
+    QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "-922337203685477580.8";
+}
+
+// Guards signed spans of samples (B before A) losing the sign below a second or overflowing.
+void TestNumberText::tenthsText()
+{
+    QFETCH(qint64, tenths);
+    QFETCH(QString, expected);
+    std::string text = "x";
+    cvtlog::appendTenthsText(text, tenths);
+    QCOMPARE(QString::fromStdString(text), QStringLiteral("x") + expected);
 }
 
 // Guards against printed text that is not the rounded double (too few digits, or

@@ -241,6 +241,80 @@ private slots:
         QVERIFY(ticks.step.value() * pixels / range.span() >= widest + gap);
     }
 
+    void clockLabel_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("withHours");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << false << "0:00";
+        QTest::newRow("under a minute") << qint64(59) << false << "0:59";
+        QTest::newRow("a minute and a second") << qint64(61) << false << "1:01";
+        QTest::newRow("minutes past the hour without hours") << qint64(4500) << false << "75:00";
+        QTest::newRow("before the start") << qint64(-65) << false << "-1:05";
+        QTest::newRow("zero with hours") << qint64(0) << true << "0:00:00";
+        QTest::newRow("minutes with hours") << qint64(250) << true << "0:04:10";
+        QTest::newRow("the 10M-record log's end") << qint64(493600) << true << "137:06:40";
+        QTest::newRow("eight weeks") << qint64(4936000) << true << "1371:06:40";
+        QTest::newRow("before the start with hours") << qint64(-3601) << true << "-1:00:01";
+    }
+    // Guards clock labels with a missing zero ("1:1"), minutes past 59 with hours, or a lost sign.
+    void clockLabel()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(bool, withHours);
+        QTEST(plot::clockLabel(seconds, withHours), "expected");
+    }
+
+    void clockTicks_data()
+    {
+        QTest::addColumn<Range>("range");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QStringList>("some"); // the first two labels and the last
+        QTest::addColumn<int>("count");
+        // Worked by hand for six pixels a character and a gap of ten: a step fits when
+        // it gives each label its width and the gap.
+        QTest::newRow("under a minute: seconds as before")
+            << Range{0.0, 50.0} << 500.0 << 5.0 << QStringList{"0", "5", "50"} << 11;
+        QTest::newRow("a minute exactly: m:ss")
+            << Range{0.0, 60.0} << 600.0 << 5.0 << QStringList{"0:00", "0:05", "1:00"} << 13;
+        QTest::newRow("the sample drive's 276 s: m:ss by 10 s")
+            << Range{0.0, 276.0} << 1000.0 << 10.0 << QStringList{"0:00", "0:10", "4:30"} << 28;
+        QTest::newRow("ten minutes exactly: still m:ss")
+            << Range{0.0, 600.0} << 1000.0 << 30.0 << QStringList{"0:00", "0:30", "10:00"} << 21;
+        QTest::newRow("fifteen minutes: h:mm:ss by the minute")
+            << Range{0.0, 900.0} << 1000.0 << 60.0 << QStringList{"0:00:00", "0:01:00", "0:15:00"} << 16;
+        QTest::newRow("the 10M-record log: by 12 h, not 493600")
+            << Range{0.0, 493600.0} << 1000.0 << 43200.0 << QStringList{"0:00:00", "12:00:00", "132:00:00"} << 12;
+        QTest::newRow("thirty days: by two days")
+            << Range{0.0, 2592000.0} << 1000.0 << 172800.0 << QStringList{"0:00:00", "48:00:00", "720:00:00"} << 16;
+        QTest::newRow("two minutes an hour in: hours shown, by 15 s")
+            << Range{3600.0, 3720.0} << 600.0 << 15.0 << QStringList{"1:00:00", "1:00:15", "1:02:00"} << 9;
+        QTest::newRow("two minutes across the start: signed")
+            << Range{-90.0, 30.0} << 600.0 << 10.0 << QStringList{"-1:30", "-1:20", "0:30"} << 13;
+    }
+    // Guards a long time axis labelled in bare seconds ("493600"), clock ticks off the
+    // clock's steps, and labels that overlap.
+    void clockTicks()
+    {
+        QFETCH(Range, range);
+        QFETCH(double, pixels);
+        QFETCH(double, step);
+        QFETCH(QStringList, some);
+        QFETCH(int, count);
+        constexpr double gap = 10.0;
+        const plot::Ticks ticks = plot::chooseTicks(range, pixels, sixPerCharacter, gap, plot::TickFormat::Clock);
+        QCOMPARE(ticks.step.value(), step);
+        QCOMPARE(int(ticks.labels.size()), count);
+        QCOMPARE(ticks.values.size(), ticks.labels.size());
+        QCOMPARE(QStringList({ticks.labels[0], ticks.labels[1], ticks.labels.back()}), some);
+        // Every multiple of the step in the range, from the first.
+        for (std::size_t i = 0; i < ticks.values.size(); ++i)
+            QCOMPARE(ticks.values[i], std::ceil(range.min / step) * step + double(i) * step);
+        for (const QString &label : ticks.labels)
+            QVERIFY2(step * pixels / range.span() >= sixPerCharacter(label) + gap, qPrintable(label));
+    }
+
     void noTicks_data()
     {
         QTest::addColumn<Range>("range");

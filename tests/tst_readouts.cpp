@@ -7,6 +7,7 @@
 #include "traces/trace_table.h"
 
 #include <QAction>
+#include <QRandomGenerator>
 
 using namespace chart_fixture;
 
@@ -42,6 +43,40 @@ QString describe(const QRectF &rect)
     return QStringLiteral("(%1, %2 %3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+// The first two rectangles that cover each other, described; empty where none do.
+QString firstOverlap(const QList<QRectF> &rects)
+{
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        for (qsizetype j = i + 1; j < rects.size(); ++j) {
+            if (rects.at(i).intersects(rects.at(j)))
+                return describe(rects.at(i)) + QStringLiteral(" and ") + describe(rects.at(j));
+        }
+    }
+    return {};
+}
+
+// Whether readouts as placed side by side fit stacked in a height: the most of them one
+// vertical line meets, counted at every left edge, each as tall as the tallest, 2 px apart.
+bool fitStacked(const QList<QRectF> &rects, double height)
+{
+    int most = 0;
+    double tallest = 0.0;
+    for (const QRectF &at : rects) {
+        int count = 0;
+        for (const QRectF &rect : rects)
+            count += rect.left() <= at.left() && at.left() < rect.right();
+        most = std::max(most, count);
+        tallest = std::max(tallest, at.height());
+    }
+    return most * tallest + (most - 1) * 2.0 <= height;
+}
+
+// The values of a readout: its left 40 px hold the padding, the sign and the first digits.
+QRectF firstColumn(const QRectF &readout)
+{
+    return QRectF(readout.left(), readout.top(), std::min(40.0, readout.width()), readout.height());
+}
+
 } // namespace
 
 class TestReadouts : public QObject
@@ -55,12 +90,15 @@ private slots:
 
     void placement_data();
     void placement();
+    void placementAgainstBruteForce();
 
     void readoutInsidePlot_data();
     void readoutInsidePlot();
     void readoutHiddenWhileLineOutOfView_data();
     void readoutHiddenWhileLineOutOfView();
     void readoutsOfCloseLinesDoNotOverlap();
+    void draggedReadoutCoversNoOther_data();
+    void draggedReadoutCoversNoOther();
     void doubleClickPlacesOneLine_data();
     void doubleClickPlacesOneLine();
     void rightClicksPlaceAndRemoveNothing();
@@ -141,9 +179,18 @@ void TestReadouts::placement_data()
         << big << QList<QPointF>{{50, 50}, {160, 50}} << QList<QRectF>{{50, 50, 100, 150}, {160, 50, 100, 150}};
     QTest::newRow("a hidden readout pushes nothing")
         << big << QList<QPointF>{{-10, 50}, {0, 50}} << QList<QRectF>{QRectF(), {0, 50, 100, 150}};
-    QTest::newRow("no room to clear: as far as the height allows")
+    QTest::newRow("no room to stack: the later on the line's other side")
         << QSizeF(400, 300) << QList<QPointF>{{100, 50}, {100, 50}}
-        << QList<QRectF>{{100, 50, 100, 150}, {100, 150, 100, 150}};
+        << QList<QRectF>{{100, 50, 100, 150}, {0, 50, 100, 150}};
+    QTest::newRow("moving one by one clears nothing: rows from the top")
+        << QSizeF(400, 310) << QList<QPointF>{{100, 80}, {150, 80}}
+        << QList<QRectF>{{100, 0, 100, 150}, {150, 152, 100, 150}};
+    QTest::newRow("rows taken from left to right, the third back in the first")
+        << QSizeF(400, 310) << QList<QPointF>{{150, 80}, {100, 80}, {250, 80}}
+        << QList<QRectF>{{150, 152, 100, 150}, {100, 0, 100, 150}, {250, 0, 100, 150}};
+    QTest::newRow("no room: the last beside its line where it covers least")
+        << QSizeF(260, 200) << QList<QPointF>{{0, 0}, {100, 0}, {60, 0}}
+        << QList<QRectF>{{0, 0, 100, 150}, {100, 0, 100, 150}, {60, 50, 100, 150}};
 }
 
 // Guards readouts cut off at the edges, shown for lines out of view, or covering each other.
@@ -162,6 +209,84 @@ void TestReadouts::placement()
         QVERIFY2(got == expected.at(i), qPrintable(QStringLiteral("readout %1 at %2, expected %3")
                                                          .arg(i).arg(describe(got), describe(expected.at(i)))));
     }
+}
+
+// Guards readouts covering each other while the height leaves room, and, without room,
+// the last one covering more than it must or hiding another's values; checked on random
+// layouts against a search of every pixel position.
+void TestReadouts::placementAgainstBruteForce()
+{
+    QRandomGenerator random(20261215);
+    int withoutRoom = 0;
+    for (int round = 0; round < 400; ++round) {
+        const QSizeF area(random.bounded(300, 900), random.bounded(200, 700));
+        const double height = random.bounded(100, 200);
+        const int count = random.bounded(2, 8);
+        std::vector<cvtlog::ReadoutRequest> requests;
+        std::vector<QRectF> besideLine; // right of the line where that fits, else left
+        for (int i = 0; i < count; ++i) {
+            const double width = random.bounded(80, 121);
+            const double x = random.bounded(area.width());
+            requests.push_back({x, random.bounded(area.height()), QSizeF(width, height), 20.0 + random.bounded(width / 2 - 20.0)});
+            besideLine.emplace_back(x + width <= area.width() ? x : x - width, 0.0, width, height);
+        }
+        const std::vector<std::optional<QRectF>> places = cvtlog::place_readouts(area, requests);
+        QList<QRectF> placed;
+        for (const std::optional<QRectF> &place : places) {
+            QVERIFY(place);
+            QVERIFY2(QRectF(QPointF(), area).contains(*place), qPrintable(describe(*place)));
+            placed.append(*place);
+        }
+        QList<QRectF> sides(besideLine.begin(), besideLine.end());
+        if (fitStacked(sides, area.height())) {
+            QVERIFY2(firstOverlap(placed).isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + firstOverlap(placed)));
+            continue;
+        }
+        ++withoutRoom;
+        const cvtlog::ReadoutRequest &last = requests.back();
+        const QRectF got = placed.takeLast();
+        const auto hides = [&](const QRectF &rect) {
+            for (qsizetype i = 0; i < placed.size(); ++i) {
+                const QRectF &other = placed.at(i);
+                if (rect.intersects(QRectF(other.topLeft(), QSizeF(requests[std::size_t(i)].firstColumn, other.height()))))
+                    return true;
+            }
+            return false;
+        };
+        const auto covered = [&](const QRectF &rect) {
+            double sum = 0.0;
+            for (const QRectF &other : placed) {
+                const QRectF overlap = rect & other;
+                sum += overlap.width() * overlap.height();
+            }
+            return sum;
+        };
+        const double w = last.size.width();
+        double leastBeside = qInf();
+        bool anyFree = false;
+        // Beside its line: the line at its left or right edge, inside the area.
+        for (double x : {last.lineX, last.lineX - w}) {
+            if (x < 0.0 || x + w > area.width())
+                continue;
+            for (double y = 0.0; y <= area.height() - height; y += 1.0) {
+                const QRectF rect(x, y, w, height);
+                if (!hides(rect))
+                    leastBeside = std::min(leastBeside, covered(rect));
+            }
+        }
+        for (double x = 0.0; x <= area.width() - w && !anyFree; x += 2.0) {
+            for (double y = 0.0; y <= area.height() - height && !anyFree; y += 2.0)
+                anyFree = !hides(QRectF(x, y, w, height));
+        }
+        const QString where = QStringLiteral("round %1: %2").arg(round).arg(describe(got));
+        if (anyFree || std::isfinite(leastBeside))
+            QVERIFY2(!hides(got), qPrintable(where + QStringLiteral(" hides a first column")));
+        if (std::isfinite(leastBeside))
+            QVERIFY2(covered(got) <= leastBeside + 1e-6,
+                     qPrintable(where + QStringLiteral(" covers %1, beside its line %2 would do").arg(covered(got)).arg(leastBeside)));
+    }
+    // The search above must have had layouts without room to look at.
+    QVERIFY(withoutRoom > 50);
 }
 
 void TestReadouts::readoutInsidePlot_data()
@@ -262,6 +387,98 @@ void TestReadouts::readoutsOfCloseLinesDoNotOverlap()
     for (qsizetype i = 0; i < shown.size(); ++i) {
         for (qsizetype j = i + 1; j < shown.size(); ++j)
             QVERIFY2(!shown.at(i).intersects(shown.at(j)), qPrintable(describe(shown.at(i)) + describe(shown.at(j))));
+    }
+}
+
+void TestReadouts::draggedReadoutCoversNoOther_data()
+{
+    QTest::addColumn<QList<double>>("heights"); // of the five clicks, as fractions of the plot from its top
+
+    QTest::newRow("all near the top") << QList<double>{0.05, 0.05, 0.05, 0.05, 0.05};
+    QTest::newRow("all in the middle") << QList<double>{0.45, 0.45, 0.45, 0.45, 0.45};
+    QTest::newRow("all near the bottom") << QList<double>{0.95, 0.95, 0.95, 0.95, 0.95};
+    QTest::newRow("pairs apart, the moved one low") << QList<double>{0.1, 0.5, 0.1, 0.5, 0.9};
+    QTest::newRow("each lower than the last") << QList<double>{0.05, 0.25, 0.45, 0.65, 0.85};
+}
+
+// Guards a readout that flips left of its line covering the readouts of lines placed
+// before it, as the user found it on the sample drive: lines at about 152, 155, 196 and
+// 199 s, then one placed at about 275 s and dragged to about 238 s, then stepped.
+void TestReadouts::draggedReadoutCoversNoOther()
+{
+    QFETCH(QList<double>, heights);
+    m_chart.window->resize(1280, 800);
+    LogPage *page = open_log_and_wait(*m_chart.window, QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    QVERIFY(page);
+    m_chart.window->tabs()->setCurrentWidget(page);
+    if (!m_chart.window->mouseClickAction()->isChecked())
+        m_chart.window->mouseClickAction()->trigger();
+    QCoreApplication::processEvents();
+    plot::ViewBox *view = page->chart()->mainView();
+    const auto at = [&](double time, double fraction) {
+        return QPoint(viewportPos(page, view, QPointF(time, 0.0)).x(), atFraction(page, QPointF(0.0, fraction)).y());
+    };
+    const auto verifyApart = [&](const QString &when) {
+        QList<QRectF> shown;
+        const QList<plot::InfiniteLine *> lines = page->cursorLines()->lines();
+        for (plot::InfiniteLine *line : lines) {
+            plot::TextLabel *readout = page->cursorLines()->readout(line);
+            QVERIFY2(readout->isVisible(), qPrintable(when));
+            shown.append(drawnRect(page, readout).adjusted(0.5, 0.5, -0.5, -0.5));
+            QVERIFY2(inside(plotRect(page), shown.last()), qPrintable(when + describe(shown.last())));
+        }
+        const QString overlap = firstOverlap(shown);
+        if (fitStacked(shown, plotRect(page).height())) {
+            QVERIFY2(overlap.isEmpty(), qPrintable(when + QStringLiteral(", room for all: ") + overlap));
+            return;
+        }
+        // No room: the readout of the line moved last gives way, on top of the others and
+        // off their first columns.
+        const qsizetype moved = lines.indexOf(page->cursorLines()->selectedLine());
+        QVERIFY(moved >= 0);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (i == moved)
+                continue;
+            QVERIFY2(!shown.at(moved).intersects(firstColumn(shown.at(i))),
+                     qPrintable(when + QStringLiteral(", no room: ") + describe(shown.at(moved))
+                                + QStringLiteral(" over the first column of ") + describe(shown.at(i))));
+            QVERIFY(page->cursorLines()->readout(lines.at(moved))->zValue()
+                    > page->cursorLines()->readout(lines.at(i))->zValue());
+        }
+    };
+
+    const double times[] = {152.0, 155.5, 196.0, 199.5, 275.0};
+    for (int i = 0; i < 5; ++i) {
+        click(page, at(times[i], heights.at(i)));
+        // The measurement table shows up under the chart with the second line, and the
+        // plot takes its new size in the event loop.
+        QCoreApplication::processEvents();
+        QCOMPARE(page->cursorLines()->lines().size(), i + 1);
+        verifyApart(QStringLiteral("line at %1 s placed").arg(times[i]));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    plot::InfiniteLine *moved = page->cursorLines()->lines().last();
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
+    const QPoint from = at(moved->value(), 0.5);
+    const QPoint to = at(238.0, 0.5);
+    QTest::mouseMove(viewport, from);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    constexpr int steps = 20;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(viewport, from + (to - from) * i / steps);
+        verifyApart(QStringLiteral("dragged to %1 s").arg(moved->value()));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY2(qAbs(moved->value() - 238.0) < 0.5, qPrintable(QString::number(moved->value())));
+    QCOMPARE(page->cursorLines()->selectedLine(), moved);
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(page->chart()->plotWidget(), Qt::Key_Left, Qt::ShiftModifier);
+        verifyApart(QStringLiteral("stepped to %1 s").arg(moved->value()));
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

@@ -90,16 +90,23 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
+    // Logs run for days: past a minute the time axis reads as a clock.
+    m_mainPlot->axis(Qt::BottomEdge)->setTickFormat(plot::TickFormat::Clock);
     plot::AxisItem *mainLeftAxis = m_mainPlot->axis(Qt::LeftEdge);
     mainLeftAxis->hide();
     grid->addItem(mainLeftAxis, 1, mainLeftAxisColumn);
 
     // The overlays lie under the main plot's content, which is transparent but for the
-    // cursor lines and readouts: those stay readable over all the traces.
-    for (int n = 2; n <= cvtlog::traceCount; ++n) {
-        view(n)->setZValue(-1);
-        m_plotWidget->scene()->addItem(view(n));
+    // cursor lines and readouts: those stay readable over all the traces. The rates swing
+    // across the whole height, so they go under the recorded traces rather than hide them.
+    for (const auto &trace : traceTable) {
+        if (trace.isLabel())
+            continue;
+        const bool rate = cvtlog::channels[std::size_t(trace.channel)].kind == cvtlog::Channel::Rate;
+        view(trace)->setZValue(rate ? -2 : -1);
     }
+    for (int n = 2; n <= cvtlog::traceCount; ++n)
+        m_plotWidget->scene()->addItem(view(n));
 
     for (int n = 2; n <= cvtlog::traceCount; ++n) {
         m_axes[n - 1]->linkToView(view(n));

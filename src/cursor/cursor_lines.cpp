@@ -6,12 +6,64 @@
 #include "plot/text_label.h"
 #include "plot/view_box.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 const QColor cursorColour(QStringLiteral("black"));
 constexpr int cursorWidth = 3;
+// A pixel wider shows which line the keys move without another colour to tell apart.
+constexpr int selectedCursorWidth = cursorWidth + 1;
+
+void setWidth(plot::InfiniteLine *line, int width)
+{
+    QPen pen = line->pen();
+    QPen hoverPen = line->hoverPen();
+    if (pen.width() == width)
+        return;
+    pen.setWidth(width);
+    hoverPen.setWidth(width);
+    line->setPen(pen);
+    line->setHoverPen(hoverPen);
+}
+
+// Where the values end, from the readout's left edge: the end of the first word of the
+// widest line of text.
+double firstColumnWidth(const QTextDocument &document)
+{
+    double widest = 0.0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout)
+            continue;
+        const QString text = block.text();
+        const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+        qsizetype at = 0;
+        while (at < text.size()) {
+            while (at < text.size() && text.at(at).isSpace())
+                ++at;
+            qsizetype end = at;
+            while (end < text.size() && !text.at(end).isSpace())
+                ++end;
+            if (end > at) {
+                const QTextLine line = layout->lineForTextPosition(int(end));
+                if (line.isValid())
+                    widest = std::max(widest, origin.x() + line.cursorToX(int(end)));
+            }
+            // On to the next line of the block.
+            at = end;
+            while (at < text.size() && text.at(at) != QChar::LineSeparator)
+                ++at;
+        }
+    }
+    return widest;
+}
 
 } // namespace
 
@@ -54,8 +106,8 @@ plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
     // Dragging stops at the ends of the log, so the readout never reads past a series.
     line->setBounds(series.x.front(), series.x.back());
     auto *readout = new plot::TextLabel(cvtlog::readout_text(viewPos.x(), *index, series));
-    m_selected = line;
-    m_cursors.append({line, readout});
+    m_cursors.append({line, readout, ++m_moves});
+    setSelected(line);
 
     connect(line, &plot::InfiniteLine::dragged, this, &CursorLines::followDrag);
     connect(line, &plot::InfiniteLine::clicked, this, &CursorLines::removeClicked);
@@ -80,7 +132,8 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
     plot::TextLabel *label = readout(line);
     if (!label)
         return;
-    m_selected = line;
+    setSelected(line);
+    m_cursors[indexOf(line)].moved = ++m_moves;
     const double time = line->value();
     const auto index = cvtlog::sample_index_in(time, m_series->size());
     if (!index)
@@ -94,7 +147,26 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
 void CursorLines::select(plot::InfiniteLine *line)
 {
     if (indexOf(line) >= 0)
-        m_selected = line;
+        setSelected(line);
+}
+
+void CursorLines::setSelected(plot::InfiniteLine *line)
+{
+    if (m_selected == line)
+        return;
+    if (m_selected)
+        setWidth(m_selected, cursorWidth);
+    m_selected = line;
+    if (m_selected)
+        setWidth(m_selected, selectedCursorWidth);
+}
+
+void CursorLines::markRoles(const plot::InfiniteLine *a, const plot::InfiniteLine *b)
+{
+    for (const Cursor &cursor : std::as_const(m_cursors)) {
+        plot::InfiniteLine *line = cursor.line;
+        line->setLabel(line == a ? QStringLiteral("A") : line == b ? QStringLiteral("B") : QString());
+    }
 }
 
 bool CursorLines::stepSelected(long long samples)
@@ -131,22 +203,28 @@ void CursorLines::placeReadouts()
     const QSizeF area = m_view->size();
     const plot::Range x = m_view->xRange();
     const plot::Range y = m_view->yRange();
+    // The one moved last is placed last: the others keep their places and it gives way.
+    std::vector<Cursor> byMove(m_cursors.cbegin(), m_cursors.cend());
+    std::sort(byMove.begin(), byMove.end(), [](const Cursor &a, const Cursor &b) { return a.moved < b.moved; });
     std::vector<cvtlog::ReadoutRequest> requests;
-    requests.reserve(std::size_t(m_cursors.size()));
-    for (const Cursor &cursor : std::as_const(m_cursors)) {
+    requests.reserve(byMove.size());
+    for (const Cursor &cursor : byMove) {
         const QPointF anchor = cursor.readout->anchor();
         requests.push_back({x.fraction(anchor.x()) * area.width(), (1.0 - y.fraction(anchor.y())) * area.height(),
-                            cursor.readout->boundingRect().size()});
+                            cursor.readout->boundingRect().size(), firstColumnWidth(*cursor.readout->document())});
     }
     const std::vector<std::optional<QRectF>> places = cvtlog::place_readouts(area, requests);
-    for (qsizetype i = 0; i < m_cursors.size(); ++i) {
-        plot::TextLabel *readout = m_cursors.at(i).readout;
-        const std::optional<QRectF> &place = places[std::size_t(i)];
+    for (std::size_t i = 0; i < byMove.size(); ++i) {
+        const Cursor &cursor = byMove[i];
+        const std::optional<QRectF> &place = places[i];
         if (place) {
-            const cvtlog::ReadoutRequest &request = requests[std::size_t(i)];
-            readout->setOffset(place->topLeft() - QPointF(request.lineX, request.pointY));
+            const cvtlog::ReadoutRequest &request = requests[i];
+            cursor.readout->setOffset(place->topLeft() - QPointF(request.lineX, request.pointY));
         }
-        readout->setVisible(place.has_value());
+        cursor.readout->setVisible(place.has_value());
+        // Each line just above its own readout, the pair moved last above the others.
+        cursor.readout->setZValue(2.0 * double(i));
+        cursor.line->setZValue(2.0 * double(i) + 1.0);
     }
 }
 

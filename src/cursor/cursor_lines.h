@@ -25,11 +25,14 @@ class ViewBox;
 // click notification comes before the chart's, the chart click of that same click places
 // nothing; any chart click in cursor mode arms them again.
 //
-// The line last placed or dragged is the selected one; keys move it from sample to sample.
+// The line last placed, dragged or stepped is the selected one (or the one select() was
+// given); keys move it from sample to sample, and it is drawn a pixel wider than the
+// others. Lines A and B of the measurement carry a tag "A" / "B" at their top.
 // A readout is always whole inside the plotting rectangle while its line is in view, and
 // hidden while it is not (see place_readouts()); readouts of lines close together do
-// not cover each other. They are placed again whenever the view's range or size
-// changes.
+// not cover each other while the plot's height leaves room, and where it does not, the
+// readout moved last gives way and is drawn on top. They are placed again whenever the
+// view's range or size changes.
 //
 // Lines and readouts are items of the main view and go with it.
 class CursorLines : public QObject
@@ -66,6 +69,8 @@ public:
     plot::InfiniteLine *selectedLine() const { return m_selected; }
     // Makes line, one of lines(), the one the keys move.
     void select(plot::InfiniteLine *line);
+    // Tags line a "A" and line b "B" (either may be nullptr), and no other line.
+    void markRoles(const plot::InfiniteLine *a, const plot::InfiniteLine *b);
     // Whether the next chart click in cursor mode may place a line.
     bool isArmed() const { return m_armed; }
 
@@ -86,9 +91,11 @@ private:
     {
         plot::InfiniteLine *line;
         plot::TextLabel *readout;
+        quint64 moved; // when it was last placed or moved, counted in moves
     };
 
     void followDrag(plot::InfiniteLine *line);
+    void setSelected(plot::InfiniteLine *line);
     bool moveSelectedToSample(std::size_t index);
     void placeReadouts();
     void removeClicked(plot::InfiniteLine *line);
@@ -99,4 +106,5 @@ private:
     QList<Cursor> m_cursors;
     plot::InfiniteLine *m_selected = nullptr;
     bool m_armed = true;
+    quint64 m_moves = 0;
 };

@@ -60,12 +60,14 @@ bool CursorMeasurement::rolesGiven() const
 void CursorMeasurement::makeA(plot::InfiniteLine *line)
 {
     m_pair.makeA(line, timeOf);
+    m_lines->select(line);
     refresh();
 }
 
 void CursorMeasurement::makeB(plot::InfiniteLine *line)
 {
     m_pair.makeB(line, timeOf);
+    m_lines->select(line);
     refresh();
 }
 
@@ -96,6 +98,7 @@ void CursorMeasurement::lineRemoved(plot::InfiniteLine *line)
 void CursorMeasurement::refresh()
 {
     const LinePair::Roles roles = this->roles();
+    m_lines->markRoles(roles ? lineOf(roles.a) : nullptr, roles ? lineOf(roles.b) : nullptr);
     const std::size_t size = m_series->size();
     const double tA = roles ? timeOf(roles.a) : 0.0;
     const double tB = roles ? timeOf(roles.b) : 0.0;

@@ -17,7 +17,7 @@ class InfiniteLine;
 
 // The measurement between two cursor lines of a page, without any widget: which two
 // lines are A and B (as LinePair says: the two touched last, A the earlier, or the roles
-// the user gave) and what lies between them. It follows every placement, drag step, key
+// the user gave; the lines carry the tags) and what lies between them. It follows every placement, drag step, key
 // move and removal of the page's lines, and says so through changed().
 //
 // The index it measures with is the one it was given, made with the page's data off the
@@ -41,6 +41,7 @@ public:
     const std::optional<AbMeasurement> &measurement() const { return m_shown; }
     const std::optional<cvtlog::SampleSpan> &span() const { return m_span; }
 
+    // Gives line the role and makes it the selected line, the one the keys move.
     void makeA(plot::InfiniteLine *line);
     void makeB(plot::InfiniteLine *line);
     // Sets both roles at once, as given by the user or as the default pair would have them

@@ -9,10 +9,13 @@
 AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB)
 {
     AbMeasurement result;
+    result.a = measurement.span.a;
+    result.b = measurement.span.b;
     result.tA = measurement.span.tA();
     result.tB = measurement.span.tB();
     result.traces = measurement.traces;
     if (aAfterB) {
+        std::swap(result.a, result.b);
         std::swap(result.tA, result.tB);
         for (cvtlog::TraceMeasurement &trace : result.traces) {
             std::swap(trace.atA, trace.atB);
@@ -26,8 +29,12 @@ AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB
 QString measurementTsv(const AbMeasurement &measurement)
 {
     std::string out = "trace\tunit\tat A\tat B\tdelta\tmin\tmax\tmean\tgaps\n";
-    out += "time\ts";
-    cvtlog::appendShortestRow(out, '\t', {measurement.tA, measurement.tB, measurement.dt()});
+    out += "time\ts\t";
+    cvtlog::appendTenthsText(out, static_cast<long long>(measurement.a));
+    out += '\t';
+    cvtlog::appendTenthsText(out, static_cast<long long>(measurement.b));
+    out += '\t';
+    cvtlog::appendTenthsText(out, static_cast<long long>(measurement.b) - static_cast<long long>(measurement.a));
     out += "\t\t\t\t\n";
     for (std::size_t i = 0; i < measurement.traces.size(); ++i) {
         const cvtlog::TraceMeasurement &trace = measurement.traces[i];

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 
 // A measurement as the page shows it, A and B in the roles the user gave them. Where A
 // lies after B the values at the ends, their times and the changes run from A to B, so
@@ -12,7 +13,9 @@
 // span's either way.
 struct AbMeasurement
 {
-    double tA = 0.0; // the times of the samples read at A and at B (index x 0.1)
+    std::size_t a = 0; // the samples read at A and at B
+    std::size_t b = 0;
+    double tA = 0.0; // their times (index x 0.1)
     double tB = 0.0;
     std::array<cvtlog::TraceMeasurement, cvtlog::dataChannels.size()> traces {};
 
@@ -23,6 +26,7 @@ AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB
 
 // The measurement as tab-separated text for a spreadsheet: a header row, a row with the
 // times (tA, tB, dt under "at A", "at B", "delta", unit s), then one row per data trace
-// in the trace table's order with its name and unit; every number in full precision
+// in the trace table's order with its name and unit; the times with one decimal (as
+// sample_time_text() writes them), every value in full precision
 // (shortest round-trip text, nan for NaN), gaps always given. Lines end in '\n'.
 QString measurementTsv(const AbMeasurement &measurement);

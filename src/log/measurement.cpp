@@ -77,8 +77,12 @@ std::string measurementCsv(const Measurement &measurement)
 {
     const SampleSpan &span = measurement.span;
     std::string out = "trace,at_A,at_B,delta,min,max,mean\n";
-    out += "time";
-    appendShortestRow(out, ',', {span.tA(), span.tB(), span.dt()});
+    out += "time,";
+    appendTenthsText(out, static_cast<long long>(span.a));
+    out += ',';
+    appendTenthsText(out, static_cast<long long>(span.b));
+    out += ',';
+    appendTenthsText(out, static_cast<long long>(span.b) - static_cast<long long>(span.a));
     out += ",,,\n";
     for (std::size_t i = 0; i < dataChannels.size(); ++i) {
         const TraceMeasurement &trace = measurement.traces[i];

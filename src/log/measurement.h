@@ -73,8 +73,9 @@ private:
 };
 
 // The measurement as CSV for scripts: header trace,at_A,at_B,delta,min,max,mean, then
-// time,tA,tB,dt,,, and one row per data channel, every number in full precision
-// (shortest round-trip text). Lines end in '\n'.
+// time,tA,tB,dt,,, (times with one decimal, as sample_time_text() writes them) and one
+// row per data channel, every value in full precision (shortest round-trip text). Lines
+// end in '\n'.
 std::string measurementCsv(const Measurement &measurement);
 
 } // namespace cvtlog

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace cvtlog {
 
@@ -43,6 +44,33 @@ void appendShortestRow(std::string &out, char separator, std::initializer_list<d
         out += separator;
         appendShortestText(out, value);
     }
+}
+
+namespace {
+
+void appendTenths(std::string &out, unsigned long long tenths)
+{
+    out += std::to_string(tenths / 10);
+    out += '.';
+    out += char('0' + tenths % 10);
+}
+
+} // namespace
+
+void appendTenthsText(std::string &out, long long tenths)
+{
+    if (tenths < 0)
+        out += '-';
+    // Through the unsigned magnitude, so the most negative count has one too.
+    appendTenths(out, tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                 : static_cast<unsigned long long>(tenths));
+}
+
+QString sample_time_text(std::size_t k)
+{
+    std::string text;
+    appendTenths(text, k);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString shortestText(double value)

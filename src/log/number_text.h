@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -24,5 +25,11 @@ QString shortestText(double value);
 void appendShortestText(std::string &out, double value);
 // Each value's text after a separator: the rest of a row of CSV or TSV.
 void appendShortestRow(std::string &out, char separator, std::initializer_list<double> values);
+
+// The time of sample k, k tenths of a second, with one decimal: "0.0", "1.7", "276.4".
+// Written from the count itself, since k * 0.1 as a double prints as 1.7000000000000002.
+QString sample_time_text(std::size_t k);
+// A signed count of tenths, such as the time between two samples, as above.
+void appendTenthsText(std::string &out, long long tenths);
 
 } // namespace cvtlog

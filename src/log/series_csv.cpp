@@ -15,18 +15,19 @@ bool writeSeriesCsv(const LogSeries &series, std::size_t first, std::size_t last
     std::vector<const std::vector<double> *> columns;
     std::string out;
     for (const SeriesChannel &channel : seriesChannels) {
-        if (channel.kind == SeriesChannel::Label)
+        // The time column is written from the sample's number below.
+        if (channel.kind == SeriesChannel::Label || channel.kind == SeriesChannel::Time)
             continue;
-        out += columns.empty() ? "" : ",";
+        out += columns.empty() ? "time," : ",";
         out.append(channel.name);
         columns.push_back(&(series.*channel.values));
     }
     out += '\n';
     for (std::size_t k = first; k <= last; ++k) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (c)
-                out += ',';
-            appendShortestText(out, (*columns[c])[k]);
+        appendTenthsText(out, static_cast<long long>(k));
+        for (const std::vector<double> *column : columns) {
+            out += ',';
+            appendShortestText(out, (*column)[k]);
         }
         out += '\n';
         if (out.size() > pieceSize) {

@@ -10,8 +10,8 @@ namespace cvtlog {
 
 // The series of a log as CSV, the export's format: a header naming every series but the
 // invisible label trace in the channel list's order (time,VSS,...,irr), then one row per
-// sample, every value in full precision (shortest round-trip text, nan for NaN). Lines
-// end in '\n'.
+// sample: its time as sample_time_text() writes it, every value in full precision
+// (shortest round-trip text, nan for NaN). Lines end in '\n'.
 //
 // Writes the header and the samples first ... last (both included; last must lie in the
 // series) through `write`, in pieces of about a megabyte, and stops as soon as `write`

@@ -66,7 +66,7 @@ public:
         }
         return chooseTicks(s.range, std::abs(s.high - s.low),
                            [&fm](const QString &text) { return fm.horizontalAdvance(text); },
-                           4.0 * fm.horizontalAdvance(QLatin1Char('0')));
+                           4.0 * fm.horizontalAdvance(QLatin1Char('0')), format);
     }
 
     // The ticks for s: chosen again only where the range or the axis's length differ from
@@ -106,6 +106,7 @@ public:
     Range ticksRange;
     double ticksLength = -1.0;
     bool mouse = false;
+    TickFormat format = TickFormat::Decimal;
 };
 
 AxisItem::AxisItem(Qt::Edge edge, QGraphicsItem *parent)
@@ -224,6 +225,25 @@ QList<double> AxisItem::tickValues() const
 {
     const Ticks &ticks = d->ticksFor(this, d->scale(this));
     return QList<double>(ticks.values.begin(), ticks.values.end());
+}
+
+QStringList AxisItem::tickLabels() const
+{
+    const Ticks &ticks = d->ticksFor(this, d->scale(this));
+    return QStringList(ticks.labels.begin(), ticks.labels.end());
+}
+
+void AxisItem::setTickFormat(TickFormat format)
+{
+    if (format == d->format)
+        return;
+    d->format = format;
+    refresh();
+}
+
+TickFormat AxisItem::tickFormat() const
+{
+    return d->format;
 }
 
 void AxisItem::refresh()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/ticks.h"
+
 #include <QGraphicsWidget>
 
 #include <memory>
@@ -8,8 +10,9 @@ namespace plot {
 
 class ViewBox;
 
-// An axis beside a view: an axis line, tick marks on nice steps (1, 2, 5 x 10^k) with
-// labels that never overlap or get clipped, and an optional coloured label. A left axis
+// An axis beside a view: an axis line, tick marks on nice steps (1, 2, 5 x 10^k, or the
+// clock's for an axis of seconds, see TickFormat) with labels that never overlap or get
+// clipped, and an optional coloured label. A left axis
 // takes the view's y range, a bottom axis its x range, following every change. A left
 // axis is as wide as its widest tick label needs, and tick labels are short (see
 // tickLabels()), so an axis never takes the room of the view beside it.
@@ -43,8 +46,13 @@ public:
     void panByPixels(const QPointF &sceneDelta);
     void fitToData();
 
-    // The tick values drawn for the current range (for tests and tools).
+    // How the ticks count: Decimal at first; Clock for an axis of seconds.
+    void setTickFormat(TickFormat format);
+    TickFormat tickFormat() const;
+
+    // The tick values drawn for the current range and their labels (for tests and tools).
     QList<double> tickValues() const;
+    QStringList tickLabels() const;
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 

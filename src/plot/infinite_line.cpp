@@ -3,6 +3,7 @@
 #include "plot/view_box.h"
 
 #include <QApplication>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -34,6 +35,16 @@ double penHalfWidth(const QPen &pen)
     return std::max(pen.widthF(), 1.0) / 2.0;
 }
 
+// Pixels between the line's pen and its label, and between the label and the view's top.
+constexpr double labelGap = 2.0;
+
+QFont labelFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return font;
+}
+
 } // namespace
 
 class InfiniteLine::Private
@@ -41,6 +52,8 @@ class InfiniteLine::Private
 public:
     QPen pen;
     QPen hoverPen;
+    QString label;
+    QGraphicsSimpleTextItem *labelItem = nullptr; // a child, made with the first label
     double lowest = -std::numeric_limits<double>::infinity();
     double highest = std::numeric_limits<double>::infinity();
     bool hovering = false;
@@ -121,6 +134,27 @@ void InfiniteLine::setBounds(double min, double max)
     d->highest = std::max(min, max);
 }
 
+void InfiniteLine::setLabel(const QString &text)
+{
+    if (text == d->label)
+        return;
+    d->label = text;
+    if (!d->labelItem && !text.isEmpty()) {
+        // A child of its own, so the label neither widens the line's bounds nor takes the mouse.
+        d->labelItem = new QGraphicsSimpleTextItem(this);
+        d->labelItem->setFlag(ItemIgnoresTransformations);
+        d->labelItem->setAcceptedMouseButtons(Qt::NoButton);
+        d->labelItem->setPen(Qt::NoPen);
+        d->labelItem->setFont(labelFont());
+    }
+    placeLabel();
+}
+
+QString InfiniteLine::label() const
+{
+    return d->label;
+}
+
 QRectF InfiniteLine::boundingRect() const
 {
     return d->rect;
@@ -175,6 +209,21 @@ void InfiniteLine::updateExtent()
         prepareGeometryChange();
         d->rect = rect;
     }
+    placeLabel();
+}
+
+void InfiniteLine::placeLabel()
+{
+    if (!d->labelItem)
+        return;
+    const QPen &pen = d->hovering || d->dragging ? d->hoverPen : d->pen;
+    d->labelItem->setText(d->label);
+    d->labelItem->setBrush(pen.color());
+    d->labelItem->setVisible(!d->label.isEmpty());
+    // At the top of the view's range; the item ignores the view's scaling, so its offset
+    // from there is in pixels.
+    d->labelItem->setPos(0.0, d->rect.bottom());
+    d->labelItem->setTransform(QTransform::fromTranslate(penHalfWidth(pen) + labelGap, labelGap));
 }
 
 void InfiniteLine::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -199,6 +248,7 @@ void InfiniteLine::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         if (moved.manhattanLength() < QApplication::startDragDistance())
             return;
         d->dragging = true;
+        placeLabel();
         update();
     }
     const double x = d->pressValue + parentX(this, event) - d->pressParentX;
@@ -215,6 +265,7 @@ void InfiniteLine::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const bool wasDragging = d->dragging;
     d->pressed = false;
     d->dragging = false;
+    placeLabel();
     update();
     // Last thing done: a handler may take the line out of the scene or delete it later.
     if (!wasDragging)
@@ -230,12 +281,14 @@ void InfiniteLine::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 void InfiniteLine::hoverEnterEvent(QGraphicsSceneHoverEvent *)
 {
     d->hovering = true;
+    placeLabel();
     update();
 }
 
 void InfiniteLine::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 {
     d->hovering = false;
+    placeLabel();
     update();
 }
 

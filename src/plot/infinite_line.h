@@ -28,6 +28,10 @@ public:
     QPen hoverPen() const;
     // Drags stop at these x bounds.
     void setBounds(double min, double max);
+    // A short text drawn at the top of the line, just right of it, in the colour of the
+    // pen drawn; empty (the default) for none. It takes no mouse.
+    void setLabel(const QString &text);
+    QString label() const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -51,6 +55,7 @@ protected:
 private:
     void trackView();
     void updateExtent();
+    void placeLabel();
 
     class Private;
     std::unique_ptr<Private> d;

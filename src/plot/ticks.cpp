@@ -177,12 +177,95 @@ std::vector<double> tickValues(const Range &range, const TickStep &step)
     return values;
 }
 
+QString clockLabel(long long seconds, bool withHours)
+{
+    // Through the unsigned magnitude, so the most negative count has one too.
+    const unsigned long long magnitude = seconds < 0 ? 0ULL - static_cast<unsigned long long>(seconds)
+                                                     : static_cast<unsigned long long>(seconds);
+    const auto twoDigits = [](unsigned long long n) {
+        return std::string(1, char('0' + n / 10)) + char('0' + n % 10);
+    };
+    std::string text = seconds < 0 ? "-" : "";
+    if (withHours)
+        text += std::to_string(magnitude / 3600) + ':' + twoDigits(magnitude / 60 % 60);
+    else
+        text += std::to_string(magnitude / 60);
+    text += ':' + twoDigits(magnitude % 60);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+namespace {
+
+constexpr double minute = 60.0;
+constexpr double hour = 3600.0;
+constexpr double day = 86400.0;
+
+// The clock steps in seconds.
+std::vector<long long> clockSteps()
+{
+    std::vector<long long> steps{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+    // Labels grow past maximumLabelLength long before the last of these.
+    for (long long days = 1; days <= 10000; days *= 10) {
+        for (long long mantissa : {1, 2, 5})
+            steps.push_back(mantissa * days * 86400);
+    }
+    return steps;
+}
+
+// Ticks on clock steps, or none where no step fits or the labels would grow too long.
+Ticks chooseClockTicks(const Range &range, double pixelLength, const std::function<double(const QString &)> &extent,
+                       double gap)
+{
+    Ticks ticks;
+    const double pixelsPerUnit = range.scale(pixelLength);
+    const bool withHours = range.span() > 10.0 * minute
+                           || std::max(std::abs(range.min), std::abs(range.max)) >= hour;
+    for (long long seconds : clockSteps()) {
+        const TickStep step{int(seconds >= day ? seconds / 100 : seconds), seconds >= day ? 2 : 0};
+        const double room = step.value() * pixelsPerUnit;
+        // No clock label is shorter than this one: steps with less room are passed over
+        // without listing their many ticks.
+        if (!(room >= std::max(extent(QStringLiteral("0:00")), 0.0) + gap))
+            continue;
+        std::vector<double> values = tickValues(range, step);
+        std::vector<QString> labels;
+        labels.reserve(values.size());
+        for (double value : values)
+            labels.push_back(clockLabel(std::llround(value), withHours));
+        if (longest(labels) > maximumLabelLength)
+            return {};
+        bool fits = true;
+        if (values.size() >= 2) {
+            for (const QString &label : labels) {
+                if (!(room >= std::max(0.0, extent(label)) + gap)) {
+                    fits = false;
+                    break;
+                }
+            }
+        }
+        if (fits) {
+            ticks.step = step;
+            ticks.values = std::move(values);
+            ticks.labels = std::move(labels);
+            return ticks;
+        }
+    }
+    return ticks;
+}
+
+} // namespace
+
 Ticks chooseTicks(const Range &range, double pixelLength, const std::function<double(const QString &)> &extent,
-                  double gap)
+                  double gap, TickFormat format)
 {
     Ticks ticks;
     if (!isUsable(range) || !(pixelLength > 0.0) || !std::isfinite(pixelLength))
         return ticks;
+    if (format == TickFormat::Clock && range.span() >= minute) {
+        ticks = chooseClockTicks(range, pixelLength, extent, gap);
+        if (!ticks.values.empty())
+            return ticks;
+    }
     const double magnitude = std::max(std::abs(range.min), std::abs(range.max));
     // Every label holds at least one digit, so no label is shorter than "0".
     const double shortest = std::max(extent(QStringLiteral("0")), 0.0) + std::max(gap, 0.0);

@@ -53,6 +53,17 @@ std::vector<QString> tickLabels(const std::vector<double> &values, const TickSte
 // The multiples of step within range (ends included, with a tolerance for rounding).
 std::vector<double> tickValues(const Range &range, const TickStep &step);
 
+// How an axis counts. Decimal: steps of 1, 2 or 5 x 10^k, labels as tickLabels() writes
+// them. Clock: the values are seconds; a range of at least a minute is counted in steps
+// of clock time (1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min, 1, 2, 3, 6, 12 h, then
+// days by 1, 2, 5 x 10^k) and labelled "m:ss", or "h:mm:ss" where the range spans more
+// than ten minutes or reaches an hour; a shorter range is counted as Decimal.
+enum class TickFormat { Decimal, Clock };
+
+// A whole number of seconds as a clock reads it: "m:ss" ("-1:05", "75:00"), or with
+// hours "h:mm:ss" ("0:04:10", "1371:06:40").
+QString clockLabel(long long seconds, bool withHours);
+
 // The finest step whose labels do not overlap: ticks are at least each label's extent
 // along the axis plus gap apart, for an axis of pixelLength pixels showing range.
 // extent measures a label along the axis in pixels. Steps whose labels would be longer
@@ -60,7 +71,7 @@ std::vector<double> tickValues(const Range &range, const TickStep &step);
 // none. No ticks for an unusable range, an empty axis, or a range too narrow for doubles
 // to tell ticks apart.
 Ticks chooseTicks(const Range &range, double pixelLength, const std::function<double(const QString &)> &extent,
-                  double gap);
+                  double gap, TickFormat format = TickFormat::Decimal);
 
 // Places labels along an axis running from low to high (in pixels): each label is centred
 // on its anchor, a label that would stick out is moved inside, and a label that would
