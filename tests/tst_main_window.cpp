@@ -80,6 +80,8 @@ private slots:
 
     void windowShell();
     void cursorModeFlips();
+    void mouseClickToolTipSaysWhatItDoes();
+    void titleNamesCurrentTabsFile();
     void tabTitle_data();
     void tabTitle();
     void openedTabsKeepOrderAndCurrent();
@@ -151,6 +153,35 @@ void TestMainWindow::cursorModeFlips()
     QCOMPARE(window.current_cursor_flag(), 0);
     QVERIFY(!window.mouseClickAction()->isChecked());
     QCOMPARE(window.tabs()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Guards the toolbar's cursor-mode button telling only its name, not what it does.
+void TestMainWindow::mouseClickToolTipSaysWhatItDoes()
+{
+    JSONPLOT window;
+    QCOMPARE(window.mouseClickAction()->toolTip(), QStringLiteral("Cursor mode: clicks place cursor lines (Ctrl+M)"));
+}
+
+// Guards the window title missing the file of the tab on display, or keeping a file name
+// after that tab went.
+void TestMainWindow::titleNamesCurrentTabsFile()
+{
+    const QString program = QString::fromUtf8("Ostrel \xE2\x80\x93 CVT Log Viewer");
+    const QString dash = QString::fromUtf8(" \xE2\x80\x93 ");
+    JSONPLOT window;
+    LogPage *first = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("drive.json"), 3));
+    LogPage *second = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("second.run.json"), 3));
+    QVERIFY(first && second);
+    QCOMPARE(window.windowTitle(), QStringLiteral("drive.json") + dash + program);
+    window.tabs()->setCurrentWidget(second);
+    QCOMPARE(window.windowTitle(), QStringLiteral("second.run.json") + dash + program);
+    LogPage *reloaded = reload_and_wait(window, second);
+    QVERIFY(reloaded);
+    QCOMPARE(window.windowTitle(), QStringLiteral("second.run.json") + dash + program);
+    window.close_tab(reloaded);
+    QCOMPARE(window.windowTitle(), QStringLiteral("drive.json") + dash + program);
+    window.close_tab(first);
+    QCOMPARE(window.windowTitle(), program);
 }
 
 void TestMainWindow::tabTitle_data()

@@ -51,6 +51,7 @@ private slots:
     void watermarkPlacement();
 
     void togglesStartChecked();
+    void toggleShowsItsTracesColour();
     void toggleHidesOnlyItsView_data();
     void toggleHidesOnlyItsView();
     void labelToggleHidesCursorLines();
@@ -137,6 +138,26 @@ void TestToggles::togglesStartChecked()
         QCOMPARE(group->buttons(), QList<QAbstractButton *> {toggle});
         QVERIFY(toggle->isVisible());
         QVERIFY(toggle->geometry().left() > page->chart()->plotWidget()->geometry().right());
+    }
+}
+
+// Guards a toggle without a swatch, or with another trace's colour, so that a trace cannot
+// be told by its colour from the side column.
+void TestToggles::toggleShowsItsTracesColour()
+{
+    LogPage *page = m_chart.openPage(20);
+    QVERIFY(page);
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        QRadioButton *toggle = page->toggles()->toggle(trace);
+        if (trace.isLabel()) {
+            QVERIFY(toggle->icon().isNull());
+            continue;
+        }
+        QVERIFY2(!toggle->icon().isNull(), trace.stem);
+        const QSize size = toggle->iconSize();
+        QVERIFY(size.width() >= 8 && size.width() <= 16 && size.height() == size.width());
+        const QImage image = toggle->icon().pixmap(size, 1.0).toImage();
+        QCOMPARE(image.pixelColor(image.rect().center()), QColor::fromRgb(trace.colour));
     }
 }
 

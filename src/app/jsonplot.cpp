@@ -33,6 +33,7 @@ namespace {
 const QString logFilter = QStringLiteral("JSON (*.json)");
 const QString pngFilter = QStringLiteral("PNG image (*.png)");
 const QString svgFilter = QStringLiteral("SVG image (*.svg)");
+const QString programName = QStringLiteral("Ostrel \u2013 CVT Log Viewer");
 
 // The logs a drag carries: local files named *.json, all of them, or none at all when
 // anything else comes along, so that a drop is taken whole or refused whole.
@@ -72,7 +73,7 @@ QString tool_tip(const QAction *action)
 JSONPLOT::JSONPLOT(QWidget *parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Ostrel \u2013 CVT Log Viewer"));
+    setWindowTitle(programName);
     resize(1280, 640);
     setWindowIcon(QIcon(image_path(QStringLiteral("./image/ostrellogo.png"))));
     setAcceptDrops(true);
@@ -91,7 +92,8 @@ JSONPLOT::JSONPLOT(QWidget *parent)
                                    QStringLiteral("Mouse Click"), this);
     m_mouseClick->setCheckable(true);
     m_mouseClick->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    m_mouseClick->setToolTip(tool_tip(m_mouseClick));
+    m_mouseClick->setToolTip(QStringLiteral("Cursor mode: clicks place cursor lines (%1)")
+                                 .arg(m_mouseClick->shortcut().toString(QKeySequence::NativeText)));
     connect(m_mouseClick, &QAction::toggled, this, &JSONPLOT::set_cursor_mode);
 
     // Shortcuts of the window without a button of their own.
@@ -327,6 +329,9 @@ void JSONPLOT::update_actions()
     const bool open = m_tabs->count() > 0;
     for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage})
         action->setEnabled(open);
+    const LogPage *page = current_page();
+    setWindowTitle(page ? QStringLiteral("%1 \u2013 %2").arg(QFileInfo(page->filePath()).fileName(), programName)
+                        : programName);
 }
 
 void JSONPLOT::dragEnterEvent(QDragEnterEvent *event)

@@ -30,6 +30,22 @@ QString atHeader(const char *end, double time)
     return QStringLiteral("at %1: %2 s").arg(QLatin1String(end), number_text(time, timeDecimals));
 }
 
+// A unit written without its superscript, as "m/s2" for "m/s^2" or "m/s\u00B2".
+QString plainUnit(QString text)
+{
+    return text.remove(QLatin1Char('^')).replace(QChar(0x00B2), QLatin1Char('2'));
+}
+
+// The unit as the readout gives it, or nothing where it would only say the trace's name
+// again (RR in RR, m/s2 for m/s^2).
+QString unitCell(const cvtlog::Trace &trace)
+{
+    const QString unit = QString::fromUtf8(trace.unit);
+    return plainUnit(unit).compare(plainUnit(QString::fromUtf8(trace.toggleCaption)), Qt::CaseInsensitive) == 0
+               ? QString()
+               : unit;
+}
+
 } // namespace
 
 MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *lines, QWidget *parent)
@@ -62,8 +78,9 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
         if (trace.isLabel())
             continue;
-        m_table->item(trace.row, TraceColumn)->setText(QLatin1String(trace.stem));
-        m_table->item(trace.row, UnitColumn)->setText(QLatin1String(trace.unit));
+        // Named as its toggle names it, which is also its axis's caption.
+        m_table->item(trace.row, TraceColumn)->setText(QString::fromUtf8(trace.toggleCaption));
+        m_table->item(trace.row, UnitColumn)->setText(unitCell(trace));
         paintRow(trace.row);
     }
 

@@ -27,7 +27,8 @@ class InfiniteLine;
 //
 // It is shown while the measurement stands (two or more lines) and LABEL shows the lines.
 // Its first row holds the times of the samples read at A and at B and dt; then one row
-// per data trace in its colour: the values at A and at B, delta, and the minimum,
+// per data trace in its colour, named by its toggle's caption, with the readout's unit
+// unless that would only repeat the name: the values at A and at B, delta, and the minimum,
 // maximum and mean over the samples from A to B, both included, NaN samples left out and
 // counted under "gaps" (a column shown only where there are any). Values are rounded as
 // the readout rounds them; the column headers give the lines' times. A right click on a
