@@ -114,6 +114,8 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_reload = new QAction(QStringLiteral("Reload"), this);
     m_reload->setShortcut(QKeySequence(Qt::Key_F5));
     connect(m_reload, &QAction::triggered, this, [this] { reload(current_page()); });
+    m_reload->setShortcutVisibleInContextMenu(true);
+    m_reload->setToolTip(tool_tip(m_reload));
     m_copyImage = new QAction(QStringLiteral("Copy image"), this);
     connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);

@@ -150,8 +150,23 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     m_keepFitting->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
     m_keepFitting->setCheckable(true);
     connect(m_keepFitting, &QAction::toggled, this, &TraceChart::setKeepFitting);
-    for (QAction *action : {m_showWholeLog, m_fitToView, m_keepFitting}) {
+    // "=" is "+" without Shift on many keyboards.
+    m_zoomIn = new QAction(QStringLiteral("Zoom in on the middle"), m_plotWidget);
+    m_zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    connect(m_zoomIn, &QAction::triggered, this, [this] { zoomTime(plot::PlotWidget::zoomPerNotch); });
+    m_zoomOut = new QAction(QStringLiteral("Zoom out from the middle"), m_plotWidget);
+    m_zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    connect(m_zoomOut, &QAction::triggered, this, [this] { zoomTime(1.0 / plot::PlotWidget::zoomPerNotch); });
+    m_panBack = new QAction(QStringLiteral("Back half a window"), m_plotWidget);
+    m_panBack->setShortcut(QKeySequence(Qt::Key_PageUp));
+    connect(m_panBack, &QAction::triggered, this, [this] { panTime(-0.5); });
+    m_panForward = new QAction(QStringLiteral("Forward half a window"), m_plotWidget);
+    m_panForward->setShortcut(QKeySequence(Qt::Key_PageDown));
+    connect(m_panForward, &QAction::triggered, this, [this] { panTime(0.5); });
+    for (QAction *action : {m_showWholeLog, m_fitToView, m_keepFitting, m_zoomIn, m_zoomOut, m_panBack, m_panForward}) {
         action->setShortcutVisibleInContextMenu(true);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
         m_plotWidget->addAction(action);
     }
     connect(m_plotWidget, &plot::PlotWidget::contextMenuRequested, this, &TraceChart::showContextMenu);
@@ -235,6 +250,21 @@ bool TraceChart::keepFitting() const
     return m_keepFitting->isChecked();
 }
 
+void TraceChart::zoomTime(double factor)
+{
+    // The main view's range, not its zoom: that one stays put while LABEL hides the view.
+    const plot::Range x = mainView()->xRange();
+    const plot::Range zoomed = plot::zoomedRange(x, factor, x.valueAt(0.5));
+    mainView()->setXRange(zoomed.min, zoomed.max, 0.0);
+}
+
+void TraceChart::panTime(double windows)
+{
+    const plot::Range x = mainView()->xRange();
+    const plot::Range shifted = plot::shiftedRange(x, 2.0 * x.halfSpan() * windows);
+    mainView()->setXRange(shifted.min, shifted.max, 0.0);
+}
+
 void TraceChart::timeWindowChanged(plot::Range x)
 {
     if (keepFitting() && x != m_fittedWindow)
@@ -247,6 +277,10 @@ QMenu *TraceChart::createContextMenu(const QPointF &scenePos, QWidget *parent)
     menu->addAction(m_showWholeLog);
     menu->addAction(m_fitToView);
     menu->addAction(m_keepFitting);
+    menu->addSeparator();
+    for (QAction *action : {m_zoomIn, m_zoomOut, m_panBack, m_panForward})
+        menu->addAction(action);
+    menu->setToolTipsVisible(true);
     emit contextMenuAboutToShow(menu, scenePos);
     return menu;
 }

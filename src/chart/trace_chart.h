@@ -47,6 +47,9 @@ class ViewBox;
 // with "keep fitting", after every change of the time window. "Show whole log" (also the
 // auto-range button) shows the whole log in time and every trace fitted to all its data.
 //
+// Without a mouse, + and - zoom the time window about its middle by one notch of the
+// wheel, Page Up and Page Down move it back and forth by half its span.
+//
 // A right click opens the context menu with these commands; each has a shortcut that
 // works while the chart is shown. The menu is built by createContextMenu(), which others
 // extend through contextMenuAboutToShow.
@@ -93,9 +96,18 @@ public:
     void setKeepFitting(bool on);
     bool keepFitting() const;
 
+    // The time window's span times factor (below 1 zooms in), about its middle.
+    void zoomTime(double factor);
+    // The time window moved by windows times its span (negative: back in time).
+    void panTime(double windows);
+
     QAction *showWholeLogAction() const { return m_showWholeLog; }
     QAction *fitToViewAction() const { return m_fitToView; }
     QAction *keepFittingAction() const { return m_keepFitting; }
+    QAction *zoomInAction() const { return m_zoomIn; }         // +
+    QAction *zoomOutAction() const { return m_zoomOut; }       // -
+    QAction *panBackAction() const { return m_panBack; }       // Page Up
+    QAction *panForwardAction() const { return m_panForward; } // Page Down
 
     // A new context menu for a right click at scenePos, parented to parent: the chart's
     // commands, then whatever the receivers of contextMenuAboutToShow add.
@@ -137,6 +149,10 @@ private:
     QAction *m_showWholeLog = nullptr;
     QAction *m_fitToView = nullptr;
     QAction *m_keepFitting = nullptr;
+    QAction *m_zoomIn = nullptr;
+    QAction *m_zoomOut = nullptr;
+    QAction *m_panBack = nullptr;
+    QAction *m_panForward = nullptr;
     QPointer<QMenu> m_openMenu;
     plot::Range m_fittedWindow;
     QPixmap m_watermark;

@@ -39,14 +39,23 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_chart, &TraceChart::clicked, this,
             [this](const QPointF &scenePos) { m_cursorLines->plotClicked(scenePos, m_cursorMode); });
 
-    // A shortcut of the chart's: it acts while the chart is shown, and so only on this page.
+    // Shortcuts of the chart's: they act while the chart is shown, and so only on this page.
+    // Insert places a line without a mouse, in cursor mode or not.
+    m_placeCursorLine = new QAction(QStringLiteral("Place a cursor line in the middle"), m_chart->plotWidget());
+    m_placeCursorLine->setShortcut(QKeySequence(Qt::Key_Insert));
+    m_placeCursorLine->setShortcutVisibleInContextMenu(true);
+    m_chart->plotWidget()->addAction(m_placeCursorLine);
+    connect(m_placeCursorLine, &QAction::triggered, this, &LogPage::placeCursorLineInMiddle);
     m_removeCursorLines = new QAction(QStringLiteral("Remove all cursor lines"), m_chart->plotWidget());
     m_removeCursorLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_removeCursorLines->setShortcutVisibleInContextMenu(true);
     m_chart->plotWidget()->addAction(m_removeCursorLines);
     connect(m_removeCursorLines, &QAction::triggered, m_cursorLines, &CursorLines::removeAll);
     connect(m_chart, &TraceChart::contextMenuAboutToShow, this,
-            [this](QMenu *menu) { menu->addAction(m_removeCursorLines); });
+            [this](QMenu *menu) { menu->addActions({m_placeCursorLine, m_removeCursorLines}); });
+    for (QAction *action : {m_placeCursorLine, m_removeCursorLines})
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
 
     m_toggles = new TraceToggles(m_series->x.size(), this);
     connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
@@ -83,6 +92,13 @@ LogPage::~LogPage() = default;
 void LogPage::setCursorMode(bool on)
 {
     m_cursorMode = on;
+}
+
+plot::InfiniteLine *LogPage::placeCursorLineInMiddle()
+{
+    const plot::ViewBox *view = m_chart->mainView();
+    // The readout near the top, where a click to read the traces usually lands.
+    return m_cursorLines->place(QPointF(view->xRange().valueAt(0.5), view->yRange().valueAt(0.75)));
 }
 
 void LogPage::setWidgetBelowChart(QWidget *widget)

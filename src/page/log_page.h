@@ -16,12 +16,17 @@ class QPixmap;
 class TraceChart;
 class TraceToggles;
 
+namespace plot {
+class InfiniteLine;
+}
+
 // The page of one opened log: the chart, the toggles beside it, the cursor lines on it
 // and the measurement between two of them under it, built from the log's series. Pages
 // share nothing.
 //
 // While focus is anywhere on the page, the arrow keys move the selected cursor line by
-// one sample (ten with Shift), Home and End to the first and the last sample.
+// one sample (ten with Shift), Home and End to the first and the last sample. While the
+// page is shown, Insert places a line in the middle of the time window.
 //
 // The names the program's documents use, and where they live here (object names, which
 // tests and tools look for, keep the documents' spelling):
@@ -75,7 +80,13 @@ public:
     void setFilePath(const QString &path) { m_filePath = path; }
     const QString &filePath() const { return m_filePath; }
 
-    // "Remove all cursor lines", in the chart's context menu after the chart's own commands.
+    // A cursor line at the middle of the time window, its readout near the top, as a
+    // click there in cursor mode places it; nullptr where that time reads no sample.
+    plot::InfiniteLine *placeCursorLineInMiddle();
+
+    // "Place a cursor line in the middle" (Insert) and "Remove all cursor lines"
+    // (Ctrl+Delete), in the chart's context menu after the chart's own commands.
+    QAction *placeCursorLineAction() const { return m_placeCursorLine; }
     QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
 
     // What the user has made of the page: time window, shown traces, cursor lines and
@@ -96,6 +107,7 @@ private:
     QGridLayout *m_grid = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
     QString m_filePath;
+    QAction *m_placeCursorLine = nullptr;
     QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;
 };
