@@ -120,7 +120,8 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
     connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
-    addActions({m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
+    // Every shortcut of the window among its actions: the progress dialog takes them over.
+    addActions({m_openFile, m_mouseClick, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));

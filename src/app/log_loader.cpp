@@ -169,6 +169,9 @@ void LogLoader::updateProgress()
         m_dialog->setMinimumDuration(0);
         m_dialog->setRange(0, progressSteps);
         connect(m_dialog, &QProgressDialog::canceled, this, &LogLoader::cancelFromDialog);
+        // The dialog takes the keyboard when it shows or is clicked: the window's
+        // shortcuts (quit, open, the tabs) must go on working from it.
+        m_dialog->addActions(m_dialogParent->actions());
         m_dialog->show();
     }
     if (!m_dialog)

@@ -39,7 +39,8 @@ struct LoadedLog : cvtlog::LogReadResult
 //
 // While a read has taken longer than the progress delay, a non-modal progress dialog
 // over the dialog parent names the file, shows the share read and has a Cancel button
-// that cancels that read (the ones queued after it go on).
+// that cancels that read (the ones queued after it go on). The dialog parent's actions
+// (its shortcuts) work from the dialog too.
 class LogLoader : public QObject
 {
     Q_OBJECT
