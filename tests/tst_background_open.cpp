@@ -4,8 +4,11 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "app/log_loader.h"
+#include "chart/trace_chart.h"
+#include "cursor/cursor_lines.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
+#include "plot/plot_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,6 +156,7 @@ private slots:
     void filesPickedDuringReadFollowInOrder();
     void closingWindowDuringReadEndsCleanly_data();
     void closingWindowDuringReadEndsCleanly();
+    void clickMeantForCancelPlacesNoLine();
     void windowShortcutsWorkDuringRead_data();
     void windowShortcutsWorkDuringRead();
 
@@ -328,6 +332,41 @@ void TestBackgroundOpen::closingWindowDuringReadEndsCleanly()
     QCOMPARE(output.text(), QByteArray());
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), widget->metaObject()->className());
+}
+
+// Guards a click aimed at Cancel just as the read ends reaching the chart that lay under
+// the dialog (in cursor mode, a cursor line), and the chart staying deaf to clicks there.
+void TestBackgroundOpen::clickMeantForCancelPlacesNoLine()
+{
+    JSONPLOT window;
+    window.resize(1000, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LogPage *page = open_log_and_wait(window, writeFile(m_dir, QStringLiteral("under.json"), smallLog(600)));
+    QVERIFY(page);
+    window.mouseClickAction()->trigger();
+    window.loader()->setProgressDelay(0);
+    QSignalSpy opened(&window, &JSONPLOT::logOpened);
+
+    window.open_log(m_big);
+    QPointer<QProgressDialog> dialog = window.loader()->progressDialog();
+    QVERIFY(dialog);
+    QPushButton *cancel = dialog->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    const QPoint aim = cancel->mapToGlobal(cancel->rect().center());
+    QVERIFY(opened.wait(waitMs));
+    QVERIFY(!dialog || !dialog->isVisible());
+
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
+    QCOMPARE(QApplication::widgetAt(aim), viewport);
+    const QPoint pos = viewport->mapFromGlobal(aim);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QCOMPARE(page->cursorLines()->lines().size(), 0);
+
+    // A moment later a click there is the chart's again.
+    QTest::qWait(1000);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
 }
 
 void TestBackgroundOpen::windowShortcutsWorkDuringRead_data()
