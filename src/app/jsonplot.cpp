@@ -5,6 +5,7 @@
 #include "app/log_loader.h"
 #include "app/resource_path.h"
 #include "app/tab_title.h"
+#include "app/window_size.h"
 #include "chart/trace_chart.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -34,6 +36,10 @@ const QString logFilter = QStringLiteral("JSON (*.json)");
 const QString pngFilter = QStringLiteral("PNG image (*.png)");
 const QString svgFilter = QStringLiteral("SVG image (*.svg)");
 const QString programName = QStringLiteral("Ostrel \u2013 CVT Log Viewer");
+// The window's first size, where the screen has room for it.
+constexpr QSize firstSize(1280, 640);
+// The smallest plotting rectangle a chart keeps on a screen too small for its usual one.
+constexpr QSizeF smallestPlot(100.0, 80.0);
 
 // The logs a drag carries: local files named *.json, all of them, or none at all when
 // anything else comes along, so that a drop is taken whole or refused whole.
@@ -74,7 +80,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(programName);
-    resize(1280, 640);
+    resize(first_window_size(firstSize, screen()->availableGeometry().size()));
     setWindowIcon(QIcon(image_path(QStringLiteral("./image/ostrellogo.png"))));
     setAcceptDrops(true);
 
@@ -142,6 +148,10 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_centralLayout = new QVBoxLayout(m_centralWidget);
     m_centralLayout->addWidget(m_tabs);
     m_centralLayout->setContentsMargins(10, 10, 10, 10);
+
+    // The window keeps the size it has: its minimum is set by fit_minimum_size(), not
+    // by the layout, which would make the window larger than the screen.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &JSONPLOT::update_actions);
     update_actions();
@@ -296,6 +306,48 @@ void JSONPLOT::tell(const QString &title, const QString &text)
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+bool JSONPLOT::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fit_minimum_size();
+    return handled;
+}
+
+void JSONPLOT::fit_minimum_size()
+{
+    // The frame is known once the window is shown.
+    QMargins frame;
+    if (isVisible()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    const QSize limit = minimum_size_limit(screen()->availableGeometry().size(), frame);
+    const QSize needed = layout()->totalMinimumSize();
+    const QSize over = needed - limit;
+    if (over.width() > 0 || over.height() > 0) {
+        // The charts give up plotting room until the window fits; each change asks for
+        // another layout, which comes back here.
+        bool reduced = false;
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            auto *page = qobject_cast<LogPage *>(m_tabs->widget(i));
+            if (!page)
+                continue;
+            TraceChart *chart = page->chart();
+            const QSizeF plot = reduced_plot_minimum(chart->minimumPlotSize(), over, smallestPlot);
+            if (plot != chart->minimumPlotSize()) {
+                chart->setMinimumPlotSize(plot);
+                reduced = true;
+            }
+        }
+        if (reduced)
+            return;
+    }
+    setMinimumSize(needed.boundedTo(limit));
 }
 
 void JSONPLOT::closeEvent(QCloseEvent *event)

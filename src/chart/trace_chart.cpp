@@ -26,11 +26,19 @@ constexpr int curveWidth = 2;
 // The main plot stands right of the data traces' axes, its own left axis hidden between.
 constexpr int mainLeftAxisColumn = cvtlog::dataTraceCount + 1;
 constexpr int mainPlotColumn = cvtlog::dataTraceCount + 2;
-// The smallest plotting rectangle the chart keeps, in pixels: room for a readout and a
-// few seconds of traces.
-const QSizeF minimumPlotSize(300.0, 200.0);
+// The chart's plot widget asks for no more room than its minimum: it takes whatever the
+// page has left, and a widget beside or under it in the page that wants room of its own
+// (the measurement table) gets it from the chart first.
+class ChartPlotWidget : public plot::PlotWidget
+{
+public:
+    using plot::PlotWidget::PlotWidget;
+    QSize sizeHint() const override { return minimumSize(); }
+};
 
 } // namespace
+
+const QSizeF TraceChart::defaultMinimumPlotSize(300.0, 200.0);
 
 TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
                        CurveCaches *caches)
@@ -54,7 +62,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         m_views[trace.view - 1] = view;
     }
 
-    m_plotWidget = new plot::PlotWidget(page);
+    m_plotWidget = new ChartPlotWidget(page);
     m_plotWidget->setObjectName(QStringLiteral("lineplot"));
     m_plotWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_plotWidget->setBackground(QColor(QStringLiteral("#FFFFFF")));
@@ -84,7 +92,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     QSizePolicy mainViewPolicy = main->sizePolicy();
     mainViewPolicy.setRetainSizeWhenHidden(true);
     main->setSizePolicy(mainViewPolicy);
-    main->setMinimumSize(minimumPlotSize);
+    main->setMinimumSize(defaultMinimumPlotSize);
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
@@ -312,6 +320,20 @@ void TraceChart::refresh()
         view(n)->setGeometry(mainRect);
     refreshWatermark();
     refreshMinimumSize();
+}
+
+void TraceChart::setMinimumPlotSize(const QSizeF &size)
+{
+    if (mainView()->minimumSize() == size)
+        return;
+    mainView()->setMinimumSize(size);
+    // The plot's layout takes the new minimum in on its next layout request.
+    QMetaObject::invokeMethod(this, &TraceChart::refreshMinimumSize, Qt::QueuedConnection);
+}
+
+QSizeF TraceChart::minimumPlotSize() const
+{
+    return mainView()->minimumSize();
 }
 
 void TraceChart::refreshMinimumSize()

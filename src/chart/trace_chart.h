@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPointF>
+#include <QSizeF>
 
 #include <memory>
 #include <vector>
@@ -55,7 +56,8 @@ class ViewBox;
 // extend through contextMenuAboutToShow.
 //
 // The plot widget keeps a minimum size at which the main view's plotting rectangle is at
-// least 300 x 200 px, whatever room the axes' labels take.
+// least 300 x 200 px (less on a screen too small for that), whatever room the axes'
+// labels take. It asks for no more than that minimum, and takes what room it is given.
 //
 // The chart and its plot widget are Qt children of `page`, the plot widget made after
 // the chart, so that the chart goes first; the plot widget's scene takes every view,
@@ -80,6 +82,13 @@ public:
     plot::AxisItem *axis(const cvtlog::Trace &trace) const;
     // A bottom axis kept hidden in the grid's lower left cell.
     plot::AxisItem *hiddenBottomAxis() const { return m_hiddenBottomAxis; }
+
+    // The smallest plotting rectangle the chart keeps: room for a readout and a few seconds
+    // of traces.
+    static const QSizeF defaultMinimumPlotSize;
+    // Another smallest plotting rectangle, for a screen without room for the default one.
+    void setMinimumPlotSize(const QSizeF &size);
+    QSizeF minimumPlotSize() const;
 
     // Shows or hides a trace's view with everything in it; the axis stays.
     void setTraceVisible(const cvtlog::Trace &trace, bool visible);

@@ -63,7 +63,6 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int row = 0; row < rowCount; ++row) {
@@ -91,14 +90,16 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
         m_table->setColumnWidth(column, m_table->columnWidth(column) + 2 * m_table->fontMetrics().averageCharWidth());
     }
 
-    // Every row shown at once: the table is as high as its rows, never scrolled.
+    // The table asks for the height of all its rows; where the page has no room for that
+    // beside the chart's minimum it goes down to its header and one row, and scrolls.
     const int rowHeight = m_table->fontMetrics().height() + 4;
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->setFixedHeight(rowHeight * rowCount + m_table->horizontalHeader()->sizeHint().height()
-                            + 2 * m_table->frameWidth());
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const int chrome = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
+    m_fullHeight = rowHeight * rowCount + chrome;
+    m_table->setMinimumHeight(rowHeight + chrome);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +139,11 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
 }
 
 MeasurementTable::~MeasurementTable() = default;
+
+QSize MeasurementTable::sizeHint() const
+{
+    return QSize(QWidget::sizeHint().width(), m_fullHeight);
+}
 
 void MeasurementTable::showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos)
 {

@@ -16,14 +16,17 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
-// The page's grid: the chart takes rows 0 to 44 and columns 0 to 29, the side column is
-// column 31 (column 30 stays empty).
-constexpr int chartRows = 45;
-constexpr int chartColumns = 30;
-constexpr int sideColumn = 31;
+// The page's grid: the chart in the top left cell, the widget under the chart below it,
+// the side column right of both. One cell each, so that no spacing between empty rows
+// adds to the page's minimum height.
+constexpr int chartRow = 0;
+constexpr int belowChartRow = 1;
+constexpr int chartColumn = 0;
+constexpr int sideColumn = 1;
 
 } // namespace
 
@@ -61,10 +64,17 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
 
     m_grid = new QGridLayout(this);
-    m_grid->addWidget(m_chart->plotWidget(), 0, 0, chartRows, chartColumns);
-    m_grid->addWidget(m_toggles->lengthLabel(), 0, sideColumn, 1, 1);
+    m_grid->addWidget(m_chart->plotWidget(), chartRow, chartColumn);
+    // The side column runs beside the widget under the chart too: that widget's room is
+    // the chart's to give, not the page's to add.
+    auto *side = new QVBoxLayout;
+    side->addWidget(m_toggles->lengthLabel());
     for (const auto &trace : cvtlog::traceTable)
-        m_grid->addWidget(m_toggles->toggle(trace), trace.toggleRow(), sideColumn, 1, 1);
+        side->insertWidget(trace.toggleRow(), m_toggles->toggle(trace));
+    side->addStretch(1);
+    m_grid->addLayout(side, chartRow, sideColumn, 2, 1);
+    m_grid->setRowStretch(chartRow, 1);
+    m_grid->setColumnStretch(chartColumn, 1);
 
     m_measurement = new CursorMeasurement(m_cursorLines, m_series, std::move(data.index), this);
     m_measurementTable = new MeasurementTable(m_measurement, m_cursorLines, this);
@@ -103,7 +113,7 @@ plot::InfiniteLine *LogPage::placeCursorLineInMiddle()
 
 void LogPage::setWidgetBelowChart(QWidget *widget)
 {
-    m_grid->addWidget(widget, chartRows, 0, 1, chartColumns);
+    m_grid->addWidget(widget, belowChartRow, chartColumn);
     m_widgetBelowChart = widget;
 }
 
