@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QMenu>
 
@@ -347,9 +348,16 @@ void TraceChart::refreshMinimumSize()
 void TraceChart::refreshWatermark()
 {
     if (!m_watermarkItem) {
-        m_watermarkItem = new QGraphicsPixmapItem;
+        // The watermark is fitted to the page, which is larger than the plotting
+        // rectangle: it shows only inside that rectangle, never under the axes.
+        m_watermarkClip = new QGraphicsRectItem;
+        m_watermarkClip->setPen(Qt::NoPen);
+        m_watermarkClip->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+        m_watermarkClip->setZValue(-9999);
+        m_plotWidget->scene()->addItem(m_watermarkClip);
+        m_watermarkItem = new QGraphicsPixmapItem(m_watermarkClip);
+        m_watermarkItem->setFlag(QGraphicsItem::ItemStacksBehindParent);
         m_watermarkItem->setZValue(-10000);
-        m_plotWidget->scene()->addItem(m_watermarkItem);
     }
     // A new page settles through several sizes in a row, and a picture the size of the
     // page is megabytes: it is placed, and scaled if its size changed, once they are over.
@@ -377,4 +385,5 @@ void TraceChart::placeWatermark()
         m_watermarkItem->setPixmap(scaled);
     }
     m_watermarkItem->setPos(placement.position);
+    m_watermarkClip->setRect(mainView()->sceneBoundingRect());
 }

@@ -15,6 +15,7 @@
 struct CurveCaches;
 class QAction;
 class QGraphicsPixmapItem;
+class QGraphicsRectItem;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -39,8 +40,9 @@ class ViewBox;
 // left of the main plot. The overlays lie exactly over the main view's rectangle and
 // share its time window: a pan or zoom on any view moves them all. The main view's
 // vertical range stays -4 ... 4 whatever happens to it; it holds the invisible label
-// trace and is the place for cursor lines. The watermark lies under everything and is
-// fitted to the page's size whenever the main view changes size.
+// trace and is the place for cursor lines. The watermark lies under everything, is
+// fitted to the page's size whenever the main view changes size, and shows only inside
+// the main view's rectangle.
 //
 // Each trace's vertical range is its own: the wheel over its axis zooms it, a drag on
 // the axis pans it, a double click there fits it to all its data again. "Fit vertical
@@ -166,5 +168,6 @@ private:
     plot::Range m_fittedWindow;
     QPixmap m_watermark;
     QGraphicsPixmapItem *m_watermarkItem = nullptr;
+    QGraphicsRectItem *m_watermarkClip = nullptr; // the plotting rectangle; the watermark's parent
     bool m_watermarkPending = false;
 };
