@@ -4,9 +4,13 @@
 #include "app/closable_tab_widget.h"
 #include "app/jsonplot.h"
 #include "app/log_loader.h"
+#include "chart/trace_chart.h"
+#include "cursor/cursor_lines.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
+#include "plot/plot_widget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -151,6 +156,9 @@ private slots:
     void filesPickedDuringReadFollowInOrder();
     void closingWindowDuringReadEndsCleanly_data();
     void closingWindowDuringReadEndsCleanly();
+    void clickMeantForCancelPlacesNoLine();
+    void windowShortcutsWorkDuringRead_data();
+    void windowShortcutsWorkDuringRead();
 
 private:
     QTemporaryDir m_dir;
@@ -324,6 +332,102 @@ void TestBackgroundOpen::closingWindowDuringReadEndsCleanly()
     QCOMPARE(output.text(), QByteArray());
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), widget->metaObject()->className());
+}
+
+// Guards a click aimed at Cancel just as the read ends reaching the chart that lay under
+// the dialog (in cursor mode, a cursor line), and the chart staying deaf to clicks there.
+void TestBackgroundOpen::clickMeantForCancelPlacesNoLine()
+{
+    JSONPLOT window;
+    window.resize(1000, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LogPage *page = open_log_and_wait(window, writeFile(m_dir, QStringLiteral("under.json"), smallLog(600)));
+    QVERIFY(page);
+    window.mouseClickAction()->trigger();
+    window.loader()->setProgressDelay(0);
+    QSignalSpy opened(&window, &JSONPLOT::logOpened);
+
+    window.open_log(m_big);
+    QPointer<QProgressDialog> dialog = window.loader()->progressDialog();
+    QVERIFY(dialog);
+    QPushButton *cancel = dialog->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    const QPoint aim = cancel->mapToGlobal(cancel->rect().center());
+    QVERIFY(opened.wait(waitMs));
+    QVERIFY(!dialog || !dialog->isVisible());
+
+    QWidget *viewport = page->chart()->plotWidget()->viewport();
+    QCOMPARE(QApplication::widgetAt(aim), viewport);
+    const QPoint pos = viewport->mapFromGlobal(aim);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QCOMPARE(page->cursorLines()->lines().size(), 0);
+
+    // A moment later a click there is the chart's again.
+    QTest::qWait(1000);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QCOMPARE(page->cursorLines()->lines().size(), 1);
+}
+
+void TestBackgroundOpen::windowShortcutsWorkDuringRead_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("Ctrl+Q cancels the reads and quits") << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Ctrl+W closes the current tab") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Ctrl+Tab shows the next tab") << QKeySequence(Qt::CTRL | Qt::Key_Tab);
+    QTest::newRow("Ctrl+O asks for files") << QKeySequence(Qt::CTRL | Qt::Key_O);
+}
+
+// Guards the progress window taking the keyboard from the window: its shortcuts doing
+// nothing while a log is read, and Ctrl+Q leaving the viewer running until the read ends.
+void TestBackgroundOpen::windowShortcutsWorkDuringRead()
+{
+    QFETCH(QKeySequence, key);
+    JSONPLOT window;
+    window.show();
+    LogPage *first = open_log_and_wait(window, writeFile(m_dir, QStringLiteral("one.json"), smallLog(3)));
+    LogPage *second = open_log_and_wait(window, writeFile(m_dir, QStringLiteral("two.json"), smallLog(4)));
+    QVERIFY(first && second);
+    QCOMPARE(window.tabs()->currentWidget(), first);
+    window.loader()->setProgressDelay(0);
+    QSignalSpy cancelled(&window, &JSONPLOT::logCancelled);
+    QSignalSpy asked(window.openFileAction(), &QAction::triggered);
+
+    window.open_log(m_big);
+    QPointer<QProgressDialog> dialog = window.loader()->progressDialog();
+    QVERIFY(dialog);
+    // The dialog has the keyboard, as it does when a user has clicked on it.
+    dialog->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.data());
+    if (key == QKeySequence(Qt::CTRL | Qt::Key_O)) {
+        // The file dialog is modal: it is answered with Cancel as soon as it shows.
+        QTimer::singleShot(0, &window, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+    }
+    QTest::keySequence(dialog.data(), key);
+
+    if (key == QKeySequence(Qt::CTRL | Qt::Key_Q)) {
+        // Nothing left on screen: the viewer's event loop ends.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible(), widget->metaObject()->className());
+        QVERIFY(cancelled.wait(waitMs));
+        QCOMPARE(cancelled.at(0).at(0).toString(), m_big);
+        QCOMPARE(window.tabs()->count(), 2);
+        return;
+    }
+    QVERIFY(window.loader()->isBusy());
+    if (key == QKeySequence(Qt::CTRL | Qt::Key_W)) {
+        QCOMPARE(window.tabs()->count(), 1);
+        QCOMPARE(window.tabs()->widget(0), second);
+    } else if (key == QKeySequence(Qt::CTRL | Qt::Key_Tab)) {
+        QCOMPARE(window.tabs()->currentWidget(), second);
+    } else {
+        QCOMPARE(asked.size(), 1);
+    }
+    window.loader()->cancelAll();
+    QVERIFY(cancelled.wait(waitMs));
 }
 
 QTEST_MAIN(TestBackgroundOpen)

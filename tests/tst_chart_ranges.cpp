@@ -151,6 +151,8 @@ private slots:
     void showWholeLogRestoresFits_data();
     void showWholeLogRestoresFits();
     void contextMenuOffersCommands();
+    void keysZoomAndPanAboutMiddle_data();
+    void keysZoomAndPanAboutMiddle();
     void minimumSizeKeepsPlotArea();
 
 private:
@@ -412,14 +414,61 @@ void TestChartRanges::contextMenuOffersCommands()
     }
     // The chart's commands, the page's, the window's, then what others add.
     QCOMPARE(texts, (QStringList{"Show whole log", "Fit vertical ranges to view", "Keep fitting while panning and zooming",
-                                 "Remove all cursor lines", "Shift Curve", "Launches", "Reload", "Copy image",
-                                 QString::fromUtf8("Save image\xE2\x80\xA6"), "Extra"}));
-    QCOMPARE(shortcuts, (QStringList{"A", "F", "Shift+F", "Ctrl+Del", "Ctrl+K", "Ctrl+L", "F5", "", "", ""}));
+                                 "Zoom in on the middle", "Zoom out from the middle", "Back half a window",
+                                 "Forward half a window", "Place a cursor line in the middle",
+                                 "Remove all cursor lines", "Shift Curve", "Launches", "Reload", "Copy image", QString::fromUtf8("Save image\xE2\x80\xA6"),
+                                 "Extra"}));
+    QCOMPARE(shortcuts, (QStringList{"A", "F", "Shift+F", "+", "-", "PgUp", "PgDown", "Ins", "Ctrl+Del", "Ctrl+K", "Ctrl+L", "F5", "", "", ""}));
+    // Each command's tooltip names its key too.
+    for (QAction *action : menu->actions()) {
+        if (!action->shortcut().isEmpty())
+            QVERIFY2(action->toolTip().endsWith(QStringLiteral("(%1)").arg(action->shortcut().toString(QKeySequence::NativeText))),
+                     qPrintable(action->toolTip()));
+    }
     QVERIFY(menu->actions().at(2)->isCheckable());
     QCOMPARE(page->chart()->mainView()->mapSceneToView(extraAt).x(),
              page->chart()->mainView()->mapSceneToView(page->chart()->plotWidget()->mapToScene(pos)).x());
     QCOMPARE(page->cursorLines()->lines().size(), 0);
     menu->close();
+}
+
+void TestChartRanges::keysZoomAndPanAboutMiddle_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("labelShown");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    // From the window 40 ... 80 s; a wheel notch shows 0.85 of the span.
+    QTest::newRow("+ zooms in by a notch about 60 s") << int(Qt::Key_Plus) << true << 60.0 - 17.0 << 60.0 + 17.0;
+    QTest::newRow("= is + without Shift") << int(Qt::Key_Equal) << true << 60.0 - 17.0 << 60.0 + 17.0;
+    QTest::newRow("- zooms out by a notch about 60 s")
+        << int(Qt::Key_Minus) << true << 60.0 - 20.0 / 0.85 << 60.0 + 20.0 / 0.85;
+    QTest::newRow("Page Up goes back half a window") << int(Qt::Key_PageUp) << true << 20.0 << 60.0;
+    QTest::newRow("Page Down goes forward half a window") << int(Qt::Key_PageDown) << true << 60.0 << 100.0;
+    QTest::newRow("+ while LABEL hides the main view") << int(Qt::Key_Plus) << false << 60.0 - 17.0 << 60.0 + 17.0;
+    QTest::newRow("Page Down while LABEL hides the main view") << int(Qt::Key_PageDown) << false << 60.0 << 100.0;
+}
+
+// Guards the keys that stand in for the wheel and a drag: another step than the wheel's,
+// another anchor than the middle, another share of the window, or every view not moving.
+void TestChartRanges::keysZoomAndPanAboutMiddle()
+{
+    QFETCH(int, key);
+    QFETCH(bool, labelShown);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    LogPage *page = openSpikyLog(2000);
+    QVERIFY(page);
+    activate();
+    if (!labelShown)
+        page->chart()->setTraceVisible(cvtlog::trace(cvtlog::traceCount), false);
+    page->chart()->mainView()->setXRange(40.0, 80.0);
+    QTest::keyClick(m_chart.window, Qt::Key(key));
+    for (int n = 1; n <= cvtlog::traceCount; ++n) {
+        const plot::Range x = page->chart()->view(n)->xRange();
+        QCOMPARE(x.min, min);
+        QCOMPARE(x.max, max);
+    }
 }
 
 // Guards the plotting rectangle shrinking to nothing in a small window, and the side column being squeezed.

@@ -115,6 +115,8 @@ private slots:
     void dragMovesOnlyItsOwnReadout();
     void clickOnLineRemovesItAndPlacesNothing();
     void cursorModeOffPlacesNothing();
+    void insertPlacesLineInMiddle_data();
+    void insertPlacesLineInMiddle();
     void pageOpenedInCursorModePlacesLines();
     void clickOutsideLogPlacesNothing_data();
     void clickOutsideLogPlacesNothing();
@@ -316,6 +318,46 @@ void TestCursor::cursorModeOffPlacesNothing()
 }
 
 // Guards a page opened while cursor mode is on missing the mode until it is switched again.
+void TestCursor::insertPlacesLineInMiddle_data()
+{
+    QTest::addColumn<bool>("cursorMode");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<int>("sample");
+    QTest::newRow("cursor mode, middle on a sample") << true << 1.0 << 3.0 << 20;
+    QTest::newRow("no cursor mode, middle between samples") << false << 1.0 << 3.08 << 20;
+    QTest::newRow("window past the end of the log") << true << 10.0 << 14.0 << -1;
+}
+
+// Guards Insert placing nothing (outside cursor mode too), placing elsewhere than the
+// middle of the time window, or placing a line that reads no sample.
+void TestCursor::insertPlacesLineInMiddle()
+{
+    QFETCH(bool, cursorMode);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(int, sample);
+    LogPage *page = openPage(60);
+    QVERIFY(page);
+    setCursorMode(cursorMode);
+    m_chart.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_chart.window));
+    page->chart()->mainView()->setXRange(from, to);
+    QTest::keyClick(m_chart.window, Qt::Key_Insert);
+    if (sample < 0) {
+        QCOMPARE(linesOf(page).size(), 0);
+        return;
+    }
+    QCOMPARE(linesOf(page).size(), 1);
+    plot::InfiniteLine *line = linesOf(page).first();
+    QCOMPARE(line->value(), (from + to) / 2.0);
+    QCOMPARE(page->cursorLines()->selectedLine(), line);
+    QVERIFY(page->cursorLines()->readout(line)->isVisible());
+    const QString readout = page->cursorLines()->readout(line)->toPlainText();
+    QVERIFY2(readout.contains(number_text(page->data().data_VSS[std::size_t(sample)], 2) + QStringLiteral(" km/h")),
+             qPrintable(readout));
+}
+
 void TestCursor::pageOpenedInCursorModePlacesLines()
 {
     setCursorMode(true);

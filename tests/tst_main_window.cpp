@@ -6,6 +6,14 @@
 #include "app/jsonplot.h"
 #include "app/resource_path.h"
 #include "app/tab_title.h"
+#include "app/window_size.h"
+#include "chart/trace_chart.h"
+#include "chart/trace_toggles.h"
+#include "cursor/cursor_lines.h"
+#include "cursor/measurement_table.h"
+#include "plot/plot_widget.h"
+#include "plot/view_box.h"
+#include "traces/trace_table.h"
 #include "page/log_page.h"
 
 #include <QAction>
@@ -17,8 +25,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -79,7 +91,16 @@ private slots:
     void init();
 
     void windowShell();
+    void firstWindowSize_data();
+    void firstWindowSize();
+    void minimumSizeLimit_data();
+    void minimumSizeLimit();
+    void windowFitsItsScreen();
+    void measurementTableTakesRoomFromChart_data();
+    void measurementTableTakesRoomFromChart();
     void cursorModeFlips();
+    void mouseClickToolTipSaysWhatItDoes();
+    void titleNamesCurrentTabsFile();
     void tabTitle_data();
     void tabTitle();
     void openedTabsKeepOrderAndCurrent();
@@ -144,6 +165,131 @@ void TestMainWindow::windowShell()
     QCOMPARE(window.current_cursor_flag(), 0);
 }
 
+void TestMainWindow::firstWindowSize_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("room to spare") << QSize(1920, 1160) << QMargins() << QSize(1280, 640);
+    QTest::newRow("1366 x 768 with a panel") << QSize(1366, 740) << QMargins(1, 30, 1, 1) << QSize(1280, 640);
+    QTest::newRow("1600 x 1000 at scale 2") << QSize(800, 500) << QMargins() << QSize(800, 500);
+    QTest::newRow("narrow, tall enough") << QSize(1024, 768) << QMargins(2, 2, 2, 2) << QSize(1020, 640);
+    QTest::newRow("frame taller than the room") << QSize(800, 20) << QMargins(0, 30, 0, 0) << QSize(800, 0);
+}
+
+// Guards the first size overrunning a small screen, or being cut where it fits.
+void TestMainWindow::firstWindowSize()
+{
+    QFETCH(QSize, available);
+    QFETCH(QMargins, frame);
+    QTEST(first_window_size(QSize(1280, 640), available, frame), "size");
+}
+
+void TestMainWindow::minimumSizeLimit_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("limit");
+    QTest::newRow("1600 x 1000 at scale 2") << QSize(800, 500) << QMargins() << QSize(720, 450);
+    QTest::newRow("1366 x 768, framed") << QSize(1366, 768) << QMargins(1, 30, 1, 1) << QSize(1227, 660);
+    QTest::newRow("odd sizes round down") << QSize(1001, 999) << QMargins() << QSize(900, 899);
+}
+
+// Guards a minimum size that leaves a maximised window's frame or side column off screen.
+void TestMainWindow::minimumSizeLimit()
+{
+    QFETCH(QSize, available);
+    QFETCH(QMargins, frame);
+    QTEST(minimum_size_limit(available, frame), "limit");
+}
+
+// Guards the window on the screen it opens on (run on a 1366 x 768 screen, and at scale 2
+// on a 1600 x 1000 one, too): a first size larger than the screen, a minimum that does not
+// fit in 90 % of it, or a side column out of the window.
+void TestMainWindow::windowFitsItsScreen()
+{
+    JSONPLOT window;
+    const QSize available = window.screen()->availableGeometry().size();
+    QCOMPARE(window.size(), first_window_size(QSize(1280, 640), available));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LogPage *page = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("fits.json"), 600));
+    QVERIFY(page);
+    page->placeCursorLineInMiddle();
+    page->chart()->mainView()->setXRange(10.0, 40.0);
+    QVERIFY(page->placeCursorLineInMiddle());
+    QTRY_VERIFY(page->measurementTable()->isVisible());
+    QCoreApplication::processEvents();
+
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const QSize limit(available.width() * 9 / 10, available.height() * 9 / 10);
+    const QSize minimum = window.minimumSize() + frame;
+    QVERIFY2(minimum.width() <= limit.width() && minimum.height() <= limit.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(minimum.width()).arg(minimum.height())));
+    QVERIFY(window.minimumSize().width() > 0 && window.minimumSize().height() > 0);
+    QCOMPARE(window.size(), first_window_size(QSize(1280, 640), available));
+    QVERIFY(page->chart()->mainView()->size().width() >= 100.0);
+    const QRect inWindow = window.rect();
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        QRadioButton *toggle = page->toggles()->toggle(trace);
+        const QRect shown(toggle->mapTo(&window, QPoint(0, 0)), toggle->size());
+        QVERIFY2(inWindow.contains(shown), trace.stem);
+    }
+}
+
+void TestMainWindow::measurementTableTakesRoomFromChart_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("wholeTable");
+    QTest::newRow("640 high: the chart makes room for every row") << 640 << true;
+    QTest::newRow("400 high: the chart at its minimum, the table scrolls") << 400 << false;
+}
+
+// Guards the measurement table making the window taller (1280 x 640 became 1280 x 797),
+// squeezing the chart below its minimum, or showing fewer rows than there is room for.
+void TestMainWindow::measurementTableTakesRoomFromChart()
+{
+    QFETCH(int, height);
+    QFETCH(bool, wholeTable);
+    JSONPLOT window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1280, height);
+    LogPage *page = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("room.json"), 600));
+    QVERIFY(page);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.size(), QSize(1280, height));
+    // The minimum follows the layout once the page is in it.
+    QTRY_VERIFY(window.minimumSize().height() > 200);
+    const int minimumHeight = window.minimumSize().height();
+    const double plotHeight = page->chart()->mainView()->size().height();
+
+    QVERIFY(page->placeCursorLineInMiddle());
+    page->chart()->mainView()->setXRange(10.0, 40.0);
+    QVERIFY(page->placeCursorLineInMiddle());
+    MeasurementTable *table = page->measurementTable();
+    QTRY_VERIFY(table->isVisible());
+    QTest::qWait(50);
+
+    QCOMPARE(window.size(), QSize(1280, height));
+    QCOMPARE(window.minimumSize().height(), minimumHeight);
+    const double minimumPlot = page->chart()->minimumPlotSize().height();
+    const double plotNow = page->chart()->mainView()->size().height();
+    QVERIFY(plotNow >= minimumPlot);
+    QVERIFY(plotNow < plotHeight);
+    QVERIFY(table->geometry().bottom() < page->height());
+    QVERIFY(table->geometry().top() > page->chart()->plotWidget()->geometry().bottom());
+    QScrollBar *scroll = table->table()->verticalScrollBar();
+    if (wholeTable) {
+        QCOMPARE(table->height(), table->sizeHint().height());
+        QCOMPARE(scroll->maximum(), 0);
+    } else {
+        QVERIFY(plotNow < minimumPlot + 1.0);
+        QVERIFY(table->height() < table->sizeHint().height());
+        QVERIFY(scroll->maximum() > 0);
+    }
+}
+
 // Guards cursor mode drifting out of step with the "Mouse Click" action's checked state.
 void TestMainWindow::cursorModeFlips()
 {
@@ -157,6 +303,35 @@ void TestMainWindow::cursorModeFlips()
     QCOMPARE(window.current_cursor_flag(), 0);
     QVERIFY(!window.mouseClickAction()->isChecked());
     QCOMPARE(window.tabs()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Guards the toolbar's cursor-mode button telling only its name, not what it does.
+void TestMainWindow::mouseClickToolTipSaysWhatItDoes()
+{
+    JSONPLOT window;
+    QCOMPARE(window.mouseClickAction()->toolTip(), QStringLiteral("Cursor mode: clicks place cursor lines (Ctrl+M)"));
+}
+
+// Guards the window title missing the file of the tab on display, or keeping a file name
+// after that tab went.
+void TestMainWindow::titleNamesCurrentTabsFile()
+{
+    const QString program = QString::fromUtf8("Ostrel \xE2\x80\x93 CVT Log Viewer");
+    const QString dash = QString::fromUtf8(" \xE2\x80\x93 ");
+    JSONPLOT window;
+    LogPage *first = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("drive.json"), 3));
+    LogPage *second = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("second.run.json"), 3));
+    QVERIFY(first && second);
+    QCOMPARE(window.windowTitle(), QStringLiteral("drive.json") + dash + program);
+    window.tabs()->setCurrentWidget(second);
+    QCOMPARE(window.windowTitle(), QStringLiteral("second.run.json") + dash + program);
+    LogPage *reloaded = reload_and_wait(window, second);
+    QVERIFY(reloaded);
+    QCOMPARE(window.windowTitle(), QStringLiteral("second.run.json") + dash + program);
+    window.close_tab(reloaded);
+    QCOMPARE(window.windowTitle(), QStringLiteral("drive.json") + dash + program);
+    window.close_tab(first);
+    QCOMPARE(window.windowTitle(), program);
 }
 
 void TestMainWindow::tabTitle_data()

@@ -165,6 +165,8 @@ private slots:
     void copiedText_data();
     void copiedText();
 
+    void namesAndUnitsAsToggleAndReadout_data();
+    void namesAndUnitsAsToggleAndReadout();
     void twoClicksShowTable_data();
     void twoClicksShowTable();
     void tableFollowsEveryDragStep();
@@ -243,7 +245,7 @@ void TestMeasurementTable::verifyTable(LogPage *page)
             continue;
         const Expected expected = bruteForce(series.*trace.series, a, b);
         const auto shown = [&](double v) { return number_text(v, trace.decimals); };
-        QCOMPARE(cell(page, trace.row, MeasurementTable::TraceColumn), QLatin1String(trace.stem));
+        QCOMPARE(cell(page, trace.row, MeasurementTable::TraceColumn), QString::fromUtf8(trace.toggleCaption));
         QCOMPARE(cell(page, trace.row, MeasurementTable::AtAColumn), shown(expected.atA));
         QCOMPARE(cell(page, trace.row, MeasurementTable::AtBColumn), shown(expected.atB));
         QCOMPARE(cell(page, trace.row, MeasurementTable::DeltaColumn), shown(expected.atB - expected.atA));
@@ -361,6 +363,40 @@ void TestMeasurementTable::copiedText()
     const cvtlog::Measurement measurement = index.measure(*cvtlog::sampleSpan(0.1, 0.4, index.size()));
 
     QCOMPARE(measurementTsv(abMeasurement(measurement, aAfterB)), expected);
+}
+
+void TestMeasurementTable::namesAndUnitsAsToggleAndReadout_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("time in seconds") << 0 << "time" << "s";
+    QTest::newRow("speed with its unit") << 1 << "VSS" << "km/h";
+    QTest::newRow("engine speed, unit would repeat RPM") << 2 << "RPM" << "";
+    QTest::newRow("ratio, unit would repeat RR") << 3 << "RR" << "";
+    QTest::newRow("throttle in percent") << 4 << "TPS" << "%";
+    QTest::newRow("ALPHA, unit would repeat it") << 5 << "ALPHA" << "";
+    QTest::newRow("battery in volts") << 6 << "VBAT" << "V";
+    QTest::newRow("acceleration by its caption, not ms2") << 7 << "m/s^2" << "";
+    QTest::newRow("engine rate by its caption") << 8 << "rev/s^2" << "";
+    QTest::newRow("ratio rate by its caption") << 9 << "irr/s^2" << "";
+}
+
+// Guards the table naming traces by their series ("ms2") rather than as the toggles do, and
+// a unit column that only says the name again.
+void TestMeasurementTable::namesAndUnitsAsToggleAndReadout()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    LogPage *page = openDrive();
+    QVERIFY(page);
+    QCOMPARE(cell(page, row, MeasurementTable::TraceColumn), name);
+    QCOMPARE(cell(page, row, MeasurementTable::UnitColumn), unit);
+    if (row > 0) {
+        QCOMPARE(name, QString::fromUtf8(cvtlog::trace(row).toggleCaption));
+        QCOMPARE(page->toggles()->toggle(cvtlog::trace(row))->text(), name);
+    }
 }
 
 void TestMeasurementTable::twoClicksShowTable_data()

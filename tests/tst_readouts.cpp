@@ -372,7 +372,10 @@ void TestReadouts::readoutsOfCloseLinesDoNotOverlap()
 {
     LogPage *page = openDrive();
     QVERIFY(page);
-    // Two readouts stacked fill most of the plot's height; the third stands apart.
+    // The measurement table takes its room from the chart: a window tall enough that two
+    // readouts stacked still fill most of the plot's height; the third stands apart.
+    m_chart.window->resize(m_chart.window->width(), 900);
+    QCoreApplication::processEvents();
     for (double x : {0.5, 0.52, 0.1})
         click(page, atFraction(page, QPointF(x, 0.1)));
     const QList<plot::InfiniteLine *> lines = page->cursorLines()->lines();

@@ -3,9 +3,11 @@
 
 #include "chart/trace_toggles.h"
 #include "chart/watermark.h"
+#include "cursor/measurement_table.h"
 #include "plot/axis_item.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_item.h"
+#include "plot/plot_widget.h"
 #include "plot/text_label.h"
 #include "traces/trace_table.h"
 
@@ -17,6 +19,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
+#include <QtMath>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -51,11 +54,14 @@ private slots:
     void watermarkPlacement();
 
     void togglesStartChecked();
+    void toggleShowsItsTracesColour();
     void toggleHidesOnlyItsView_data();
     void toggleHidesOnlyItsView();
     void labelToggleHidesCursorLines();
     void togglesStayOnTheirPage();
     void watermarkStaysSingleAndUnderneath();
+    void watermarkOnlyUnderPlottingArea_data();
+    void watermarkOnlyUnderPlottingArea();
     void watermarkSource_data();
     void watermarkSource();
 
@@ -137,6 +143,26 @@ void TestToggles::togglesStartChecked()
         QCOMPARE(group->buttons(), QList<QAbstractButton *> {toggle});
         QVERIFY(toggle->isVisible());
         QVERIFY(toggle->geometry().left() > page->chart()->plotWidget()->geometry().right());
+    }
+}
+
+// Guards a toggle without a swatch, or with another trace's colour, so that a trace cannot
+// be told by its colour from the side column.
+void TestToggles::toggleShowsItsTracesColour()
+{
+    LogPage *page = m_chart.openPage(20);
+    QVERIFY(page);
+    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
+        QRadioButton *toggle = page->toggles()->toggle(trace);
+        if (trace.isLabel()) {
+            QVERIFY(toggle->icon().isNull());
+            continue;
+        }
+        QVERIFY2(!toggle->icon().isNull(), trace.stem);
+        const QSize size = toggle->iconSize();
+        QVERIFY(size.width() >= 8 && size.width() <= 16 && size.height() == size.width());
+        const QImage image = toggle->icon().pixmap(size, 1.0).toImage();
+        QCOMPARE(image.pixelColor(image.rect().center()), QColor::fromRgb(trace.colour));
     }
 }
 
@@ -243,6 +269,55 @@ void TestToggles::watermarkStaysSingleAndUnderneath()
         QCOMPARE(item->pixmap().deviceIndependentSize().toSize(), placement.size);
     }
     QCOMPARE(page->chart()->plotWidget()->scene()->items(Qt::DescendingOrder).last(), item);
+}
+
+void TestToggles::watermarkOnlyUnderPlottingArea_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("no cursor lines") << 0;
+    QTest::newRow("two cursor lines, the measurement table shown") << 2;
+}
+
+// Guards the watermark, fitted to the page, showing outside the plotting rectangle: a grey
+// piece of it under the right end of the time axis once the table made the chart shorter.
+void TestToggles::watermarkOnlyUnderPlottingArea()
+{
+    QFETCH(int, lines);
+    LogPage *page = m_chart.openPage(600);
+    QVERIFY(page);
+    for (int i = 0; i < lines; ++i) {
+        QVERIFY(page->placeCursorLineInMiddle());
+        page->chart()->mainView()->setXRange(10.0, 40.0);
+    }
+    QTRY_COMPARE(page->measurementTable()->isVisible(), lines >= 2);
+    QTest::qWait(50);
+    QGraphicsPixmapItem *watermark = page->chart()->watermarkItem();
+    QVERIFY(watermark && !watermark->pixmap().isNull());
+
+    plot::PlotWidget *widget = page->chart()->plotWidget();
+    const QImage with = widget->grab().toImage();
+    watermark->setVisible(false);
+    const QImage without = widget->grab().toImage();
+    watermark->setVisible(true);
+    QCOMPARE(with.size(), without.size());
+    const qreal ratio = with.devicePixelRatio();
+    const QRect plotArea = widget->mapFromScene(page->chart()->mainView()->sceneBoundingRect()).boundingRect();
+    const QRect plotPixels(QPoint(qFloor(plotArea.left() * ratio), qFloor(plotArea.top() * ratio)),
+                           QPoint(qCeil((plotArea.right() + 1) * ratio), qCeil((plotArea.bottom() + 1) * ratio)));
+    int differing = 0;
+    bool seenInside = false;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            if (plotPixels.contains(x, y))
+                seenInside = true;
+            else
+                ++differing;
+        }
+    }
+    QVERIFY(seenInside);
+    QCOMPARE(differing, 0);
 }
 
 void TestToggles::watermarkSource_data()

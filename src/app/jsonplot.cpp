@@ -5,6 +5,7 @@
 #include "app/log_loader.h"
 #include "app/resource_path.h"
 #include "app/tab_title.h"
+#include "app/window_size.h"
 #include "chart/trace_chart.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -33,6 +35,11 @@ namespace {
 const QString logFilter = QStringLiteral("JSON (*.json)");
 const QString pngFilter = QStringLiteral("PNG image (*.png)");
 const QString svgFilter = QStringLiteral("SVG image (*.svg)");
+const QString programName = QStringLiteral("Ostrel \u2013 CVT Log Viewer");
+// The window's first size, where the screen has room for it.
+constexpr QSize firstSize(1280, 640);
+// The smallest plotting rectangle a chart keeps on a screen too small for its usual one.
+constexpr QSizeF smallestPlot(100.0, 80.0);
 
 // The logs a drag carries: local files named *.json, all of them, or none at all when
 // anything else comes along, so that a drop is taken whole or refused whole.
@@ -72,8 +79,8 @@ QString tool_tip(const QAction *action)
 JSONPLOT::JSONPLOT(QWidget *parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Ostrel \u2013 CVT Log Viewer"));
-    resize(1280, 640);
+    setWindowTitle(programName);
+    resize(first_window_size(firstSize, screen()->availableGeometry().size()));
     setWindowIcon(QIcon(image_path(QStringLiteral("./image/ostrellogo.png"))));
     setAcceptDrops(true);
 
@@ -91,7 +98,8 @@ JSONPLOT::JSONPLOT(QWidget *parent)
                                    QStringLiteral("Mouse Click"), this);
     m_mouseClick->setCheckable(true);
     m_mouseClick->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    m_mouseClick->setToolTip(tool_tip(m_mouseClick));
+    m_mouseClick->setToolTip(QStringLiteral("Cursor mode: clicks place cursor lines (%1)")
+                                 .arg(m_mouseClick->shortcut().toString(QKeySequence::NativeText)));
     connect(m_mouseClick, &QAction::toggled, this, &JSONPLOT::set_cursor_mode);
     m_launches = new QAction(QIcon(image_path(QStringLiteral("./image/launches.png"))), QStringLiteral("Launches"), this);
     m_launches->setCheckable(true);
@@ -132,11 +140,14 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_reload = new QAction(QStringLiteral("Reload"), this);
     m_reload->setShortcut(QKeySequence(Qt::Key_F5));
     connect(m_reload, &QAction::triggered, this, [this] { reload(current_page()); });
+    m_reload->setShortcutVisibleInContextMenu(true);
+    m_reload->setToolTip(tool_tip(m_reload));
     m_copyImage = new QAction(QStringLiteral("Copy image"), this);
     connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
     connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
-    addActions({m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
+    // Every shortcut of the window among its actions: the progress dialog takes them over.
+    addActions({m_openFile, m_mouseClick, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
@@ -159,6 +170,10 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_centralLayout = new QVBoxLayout(m_centralWidget);
     m_centralLayout->addWidget(m_tabs);
     m_centralLayout->setContentsMargins(10, 10, 10, 10);
+
+    // The window keeps the size it has: its minimum is set by fit_minimum_size(), not
+    // by the layout, which would make the window larger than the screen.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &JSONPLOT::update_actions);
     update_actions();
@@ -318,6 +333,48 @@ void JSONPLOT::tell(const QString &title, const QString &text)
     box->open();
 }
 
+bool JSONPLOT::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fit_minimum_size();
+    return handled;
+}
+
+void JSONPLOT::fit_minimum_size()
+{
+    // The frame is known once the window is shown.
+    QMargins frame;
+    if (isVisible()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    const QSize limit = minimum_size_limit(screen()->availableGeometry().size(), frame);
+    const QSize needed = layout()->totalMinimumSize();
+    const QSize over = needed - limit;
+    if (over.width() > 0 || over.height() > 0) {
+        // The charts give up plotting room until the window fits; each change asks for
+        // another layout, which comes back here.
+        bool reduced = false;
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            auto *page = qobject_cast<LogPage *>(m_tabs->widget(i));
+            if (!page)
+                continue;
+            TraceChart *chart = page->chart();
+            const QSizeF plot = reduced_plot_minimum(chart->minimumPlotSize(), over, smallestPlot);
+            if (plot != chart->minimumPlotSize()) {
+                chart->setMinimumPlotSize(plot);
+                reduced = true;
+            }
+        }
+        if (reduced)
+            return;
+    }
+    setMinimumSize(needed.boundedTo(limit));
+}
+
 void JSONPLOT::closeEvent(QCloseEvent *event)
 {
     m_loader->cancelAll();
@@ -356,6 +413,8 @@ void JSONPLOT::update_actions()
     const QSignalBlocker blocker(m_shiftCurve);
     m_shiftCurve->setChecked(page && page->shiftCurveShown());
     m_launches->setChecked(page && page->launchesShown());
+    setWindowTitle(page ? QStringLiteral("%1 \u2013 %2").arg(QFileInfo(page->filePath()).fileName(), programName)
+                        : programName);
 }
 
 void JSONPLOT::dragEnterEvent(QDragEnterEvent *event)

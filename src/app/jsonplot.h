@@ -95,6 +95,8 @@ signals:
     void imageFailed(const QString &path, const QString &error);
 
 protected:
+    // A layout request ends in fit_minimum_size().
+    bool event(QEvent *event) override;
     // Closing the window cancels the reads in progress and queued.
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -108,6 +110,9 @@ private:
     void tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();
+    // The window's minimum: what its layout needs, within 90 % of the screen's available
+    // area. Where the layout needs more, the charts keep smaller plotting rectangles.
+    void fit_minimum_size();
 
     ClosableTabWidget *m_tabs = nullptr;
     QWidget *m_centralWidget = nullptr;

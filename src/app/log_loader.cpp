@@ -1,6 +1,8 @@
 #include "app/log_loader.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -10,8 +12,55 @@ namespace {
 
 // The dialog's bar counts in tenths of a percent.
 constexpr int progressSteps = 1000;
+// How long after the dialog goes a click where it was is still taken as meant for it:
+// about the time a hand already on its way to Cancel takes to stop.
+constexpr int clickGuardMs = 600;
 
 } // namespace
+
+// Swallows the mouse presses (and their releases) that land where the progress dialog
+// was, for a moment after it went: a click aimed at Cancel just as the read ended would
+// otherwise reach whatever lay under the dialog, such as a chart that places a cursor
+// line. Removes itself when the moment is over.
+class ClickGuard : public QObject
+{
+public:
+    ClickGuard(const QRect &area, QObject *parent)
+        : QObject(parent)
+        , m_area(area)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(clickGuardMs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (!m_area.contains(mouse->globalPosition().toPoint()))
+                return false;
+            m_swallowed |= mouse->button();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (!(m_swallowed & mouse->button()))
+                return false;
+            m_swallowed &= ~mouse->button();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QRect m_area;
+    Qt::MouseButtons m_swallowed;
+};
 
 LogLoader::LogLoader(QWidget *dialogParent, QObject *parent)
     : QObject(parent)
@@ -171,6 +220,9 @@ void LogLoader::updateProgress()
         m_dialog->setMinimumDuration(0);
         m_dialog->setRange(0, progressSteps);
         connect(m_dialog, &QProgressDialog::canceled, this, &LogLoader::cancelFromDialog);
+        // The dialog takes the keyboard when it shows or is clicked: the window's
+        // shortcuts (quit, open, the tabs) must go on working from it.
+        m_dialog->addActions(m_dialogParent->actions());
         m_dialog->show();
     }
     if (!m_dialog)
@@ -189,6 +241,10 @@ void LogLoader::closeDialog()
     // Deleted later: this may run inside the dialog's own signal. Reset first, so that
     // the dialog's own timer cannot show it again meanwhile.
     if (m_dialog) {
+        if (m_dialog->isVisible()) {
+            delete m_clickGuard;
+            m_clickGuard = new ClickGuard(m_dialog->frameGeometry(), this);
+        }
         m_dialog->reset();
         m_dialog->hide();
         m_dialog->deleteLater();

@@ -40,7 +40,9 @@ struct LoadedLog : cvtlog::LogReadResult
 //
 // While a read has taken longer than the progress delay, a non-modal progress dialog
 // over the dialog parent names the file, shows the share read and has a Cancel button
-// that cancels that read (the ones queued after it go on).
+// that cancels that read (the ones queued after it go on). The dialog parent's actions
+// (its shortcuts) work from the dialog too. A click where the dialog was, just after it
+// went, reaches nothing.
 class LogLoader : public QObject
 {
     Q_OBJECT
@@ -94,6 +96,8 @@ private:
 
     QPointer<QWidget> m_dialogParent;
     QPointer<QProgressDialog> m_dialog;
+    // Keeps the clicks meant for the dialog, for a moment after it goes, from what lay under it.
+    QPointer<QObject> m_clickGuard;
     QTimer *m_tick = nullptr;
     QElapsedTimer m_started;
     int m_progressDelay = 300;

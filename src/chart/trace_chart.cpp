@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QMenu>
 
@@ -26,11 +27,19 @@ constexpr int curveWidth = 2;
 // The main plot stands right of the data traces' axes, its own left axis hidden between.
 constexpr int mainLeftAxisColumn = cvtlog::dataTraceCount + 1;
 constexpr int mainPlotColumn = cvtlog::dataTraceCount + 2;
-// The smallest plotting rectangle the chart keeps, in pixels: room for a readout and a
-// few seconds of traces.
-const QSizeF minimumPlotSize(300.0, 200.0);
+// The chart's plot widget asks for no more room than its minimum: it takes whatever the
+// page has left, and a widget beside or under it in the page that wants room of its own
+// (the measurement table) gets it from the chart first.
+class ChartPlotWidget : public plot::PlotWidget
+{
+public:
+    using plot::PlotWidget::PlotWidget;
+    QSize sizeHint() const override { return minimumSize(); }
+};
 
 } // namespace
+
+const QSizeF TraceChart::defaultMinimumPlotSize(300.0, 200.0);
 
 TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
                        CurveCaches *caches)
@@ -53,7 +62,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
         m_views[trace.view - 1] = view;
     }
 
-    m_plotWidget = new plot::PlotWidget(page);
+    m_plotWidget = new ChartPlotWidget(page);
     // The chart goes with its plot widget, after the scene and every curve in it: the
     // curves share the chart's column plan to their end.
     setParent(m_plotWidget);
@@ -86,7 +95,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     QSizePolicy mainViewPolicy = main->sizePolicy();
     mainViewPolicy.setRetainSizeWhenHidden(true);
     main->setSizePolicy(mainViewPolicy);
-    main->setMinimumSize(minimumPlotSize);
+    main->setMinimumSize(defaultMinimumPlotSize);
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
@@ -159,8 +168,23 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     m_keepFitting->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
     m_keepFitting->setCheckable(true);
     connect(m_keepFitting, &QAction::toggled, this, &TraceChart::setKeepFitting);
-    for (QAction *action : {m_showWholeLog, m_fitToView, m_keepFitting}) {
+    // "=" is "+" without Shift on many keyboards.
+    m_zoomIn = new QAction(QStringLiteral("Zoom in on the middle"), m_plotWidget);
+    m_zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    connect(m_zoomIn, &QAction::triggered, this, [this] { zoomTime(plot::PlotWidget::zoomPerNotch); });
+    m_zoomOut = new QAction(QStringLiteral("Zoom out from the middle"), m_plotWidget);
+    m_zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    connect(m_zoomOut, &QAction::triggered, this, [this] { zoomTime(1.0 / plot::PlotWidget::zoomPerNotch); });
+    m_panBack = new QAction(QStringLiteral("Back half a window"), m_plotWidget);
+    m_panBack->setShortcut(QKeySequence(Qt::Key_PageUp));
+    connect(m_panBack, &QAction::triggered, this, [this] { panTime(-0.5); });
+    m_panForward = new QAction(QStringLiteral("Forward half a window"), m_plotWidget);
+    m_panForward->setShortcut(QKeySequence(Qt::Key_PageDown));
+    connect(m_panForward, &QAction::triggered, this, [this] { panTime(0.5); });
+    for (QAction *action : {m_showWholeLog, m_fitToView, m_keepFitting, m_zoomIn, m_zoomOut, m_panBack, m_panForward}) {
         action->setShortcutVisibleInContextMenu(true);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
         m_plotWidget->addAction(action);
     }
     connect(m_plotWidget, &plot::PlotWidget::contextMenuRequested, this, &TraceChart::showContextMenu);
@@ -244,6 +268,21 @@ bool TraceChart::keepFitting() const
     return m_keepFitting->isChecked();
 }
 
+void TraceChart::zoomTime(double factor)
+{
+    // The main view's range, not its zoom: that one stays put while LABEL hides the view.
+    const plot::Range x = mainView()->xRange();
+    const plot::Range zoomed = plot::zoomedRange(x, factor, x.valueAt(0.5));
+    mainView()->setXRange(zoomed.min, zoomed.max, 0.0);
+}
+
+void TraceChart::panTime(double windows)
+{
+    const plot::Range x = mainView()->xRange();
+    const plot::Range shifted = plot::shiftedRange(x, 2.0 * x.halfSpan() * windows);
+    mainView()->setXRange(shifted.min, shifted.max, 0.0);
+}
+
 void TraceChart::timeWindowChanged(plot::Range x)
 {
     if (keepFitting() && x != m_fittedWindow)
@@ -256,6 +295,10 @@ QMenu *TraceChart::createContextMenu(const QPointF &scenePos, QWidget *parent)
     menu->addAction(m_showWholeLog);
     menu->addAction(m_fitToView);
     menu->addAction(m_keepFitting);
+    menu->addSeparator();
+    for (QAction *action : {m_zoomIn, m_zoomOut, m_panBack, m_panForward})
+        menu->addAction(action);
+    menu->setToolTipsVisible(true);
     emit contextMenuAboutToShow(menu, scenePos);
     return menu;
 }
@@ -289,6 +332,20 @@ void TraceChart::refresh()
     refreshMinimumSize();
 }
 
+void TraceChart::setMinimumPlotSize(const QSizeF &size)
+{
+    if (mainView()->minimumSize() == size)
+        return;
+    mainView()->setMinimumSize(size);
+    // The plot's layout takes the new minimum in on its next layout request.
+    QMetaObject::invokeMethod(this, &TraceChart::refreshMinimumSize, Qt::QueuedConnection);
+}
+
+QSizeF TraceChart::minimumPlotSize() const
+{
+    return mainView()->minimumSize();
+}
+
 void TraceChart::refreshMinimumSize()
 {
     // The axes grow and shrink with their tick labels: the widget's minimum follows them,
@@ -300,9 +357,16 @@ void TraceChart::refreshMinimumSize()
 void TraceChart::refreshWatermark()
 {
     if (!m_watermarkItem) {
-        m_watermarkItem = new QGraphicsPixmapItem;
+        // The watermark is fitted to the page, which is larger than the plotting
+        // rectangle: it shows only inside that rectangle, never under the axes.
+        m_watermarkClip = new QGraphicsRectItem;
+        m_watermarkClip->setPen(Qt::NoPen);
+        m_watermarkClip->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+        m_watermarkClip->setZValue(-9999);
+        m_plotWidget->scene()->addItem(m_watermarkClip);
+        m_watermarkItem = new QGraphicsPixmapItem(m_watermarkClip);
+        m_watermarkItem->setFlag(QGraphicsItem::ItemStacksBehindParent);
         m_watermarkItem->setZValue(-10000);
-        m_plotWidget->scene()->addItem(m_watermarkItem);
     }
     // A new page settles through several sizes in a row, and a picture the size of the
     // page is megabytes: it is placed, and scaled if its size changed, once they are over.
@@ -330,4 +394,5 @@ void TraceChart::placeWatermark()
         m_watermarkItem->setPixmap(scaled);
     }
     m_watermarkItem->setPos(placement.position);
+    m_watermarkClip->setRect(mainView()->sceneBoundingRect());
 }

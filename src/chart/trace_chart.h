@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPointF>
+#include <QSizeF>
 
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 struct CurveCaches;
 class QAction;
 class QGraphicsPixmapItem;
+class QGraphicsRectItem;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -39,8 +41,9 @@ class ViewBox;
 // left of the main plot. The overlays lie exactly over the main view's rectangle and
 // share its time window: a pan or zoom on any view moves them all. The main view's
 // vertical range stays -4 ... 4 whatever happens to it; it holds the invisible label
-// trace and is the place for cursor lines. The watermark lies under everything and is
-// fitted to the page's size whenever the main view changes size.
+// trace and is the place for cursor lines. The watermark lies under everything, is
+// fitted to the page's size whenever the main view changes size, and shows only inside
+// the main view's rectangle.
 //
 // Each trace's vertical range is its own: the wheel over its axis zooms it, a drag on
 // the axis pans it, a double click there fits it to all its data again. "Fit vertical
@@ -48,12 +51,16 @@ class ViewBox;
 // with "keep fitting", after every change of the time window. "Show whole log" (also the
 // auto-range button) shows the whole log in time and every trace fitted to all its data.
 //
+// Without a mouse, + and - zoom the time window about its middle by one notch of the
+// wheel, Page Up and Page Down move it back and forth by half its span.
+//
 // A right click opens the context menu with these commands; each has a shortcut that
 // works while the chart is shown. The menu is built by createContextMenu(), which others
 // extend through contextMenuAboutToShow.
 //
 // The plot widget keeps a minimum size at which the main view's plotting rectangle is at
-// least 300 x 200 px, whatever room the axes' labels take.
+// least 300 x 200 px (less on a screen too small for that), whatever room the axes'
+// labels take. It asks for no more than that minimum, and takes what room it is given.
 //
 // The plot widget is a Qt child of `page`, and the chart a Qt child of its plot widget: it
 // goes with the widget, after the scene has taken every view, axis and curve with it.
@@ -78,6 +85,13 @@ public:
     // A bottom axis kept hidden in the grid's lower left cell.
     plot::AxisItem *hiddenBottomAxis() const { return m_hiddenBottomAxis; }
 
+    // The smallest plotting rectangle the chart keeps: room for a readout and a few seconds
+    // of traces.
+    static const QSizeF defaultMinimumPlotSize;
+    // Another smallest plotting rectangle, for a screen without room for the default one.
+    void setMinimumPlotSize(const QSizeF &size);
+    QSizeF minimumPlotSize() const;
+
     // Shows or hides a trace's view with everything in it; the axis stays.
     void setTraceVisible(const cvtlog::Trace &trace, bool visible);
 
@@ -93,9 +107,18 @@ public:
     void setKeepFitting(bool on);
     bool keepFitting() const;
 
+    // The time window's span times factor (below 1 zooms in), about its middle.
+    void zoomTime(double factor);
+    // The time window moved by windows times its span (negative: back in time).
+    void panTime(double windows);
+
     QAction *showWholeLogAction() const { return m_showWholeLog; }
     QAction *fitToViewAction() const { return m_fitToView; }
     QAction *keepFittingAction() const { return m_keepFitting; }
+    QAction *zoomInAction() const { return m_zoomIn; }         // +
+    QAction *zoomOutAction() const { return m_zoomOut; }       // -
+    QAction *panBackAction() const { return m_panBack; }       // Page Up
+    QAction *panForwardAction() const { return m_panForward; } // Page Down
 
     // A new context menu for a right click at scenePos, parented to parent: the chart's
     // commands, then whatever the receivers of contextMenuAboutToShow add.
@@ -140,9 +163,14 @@ private:
     QAction *m_showWholeLog = nullptr;
     QAction *m_fitToView = nullptr;
     QAction *m_keepFitting = nullptr;
+    QAction *m_zoomIn = nullptr;
+    QAction *m_zoomOut = nullptr;
+    QAction *m_panBack = nullptr;
+    QAction *m_panForward = nullptr;
     QPointer<QMenu> m_openMenu;
     plot::Range m_fittedWindow;
     QPixmap m_watermark;
     QGraphicsPixmapItem *m_watermarkItem = nullptr;
+    QGraphicsRectItem *m_watermarkClip = nullptr; // the plotting rectangle; the watermark's parent
     bool m_watermarkPending = false;
 };

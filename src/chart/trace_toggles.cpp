@@ -4,6 +4,8 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 
 namespace cvtlog {
@@ -15,6 +17,27 @@ QString length_text(std::size_t timeAxisLength)
 }
 
 } // namespace cvtlog
+
+namespace {
+
+// The side of a toggle's colour swatch, in device-independent pixels.
+constexpr int swatchSide = 12;
+
+// A square of the trace's colour, drawn at twice the size so that it stays crisp on
+// high-density screens; a grey rim keeps the pale colours apart from the background.
+QIcon swatch(QRgb colour)
+{
+    constexpr int ratio = 2;
+    QPixmap pixmap(swatchSide * ratio, swatchSide * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(QColor::fromRgb(colour));
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 0));
+    painter.drawRect(QRectF(0.25, 0.25, swatchSide - 0.5, swatchSide - 0.5));
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
     : QObject(page)
@@ -36,6 +59,11 @@ TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
         // Radio buttons of one parent would otherwise uncheck each other.
         toggle->setAutoExclusive(false);
         toggle->setChecked(true);
+        // The label trace draws nothing: it has no colour to show.
+        if (!trace.isLabel()) {
+            toggle->setIcon(swatch(trace.colour));
+            toggle->setIconSize(QSize(swatchSide, swatchSide));
+        }
         m_toggles.push_back(toggle);
     }
     for (const auto &trace : traceTable)

@@ -22,7 +22,7 @@ QString length_text(std::size_t timeAxisLength);
 } // namespace cvtlog
 
 // The side column of a page: a label with the log's length and one toggle per trace,
-// all checked at first. Each toggle sits alone in a non-exclusive button group, so a
+// all checked at first, each data trace's with a small swatch of its colour. Each toggle sits alone in a non-exclusive button group, so a
 // click flips it on its own; only clicks change them.
 //
 // The toggles, their widgets and groups are Qt children of `page`, which lays the widgets

@@ -30,6 +30,22 @@ QString atHeader(const char *end, double time)
     return QStringLiteral("at %1: %2 s").arg(QLatin1String(end), number_text(time, timeDecimals));
 }
 
+// A unit written without its superscript, as "m/s2" for "m/s^2" or "m/s\u00B2".
+QString plainUnit(QString text)
+{
+    return text.remove(QLatin1Char('^')).replace(QChar(0x00B2), QLatin1Char('2'));
+}
+
+// The unit as the readout gives it, or nothing where it would only say the trace's name
+// again (RR in RR, m/s2 for m/s^2).
+QString unitCell(const cvtlog::Trace &trace)
+{
+    const QString unit = QString::fromUtf8(trace.unit);
+    return plainUnit(unit).compare(plainUnit(QString::fromUtf8(trace.toggleCaption)), Qt::CaseInsensitive) == 0
+               ? QString()
+               : unit;
+}
+
 } // namespace
 
 MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *lines, QWidget *parent)
@@ -47,7 +63,6 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int row = 0; row < rowCount; ++row) {
@@ -62,8 +77,9 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
         if (trace.isLabel())
             continue;
-        m_table->item(trace.row, TraceColumn)->setText(QLatin1String(trace.stem));
-        m_table->item(trace.row, UnitColumn)->setText(QLatin1String(trace.unit));
+        // Named as its toggle names it, which is also its axis's caption.
+        m_table->item(trace.row, TraceColumn)->setText(QString::fromUtf8(trace.toggleCaption));
+        m_table->item(trace.row, UnitColumn)->setText(unitCell(trace));
         paintRow(trace.row);
     }
 
@@ -74,14 +90,16 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
         m_table->setColumnWidth(column, m_table->columnWidth(column) + 2 * m_table->fontMetrics().averageCharWidth());
     }
 
-    // Every row shown at once: the table is as high as its rows, never scrolled.
+    // The table asks for the height of all its rows; where the page has no room for that
+    // beside the chart's minimum it goes down to its header and one row, and scrolls.
     const int rowHeight = m_table->fontMetrics().height() + 4;
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->setFixedHeight(rowHeight * rowCount + m_table->horizontalHeader()->sizeHint().height()
-                            + 2 * m_table->frameWidth());
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const int chrome = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
+    m_fullHeight = rowHeight * rowCount + chrome;
+    m_table->setMinimumHeight(rowHeight + chrome);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -121,6 +139,11 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
 }
 
 MeasurementTable::~MeasurementTable() = default;
+
+QSize MeasurementTable::sizeHint() const
+{
+    return QSize(QWidget::sizeHint().width(), m_fullHeight);
+}
 
 void MeasurementTable::showLineMenu(plot::InfiniteLine *line, const QPoint &screenPos)
 {

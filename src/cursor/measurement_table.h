@@ -27,11 +27,13 @@ class InfiniteLine;
 //
 // It is shown while the measurement stands (two or more lines) and LABEL shows the lines.
 // Its first row holds the times of the samples read at A and at B and dt; then one row
-// per data trace in its colour: the values at A and at B, delta, and the minimum,
+// per data trace in its colour, named by its toggle's caption, with the readout's unit
+// unless that would only repeat the name: the values at A and at B, delta, and the minimum,
 // maximum and mean over the samples from A to B, both included, NaN samples left out and
 // counted under "gaps" (a column shown only where there are any). Values are rounded as
 // the readout rounds them; the column headers give the lines' times. A right click on a
-// line offers to make it A or B.
+// line offers to make it A or B. It asks for the height of all its rows, and scrolls
+// where it is given less.
 class MeasurementTable : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
     ~MeasurementTable() override;
 
     QTableWidget *table() const { return m_table; }
+
+    // As high as all its rows; it takes less, down to one row, and scrolls.
+    QSize sizeHint() const override;
 
     // A hidden data trace greys its row; the label trace hides the table with the lines.
     void setTraceShown(const cvtlog::Trace &trace, bool shown);
@@ -65,6 +70,7 @@ private:
     CursorMeasurement *m_measurement;
     std::array<bool, cvtlog::dataChannels.size()> m_traceShown;
     bool m_linesShown = true;
+    int m_fullHeight = 0;
 
     QTableWidget *m_table = nullptr;
     QMenu *m_lineMenu = nullptr;

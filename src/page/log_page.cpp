@@ -22,21 +22,24 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The page's grid: the chart takes rows 0 to 44 and columns 0 to 29, the side column is
-// column 31 (column 30 stays empty); under the chart the measurement table, then the
-// launches panel.
-constexpr int chartRows = 45;
-constexpr int launchPanelRow = chartRows + 1;
+// The page's grid: the chart (with the shift curve beside it) in the top left cell, the
+// widget under the chart below it, the side column right of both, the launches panel
+// under them. One cell each, so that no spacing between empty rows adds to the page's
+// minimum height.
+constexpr int chartRow = 0;
+constexpr int belowChartRow = 1;
+constexpr int launchPanelRow = 2;
+constexpr int chartColumn = 0;
+constexpr int sideColumn = 1;
 // Where a launch's cursor lines put their readouts, in the main view's -4 ... 4.
 constexpr double launchReadoutHeight = 3.0;
-constexpr int chartColumns = 30;
-constexpr int sideColumn = 31;
 constexpr int shiftCurveWidth = 500;
 
 int chartMinimumWidth(const QWidget *chart)
@@ -94,14 +97,23 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_chart, &TraceChart::clicked, this,
             [this](const QPointF &scenePos) { m_cursorLines->plotClicked(scenePos, m_cursorMode); });
 
-    // A shortcut of the chart's: it acts while the chart is shown, and so only on this page.
+    // Shortcuts of the chart's: they act while the chart is shown, and so only on this page.
+    // Insert places a line without a mouse, in cursor mode or not.
+    m_placeCursorLine = new QAction(QStringLiteral("Place a cursor line in the middle"), m_chart->plotWidget());
+    m_placeCursorLine->setShortcut(QKeySequence(Qt::Key_Insert));
+    m_placeCursorLine->setShortcutVisibleInContextMenu(true);
+    m_chart->plotWidget()->addAction(m_placeCursorLine);
+    connect(m_placeCursorLine, &QAction::triggered, this, &LogPage::placeCursorLineInMiddle);
     m_removeCursorLines = new QAction(QStringLiteral("Remove all cursor lines"), m_chart->plotWidget());
     m_removeCursorLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_removeCursorLines->setShortcutVisibleInContextMenu(true);
     m_chart->plotWidget()->addAction(m_removeCursorLines);
     connect(m_removeCursorLines, &QAction::triggered, m_cursorLines, &CursorLines::removeAll);
     connect(m_chart, &TraceChart::contextMenuAboutToShow, this,
-            [this](QMenu *menu) { menu->addAction(m_removeCursorLines); });
+            [this](QMenu *menu) { menu->addActions({m_placeCursorLine, m_removeCursorLines}); });
+    for (QAction *action : {m_placeCursorLine, m_removeCursorLines})
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
 
     m_toggles = new TraceToggles(m_series->x.size(), this);
     connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
@@ -113,15 +125,22 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_shiftCurveHandle->hide();
 
     m_grid = new QGridLayout(this);
-    auto *chartRow = new QHBoxLayout;
-    chartRow->setSpacing(0);
-    chartRow->addWidget(m_chart->plotWidget(), 1);
-    chartRow->addWidget(m_shiftCurveHandle);
-    chartRow->addWidget(m_shiftCurve);
-    m_grid->addLayout(chartRow, 0, 0, chartRows, chartColumns);
-    m_grid->addWidget(m_toggles->lengthLabel(), 0, sideColumn, 1, 1);
+    auto *chartAndView = new QHBoxLayout;
+    chartAndView->setSpacing(0);
+    chartAndView->addWidget(m_chart->plotWidget(), 1);
+    chartAndView->addWidget(m_shiftCurveHandle);
+    chartAndView->addWidget(m_shiftCurve);
+    m_grid->addLayout(chartAndView, chartRow, chartColumn);
+    // The side column runs beside the widget under the chart too: that widget's room is
+    // the chart's to give, not the page's to add.
+    auto *side = new QVBoxLayout;
+    side->addWidget(m_toggles->lengthLabel());
     for (const auto &trace : cvtlog::traceTable)
-        m_grid->addWidget(m_toggles->toggle(trace), trace.toggleRow(), sideColumn, 1, 1);
+        side->insertWidget(trace.toggleRow(), m_toggles->toggle(trace));
+    side->addStretch(1);
+    m_grid->addLayout(side, chartRow, sideColumn, 2, 1);
+    m_grid->setRowStretch(chartRow, 1);
+    m_grid->setColumnStretch(chartColumn, 1);
 
     m_measurement = new CursorMeasurement(m_cursorLines, m_series, std::move(data.index), this);
     m_measurementTable = new MeasurementTable(m_measurement, m_cursorLines, this);
@@ -149,7 +168,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_launchPanel = new LaunchPanel(this);
     m_launchPanel->hide();
     m_launchPanel->setMaximumHeight(220);
-    m_grid->addWidget(m_launchPanel, launchPanelRow, 0, 1, chartColumns);
+    m_grid->addWidget(m_launchPanel, launchPanelRow, chartColumn, 1, 2);
     m_launchFinder = new LaunchFinder(m_series, this);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, this,
             [this] { m_launchFinder->find(m_launchPanel->parameters()); });
@@ -192,9 +211,16 @@ void LogPage::setCursorMode(bool on)
     m_cursorMode = on;
 }
 
+plot::InfiniteLine *LogPage::placeCursorLineInMiddle()
+{
+    const plot::ViewBox *view = m_chart->mainView();
+    // The readout near the top, where a click to read the traces usually lands.
+    return m_cursorLines->place(QPointF(view->xRange().valueAt(0.5), view->yRange().valueAt(0.75)));
+}
+
 void LogPage::setWidgetBelowChart(QWidget *widget)
 {
-    m_grid->addWidget(widget, chartRows, 0, 1, chartColumns);
+    m_grid->addWidget(widget, belowChartRow, chartColumn);
     m_widgetBelowChart = widget;
 }
 

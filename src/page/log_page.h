@@ -19,6 +19,10 @@ class QPixmap;
 class TraceChart;
 class TraceToggles;
 
+namespace plot {
+class InfiniteLine;
+}
+
 namespace xy {
 class ShiftCurveView;
 }
@@ -28,7 +32,8 @@ class ShiftCurveView;
 // share nothing.
 //
 // While focus is anywhere on the page, the arrow keys move the selected cursor line by
-// one sample (ten with Shift), Home and End to the first and the last sample.
+// one sample (ten with Shift), Home and End to the first and the last sample. While the
+// page is shown, Insert places a line in the middle of the time window.
 //
 // The names the program's documents use, and where they live here (object names, which
 // tests and tools look for, keep the documents' spelling):
@@ -88,7 +93,13 @@ public:
     void setFilePath(const QString &path) { m_filePath = path; }
     const QString &filePath() const { return m_filePath; }
 
-    // "Remove all cursor lines", in the chart's context menu after the chart's own commands.
+    // A cursor line at the middle of the time window, its readout near the top, as a
+    // click there in cursor mode places it; nullptr where that time reads no sample.
+    plot::InfiniteLine *placeCursorLineInMiddle();
+
+    // "Place a cursor line in the middle" (Insert) and "Remove all cursor lines"
+    // (Ctrl+Delete), in the chart's context menu after the chart's own commands.
+    QAction *placeCursorLineAction() const { return m_placeCursorLine; }
     QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
 
     // The launches panel under the chart and the launches' bands on it; hidden at first.
@@ -127,6 +138,7 @@ private:
     xy::ShiftCurveView *m_shiftCurve = nullptr;
     QWidget *m_shiftCurveHandle = nullptr;
     QString m_filePath;
+    QAction *m_placeCursorLine = nullptr;
     QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;
 };

@@ -15,13 +15,6 @@
 
 namespace plot {
 
-namespace {
-
-// Each notch of a wheel (120 eighths of a degree) shows this fraction of the span.
-constexpr double zoomPerNotch = 0.85;
-
-} // namespace
-
 class PlotWidget::Private
 {
 public:

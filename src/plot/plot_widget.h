@@ -27,6 +27,9 @@ public:
     explicit PlotWidget(QWidget *parent = nullptr);
     ~PlotWidget() override;
 
+    // Each notch of a wheel (120 eighths of a degree) shows this fraction of the span.
+    static constexpr double zoomPerNotch = 0.85;
+
     void setBackground(const QColor &color);
     // The scene takes the item; a central item set before is deleted.
     void setCentralItem(QGraphicsWidget *item);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+#include <QSizeF>
+
+// The window's size against the screen it opens on. Sizes are the window's own (without
+// its frame); frame is what the window system adds around it, where known.
+
+// The first size: wanted, cut down to what fits in the screen's available area.
+QSize first_window_size(QSize wanted, QSize available, QMargins frame = {});
+
+// The largest minimum size the window may keep: with its frame, 90 % of the screen's
+// available area, so that a maximised window's frame and the toggles stay on screen.
+QSize minimum_size_limit(QSize available, QMargins frame = {});
+
+// The smallest plotting rectangle that takes `over` pixels off a chart that needs
+// `current`, never below floor.
+QSizeF reduced_plot_minimum(QSizeF current, QSize over, QSizeF floor);
