@@ -406,7 +406,7 @@ void TestReadouts::draggedReadoutCoversNoOther_data()
 
 // Guards a readout that flips left of its line covering the readouts of lines placed
 // before it, as the user found it on the sample drive: lines at about 152, 155, 196 and
-// 199 s, then one placed at about 275 s and dragged to about 238 s, then stepped.
+// 199 s, then one placed near the end and dragged to about 238 s, then stepped.
 void TestReadouts::draggedReadoutCoversNoOther()
 {
     QFETCH(QList<double>, heights);
@@ -450,7 +450,9 @@ void TestReadouts::draggedReadoutCoversNoOther()
         }
     };
 
-    const double times[] = {152.0, 155.5, 196.0, 199.5, 275.0};
+    // The last line stands near the end of the sample drive (254.8 s), as at 275 s of the
+    // drive where the overlap was seen.
+    const double times[] = {152.0, 155.5, 196.0, 199.5, 252.0};
     for (int i = 0; i < 5; ++i) {
         click(page, at(times[i], heights.at(i)));
         // The measurement table shows up under the chart with the second line, and the
