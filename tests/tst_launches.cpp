@@ -186,6 +186,7 @@ private slots:
     void badOptions();
     void longLogsFollowTheRules_data();
     void longLogsFollowTheRules();
+    void sampleDriveLaunches();
 
 private:
     QString write(const QByteArray &content);
@@ -365,6 +366,37 @@ void TestLaunches::longLogsFollowTheRules()
         if (!(found[i] == expected[i]))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2) differs").arg(i + 1).arg(expected[i].start)));
     }
+}
+
+// Guards the sample drive losing its pull-aways, or their shift speed leaving the plateau
+// the drive holds at full throttle (about 6,500 RPM, within 150).
+void TestLaunches::sampleDriveLaunches()
+{
+    const cvtlog::LogReadResult read = cvtlog::read_log_file(QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json"));
+    QVERIFY2(read, qPrintable(read.error));
+    const cvtlog::LogSeries &series = *read.series;
+    const std::vector<cvtlog::Launch> launches = cvtlog::findLaunches(series);
+    QCOMPARE(launches.size(), std::size_t(4));
+    int fullThrottlePulls = 0;
+    for (const cvtlog::Launch &launch : launches) {
+        QVERIFY(launch.engagementRpm && std::fabs(*launch.engagementRpm - 3000.0) < 400.0);
+        const bool fullThrottle = std::any_of(series.data_TPS.begin() + std::ptrdiff_t(launch.start),
+                                              series.data_TPS.begin() + std::ptrdiff_t(launch.end) + 1,
+                                              [](double tps) { return tps >= 80.0; });
+        if (!fullThrottle)
+            continue;
+        ++fullThrottlePulls;
+        QVERIFY(launch.shiftRpm);
+        QVERIFY2(std::fabs(*launch.shiftRpm - 6500.0) <= 150.0, qPrintable(QString::number(*launch.shiftRpm)));
+        QVERIFY(*launch.shiftRpmMax - *launch.shiftRpmMin <= 300.0);
+        // The plateau, read off the samples: every shifting sample's RPM lies within it.
+        for (std::size_t k = *launch.firstShifting; k <= *launch.lastShifting; ++k) {
+            if (series.data_TPS[k] >= 80.0 && series.data_RR[k] < series.data_RR[launch.start] - 0.05
+                && series.data_RR[k] > series.data_RR[*launch.lastShifting] + 0.05)
+                QVERIFY(std::fabs(series.data_RPM[k] - 6500.0) <= 150.0);
+        }
+    }
+    QCOMPARE(fullThrottlePulls, 2);
 }
 
 QTEST_MAIN(TestLaunches)
