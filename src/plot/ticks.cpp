@@ -196,6 +196,25 @@ QString clockLabel(long long seconds, bool withHours)
 
 namespace {
 
+// Whether every label fits in room with gap to spare. Shaping text is what costs here: a
+// step is given up at its first label too wide for it, the longest labels measured first,
+// so that the many steps too fine for their labels cost about one measurement each.
+bool labelsFit(const std::vector<QString> &labels, double room, const std::function<double(const QString &)> &extent,
+               double gap)
+{
+    std::vector<const QString *> byLength;
+    byLength.reserve(labels.size());
+    for (const QString &label : labels)
+        byLength.push_back(&label);
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const QString *a, const QString *b) { return a->size() > b->size(); });
+    for (const QString *label : byLength) {
+        if (!(room >= std::max(0.0, extent(*label)) + gap))
+            return false;
+    }
+    return true;
+}
+
 constexpr double minute = 60.0;
 constexpr double hour = 3600.0;
 constexpr double day = 86400.0;
@@ -234,16 +253,7 @@ Ticks chooseClockTicks(const Range &range, double pixelLength, const std::functi
             labels.push_back(clockLabel(std::llround(value), withHours));
         if (longest(labels) > maximumLabelLength)
             return {};
-        bool fits = true;
-        if (values.size() >= 2) {
-            for (const QString &label : labels) {
-                if (!(room >= std::max(0.0, extent(label)) + gap)) {
-                    fits = false;
-                    break;
-                }
-            }
-        }
-        if (fits) {
+        if (values.size() < 2 || labelsFit(labels, room, extent, gap)) {
             ticks.step = step;
             ticks.values = std::move(values);
             ticks.labels = std::move(labels);
@@ -283,26 +293,8 @@ Ticks chooseTicks(const Range &range, double pixelLength, const std::function<do
         std::vector<QString> labels = tickLabels(values, step);
         if (longest(labels) > maximumLabelLength)
             continue;
-        // Shaping text is what costs here: a step is given up at its first label too
-        // wide for it, the longest labels measured first, so that the many steps too
-        // fine for their labels cost about one measurement each.
         const double room = step.value() * pixelsPerUnit;
-        bool fits = true;
-        if (values.size() >= 2) {
-            std::vector<const QString *> byLength;
-            byLength.reserve(labels.size());
-            for (const QString &label : labels)
-                byLength.push_back(&label);
-            std::stable_sort(byLength.begin(), byLength.end(),
-                             [](const QString *a, const QString *b) { return a->size() > b->size(); });
-            for (const QString *label : byLength) {
-                if (!(room >= std::max(0.0, extent(*label)) + gap)) {
-                    fits = false;
-                    break;
-                }
-            }
-        }
-        if (fits) {
+        if (values.size() < 2 || labelsFit(labels, room, extent, gap)) {
             ticks.step = step;
             ticks.values = std::move(values);
             ticks.labels = std::move(labels);
