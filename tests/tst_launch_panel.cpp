@@ -18,7 +18,7 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -104,8 +104,8 @@ void TestLaunchPanel::clickOnARowShowsThatLaunch()
     for (int i = 0; i < linesBefore; ++i)
         m_page->cursorLines()->place(QPointF(1.0 + i, 0.0));
 
-    QTableWidget *table = m_page->launchPanel()->table();
-    const QRect cell = table->visualItemRect(table->item(row, 1));
+    QTableView *table = m_page->launchPanel()->table();
+    const QRect cell = table->visualRect(table->model()->index(row, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 
     const plot::Range window = m_page->chart()->mainView()->xRange();
@@ -130,8 +130,8 @@ void TestLaunchPanel::clickOnARowShowsThatLaunch()
 
 void TestLaunchPanel::upAndDownStepThroughTheRows()
 {
-    QTableWidget *table = m_page->launchPanel()->table();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QTableView *table = m_page->launchPanel()->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
     QCOMPARE(m_page->measurement()->lineA()->value(), 2.0);
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(m_page->measurement()->lineA()->value(), 12.0);
@@ -148,13 +148,13 @@ void TestLaunchPanel::aParameterChangeFindsThemAgain()
     launchThrottle->setValue(50.0); // the first pull, at 40 %, is no launch now
     QTRY_COMPARE(m_page->launchPanel()->launches().size(), std::size_t(1));
     QCOMPARE(m_page->launchPanel()->launches().front().start, std::size_t(120));
-    QCOMPARE(m_page->launchPanel()->table()->rowCount(), 1);
+    QCOMPARE(m_page->launchPanel()->table()->model()->rowCount(), 1);
     QCOMPARE(m_page->launchBands()->items().size(), std::size_t(2)); // the band and its shifting span
 }
 
 void TestLaunchPanel::copyGivesTheTableAsText()
 {
-    QTableWidget *table = m_page->launchPanel()->table();
+    QTableView *table = m_page->launchPanel()->table();
     table->setFocus();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -62,6 +63,68 @@ QString columnTitle(const QString &name)
 
 } // namespace
 
+// The launches' table as the model of a view: a log of days has thousands of launches, and
+// a cell's text is cut from its row's line only when the view asks for it.
+class LaunchTableModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // table: launchesTable's tab-separated text, its header first.
+    void setTable(const std::string &table)
+    {
+        beginResetModel();
+        m_header.clear();
+        m_rows.clear();
+        std::size_t start = 0;
+        while (start < table.size()) {
+            std::size_t end = table.find('\n', start);
+            if (end == std::string::npos)
+                end = table.size();
+            if (m_header.isEmpty())
+                m_header = QString::fromStdString(table.substr(start, end - start)).split(QLatin1Char('\t'));
+            else
+                m_rows.push_back(table.substr(start, end - start));
+            start = end + 1;
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_header.size()); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        const std::string &row = m_rows[std::size_t(index.row())];
+        std::size_t start = 0;
+        for (int column = 0; column < index.column() && start != std::string::npos; ++column) {
+            start = row.find('\t', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start == std::string::npos)
+            return QString();
+        const std::size_t end = row.find('\t', start);
+        return QString::fromStdString(row.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_header.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return columnTitle(m_header.at(section));
+    }
+
+private:
+    QStringList m_header;
+    std::vector<std::string> m_rows;
+};
+
 LaunchPanel::LaunchPanel(QWidget *parent)
     : QWidget(parent)
 {
@@ -89,14 +152,19 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     parameters->addStretch(1);
     parameters->addWidget(m_count);
 
-    m_table = new QTableWidget(this);
+    m_model = new LaunchTableModel(this);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("launchTable"));
+    m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the header and the first rows: measuring every cell of thousands of
+    // launches would hold up the page.
+    m_table->horizontalHeader()->setResizeContentsPrecision(20);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,15 +182,13 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     connect(m_table, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &pos) { menu->popup(m_table->viewport()->mapToGlobal(pos)); });
 
-    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0 && std::size_t(row) < m_launches.size())
-            emit launchChosen(row);
-    });
+    const auto choose = [this](const QModelIndex &index) {
+        if (index.isValid() && std::size_t(index.row()) < m_launches.size())
+            emit launchChosen(index.row());
+    };
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, choose);
     // A click on the row already current chooses it again: the user may have moved away.
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int row) {
-        if (row >= 0 && std::size_t(row) < m_launches.size())
-            emit launchChosen(row);
-    });
+    connect(m_table, &QTableView::clicked, this, choose);
     for (QDoubleSpinBox *box : {m_moving, m_launchThrottle, m_fullThrottle})
         connect(box, &QDoubleSpinBox::valueChanged, this, &LaunchPanel::readParameters);
     connect(m_marks, &QLineEdit::editingFinished, this, &LaunchPanel::readParameters);
@@ -158,25 +224,8 @@ void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> launches)
 
 void LaunchPanel::fill()
 {
-    const QStringList lines = QString::fromStdString(cvtlog::launchesTable(m_launches, m_markTexts, '\t'))
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
-    QSignalBlocker blocker(m_table);
-    m_table->clear();
-    m_table->setColumnCount(int(header.size()));
-    m_table->setRowCount(int(lines.size()) - 1);
-    QStringList titles;
-    for (const QString &name : header)
-        titles.append(columnTitle(name));
-    m_table->setHorizontalHeaderLabels(titles);
-    for (int row = 1; row < lines.size(); ++row) {
-        const QStringList fields = lines.at(row).split(QLatin1Char('\t'));
-        for (int column = 0; column < fields.size(); ++column) {
-            auto *item = new QTableWidgetItem(fields.at(column));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_table->setItem(row - 1, column, item);
-        }
-    }
+    m_model->setTable(cvtlog::launchesTable(m_launches, m_markTexts, '\t'));
+    m_table->resizeColumnsToContents();
     m_count->setText(m_launches.size() == 1 ? QStringLiteral("1 launch")
                                             : QStringLiteral("%1 launches").arg(m_launches.size()));
 }

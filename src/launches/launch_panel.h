@@ -10,7 +10,9 @@
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
+
+class LaunchTableModel;
 
 // The launches of a page as a panel: the parameters that find them above a table of them,
 // one row per launch with the columns of the export's CSV (units in the headers).
@@ -32,7 +34,7 @@ public:
     void setLaunches(std::vector<cvtlog::Launch> launches);
     const std::vector<cvtlog::Launch> &launches() const { return m_launches; }
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
     // The table as tab-separated text.
     QString tableText() const;
     void copy();
@@ -54,5 +56,6 @@ private:
     QDoubleSpinBox *m_fullThrottle = nullptr;
     QLineEdit *m_marks = nullptr;
     QLabel *m_count = nullptr;
-    QTableWidget *m_table = nullptr;
+    LaunchTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
 };
