@@ -105,7 +105,7 @@ void LogLoader::cancelAll()
     // Nothing is left to watch, even while the worker lets go of the current file.
     closeDialog();
     for (Request &request : queued)
-        deliver(request, LoadedLog{{nullptr, QString(), true}, nullptr, nullptr, nullptr});
+        deliver(request, LoadedLog{{nullptr, QString(), true}, {}});
 }
 
 void LogLoader::cancelFromDialog()
@@ -147,10 +147,8 @@ void LogLoader::startNext()
 
 PageData LoadedLog::pageData() &&
 {
-    PageData data(std::move(series));
-    data.caches = std::move(caches);
-    data.index = std::move(index);
-    data.launches = std::move(launches);
+    PageData data = std::move(prepared);
+    data.series = std::move(series);
     return data;
 }
 
@@ -166,13 +164,9 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), nullptr, nullptr, nullptr};
-        if (result) {
-            PageData data = prepare_page_data(result.series, &job.progress->cancel);
-            result.caches = std::move(data.caches);
-            result.index = std::move(data.index);
-            result.launches = std::move(data.launches);
-        }
+        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), {}};
+        if (result)
+            result.prepared = prepare_page_data(result.series, &job.progress->cancel);
         // Should the loader go before this call is delivered, Qt deletes it with its
         // result on the loader's thread.
         QMetaObject::invokeMethod(
@@ -191,7 +185,7 @@ void LogLoader::finish(std::uint64_t id, LoadedLog result)
     // A cancel that came after the worker let go of the file still counts: the user
     // has not seen the result.
     if (request.progress->cancel)
-        result = LoadedLog{{nullptr, QString(), true}, nullptr, nullptr, nullptr};
+        result = LoadedLog{{nullptr, QString(), true}, {}};
     startNext();
     if (!m_current)
         closeDialog();

@@ -25,9 +25,8 @@ class QWidget;
 // every series are then not the GUI thread's.
 struct LoadedLog : cvtlog::LogReadResult
 {
-    std::shared_ptr<CurveCaches> caches;
-    std::shared_ptr<const cvtlog::MeasurementIndex> index;
-    std::shared_ptr<const std::vector<cvtlog::Launch>> launches;
+    // Made from the series after a good read (prepare_page_data); empty otherwise.
+    PageData prepared;
 
     // What a page is built from; the series move along with it.
     PageData pageData() &&;

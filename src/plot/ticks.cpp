@@ -235,7 +235,6 @@ std::vector<long long> clockSteps()
 Ticks chooseClockTicks(const Range &range, double pixelLength, const std::function<double(const QString &)> &extent,
                        double gap)
 {
-    Ticks ticks;
     const double pixelsPerUnit = range.scale(pixelLength);
     const bool withHours = range.span() > 10.0 * minute
                            || std::max(std::abs(range.min), std::abs(range.max)) >= hour;
@@ -253,14 +252,10 @@ Ticks chooseClockTicks(const Range &range, double pixelLength, const std::functi
             labels.push_back(clockLabel(std::llround(value), withHours));
         if (longest(labels) > maximumLabelLength)
             return {};
-        if (values.size() < 2 || labelsFit(labels, room, extent, gap)) {
-            ticks.step = step;
-            ticks.values = std::move(values);
-            ticks.labels = std::move(labels);
-            return ticks;
-        }
+        if (values.size() < 2 || labelsFit(labels, room, extent, gap))
+            return Ticks{step, std::move(values), std::move(labels)};
     }
-    return ticks;
+    return {};
 }
 
 } // namespace
@@ -294,12 +289,8 @@ Ticks chooseTicks(const Range &range, double pixelLength, const std::function<do
         if (longest(labels) > maximumLabelLength)
             continue;
         const double room = step.value() * pixelsPerUnit;
-        if (values.size() < 2 || labelsFit(labels, room, extent, gap)) {
-            ticks.step = step;
-            ticks.values = std::move(values);
-            ticks.labels = std::move(labels);
-            return ticks;
-        }
+        if (values.size() < 2 || labelsFit(labels, room, extent, gap))
+            return Ticks{step, std::move(values), std::move(labels)};
     }
     return ticks;
 }
