@@ -7,6 +7,7 @@
 #include "traces/trace_table.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
@@ -32,6 +33,8 @@ private slots:
     void mainViewStaysPinned();
     void recordedTracesDrawnAboveRates();
     void timeAxisReadsAsClock();
+    void timeJumpsMarkedOnTimeAxis_data();
+    void timeJumpsMarkedOnTimeAxis();
     void mouseMovesAllTimeWindowsTogether_data();
     void mouseMovesAllTimeWindowsTogether();
     void oneRecordDrawsFromZeroToOneTenth();
@@ -57,6 +60,56 @@ void TestChart::init()
 void TestChart::cleanup()
 {
     m_chart.close();
+}
+
+void TestChart::timeJumpsMarkedOnTimeAxis_data()
+{
+    QTest::addColumn<int>("jumpRecord"); // the first record after the jump, counted from 0; -1 none
+    QTest::addColumn<double>("step");    // TIME(jumpRecord) - TIME(jumpRecord - 1)
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("a 55 s dropout after record 50") << 50 << 551.0 << "TIME jumps by +55.0 s after record 50";
+    QTest::newRow("a repeated TIME after record 20") << 20 << 0.0 << "TIME jumps by -0.1 s after record 20";
+    QTest::newRow("a step back after record 70") << 70 << -10.0 << "TIME jumps by -1.1 s after record 70";
+    QTest::newRow("a clock that runs true") << -1 << 1.0 << "";
+}
+
+// Guards the log's own clock against being lost on the chart: a jump of TIME is marked on
+// the time axis between the samples of the records around it, in the mark's colour, and
+// the pointer over it (a real mouse move) names the jump.
+void TestChart::timeJumpsMarkedOnTimeAxis()
+{
+    QFETCH(int, jumpRecord);
+    QFETCH(double, step);
+    QFETCH(QString, toolTip);
+    LogPage *page = m_chart.openPage(100, QStringLiteral("clock.json"), [=](const char *member, int i) {
+        if (QByteArray(member) != "TIME")
+            return 10.0 + i % 7;
+        return jumpRecord >= 0 && i >= jumpRecord ? i - 1 + step : double(i);
+    });
+    QVERIFY(page);
+    page->chart()->mainView()->setXRange(0.0, 10.0, 0.0);
+    QCoreApplication::processEvents();
+
+    plot::AxisItem *axis = page->chart()->mainPlot()->axis(Qt::BottomEdge);
+    QGraphicsView *view = page->chart()->plotWidget();
+    // Record r is sample r + 1's; the jump lies between samples jumpRecord and jumpRecord + 1.
+    const double markTime = (jumpRecord + 0.5) * 0.1;
+    const double sceneX = page->chart()->mainView()->mapViewToScene(QPointF(markTime, 0.0)).x();
+    const QPoint onMark = view->mapFromScene(QPointF(sceneX, axis->mapToScene(QPointF(0.0, 4.0)).y()));
+    QTest::mouseMove(view->viewport(), onMark);
+    QCOMPARE(axis->toolTip(), toolTip);
+    QTest::mouseMove(view->viewport(), onMark + QPoint(40, 0));
+    QCOMPARE(axis->toolTip(), QString());
+
+    const QImage picture = view->viewport()->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    bool drawn = false;
+    for (int dx = -3; dx <= 3 && !drawn; ++dx) {
+        const QColor colour = picture.pixelColor(QPoint(qRound((onMark.x() + dx) * scale), qRound(onMark.y() * scale)));
+        drawn = colour.red() > 200 && colour.green() > 80 && colour.green() < 140 && colour.blue() < 60;
+    }
+    QCOMPARE(drawn, jumpRecord >= 0);
 }
 
 // Guards two traces sharing a view, an axis column or a toggle row.

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -112,6 +113,8 @@ private slots:
     void stats_data();
     void stats();
     void statsHandWorked();
+    void statsLoggedTime_data();
+    void statsLoggedTime();
     void fullDisk();
     void nameNotUtf8();
 
@@ -437,6 +440,9 @@ void TestExportTool::stats()
     QCOMPARE(result.err.contains("lies outside the log"), clamped);
     QByteArray expected = "trace,at_A,at_B,delta,min,max,mean\n";
     expected += "time," + tenths(a) + ',' + tenths(b) + ',' + tenths(b - a) + ",,,\n";
+    // Sample k holds record k - 1, and record r's TIME is r.
+    const int timeA = std::max(a - 1, 0), timeB = std::max(b - 1, 0);
+    expected += "TIME," + tenths(timeA) + ',' + tenths(timeB) + ',' + tenths(timeB - timeA) + ",,,\n";
     const std::pair<const char *, const std::vector<double> *> traces[] = {
         {"VSS", &s.data_VSS}, {"RPM", &s.data_RPM}, {"RR", &s.data_RR}, {"TPS", &s.data_TPS},
         {"ALPHA", &s.data_ALPHA}, {"VBAT", &s.data_VBAT}, {"ms2", &s.data_ms2}, {"revs2", &s.data_revs2},
@@ -465,14 +471,53 @@ void TestExportTool::statsHandWorked()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QByteArray());
     const QList<QByteArray> rows = result.out.split('\n');
-    QCOMPARE(rows.size(), 1 + 1 + 9 + 1);
+    QCOMPARE(rows.size(), 1 + 2 + 9 + 1);
     QCOMPARE(rows.at(1), QByteArray("time,0.1,0.3,0.2,,,"));
-    QCOMPARE(rows.at(2), QByteArray("VSS,0,72,72,0,72,36"));
-    QCOMPARE(rows.at(3), QByteArray("RPM,1000,3000,2000,1000,3000,2000"));
-    QCOMPARE(rows.at(4), QByteArray("RR,nan,nan,nan,nan,nan,nan"));
-    QCOMPARE(rows.at(5), QByteArray("TPS,1,3,2,1,3,2"));
-    QCOMPARE(rows.at(6), QByteArray("ALPHA,0,1,1,0,inf,inf"));
-    QCOMPARE(rows.at(7), QByteArray("VBAT,12,13,1,12,13,12.5"));
+    QCOMPARE(rows.at(2), QByteArray("TIME,0.0,0.2,0.2,,,"));
+    QCOMPARE(rows.at(3), QByteArray("VSS,0,72,72,0,72,36"));
+    QCOMPARE(rows.at(4), QByteArray("RPM,1000,3000,2000,1000,3000,2000"));
+    QCOMPARE(rows.at(5), QByteArray("RR,nan,nan,nan,nan,nan,nan"));
+    QCOMPARE(rows.at(6), QByteArray("TPS,1,3,2,1,3,2"));
+    QCOMPARE(rows.at(7), QByteArray("ALPHA,0,1,1,0,inf,inf"));
+    QCOMPARE(rows.at(8), QByteArray("VBAT,12,13,1,12,13,12.5"));
+}
+
+void TestExportTool::statsLoggedTime_data()
+{
+    QTest::addColumn<QString>("t1");
+    QTest::addColumn<QString>("t2");
+    QTest::addColumn<QByteArray>("row");
+
+    // Records' TIMEs 0, 1, 2, 600, 601, 601, 590, 592.5: sample k holds record k - 1.
+    QTest::newRow("sample 0 and 1 hold record 0") << "0" << "0.1" << QByteArray("TIME,0.0,0.0,0.0,,,");
+    QTest::newRow("across the dropout") << "0.2" << "0.4" << QByteArray("TIME,0.1,60.0,59.9,,,");
+    QTest::newRow("a repeated TIME") << "0.5" << "0.6" << QByteArray("TIME,60.1,60.1,0.0,,,");
+    QTest::newRow("a step back") << "0.6" << "0.7" << QByteArray("TIME,60.1,59.0,-1.1,,,");
+    QTest::newRow("a TIME of no whole tenth") << "0.7" << "0.8" << QByteArray("TIME,59.0,59.25,0.25,,,");
+    QTest::newRow("reversed: A the earlier") << "0.4" << "0.2" << QByteArray("TIME,0.1,60.0,59.9,,,");
+}
+
+// Guards the log's own clock row: the records the samples hold (not the samples' own
+// times), jumps, repeats and steps back kept as logged, the difference B - A.
+void TestExportTool::statsLoggedTime()
+{
+    QFETCH(QString, t1);
+    QFETCH(QString, t2);
+    QFETCH(QByteArray, row);
+    QByteArray json = "[";
+    const double times[] = {0, 1, 2, 600, 601, 601, 590, 592.5};
+    for (double time : times) {
+        json += json.size() > 1 ? "," : "";
+        json += R"({"TIME":)" + QByteArray::number(time) + R"(,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})";
+    }
+    const QString path = write(QStringLiteral("clock.json"), json + "]");
+    QVERIFY(!path.isEmpty());
+    Run result;
+    QVERIFY(run({path, QStringLiteral("--stats"), t1, t2}, &result));
+    QCOMPARE(result.exitCode, 0);
+    const QList<QByteArray> rows = result.out.split('\n');
+    QVERIFY(rows.size() > 2);
+    QCOMPARE(rows.at(2), row);
 }
 
 // Guards against a write that fails (a full disk) ending the tool with nothing said.

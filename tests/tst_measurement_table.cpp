@@ -178,10 +178,13 @@ private slots:
     void copyGivesHeaderAndNineRows();
     void hiddenTraceGreysRowAndLabelHidesTable();
     void exportSpanWritesSamplesFromAToB();
+    void loggedTimeBesideDelta_data();
+    void loggedTimeBesideDelta();
 
 private:
-    // A shown, active window with the drive open in cursor mode.
-    LogPage *openDrive();
+    // A shown, active window with the drive (or a log of 60 records of value) open in
+    // cursor mode.
+    LogPage *openDrive(const std::function<double(const char *, int)> &value = driveValue);
     plot::InfiniteLine *clickAt(LogPage *page, double time, double y = 0.5);
     // Checks every trace row and the time row against a brute-force pass from A to B.
     void verifyTable(LogPage *page);
@@ -205,9 +208,9 @@ void TestMeasurementTable::cleanup()
     m_chart.close();
 }
 
-LogPage *TestMeasurementTable::openDrive()
+LogPage *TestMeasurementTable::openDrive(const std::function<double(const char *, int)> &value)
 {
-    LogPage *page = m_chart.openPage(60, QStringLiteral("drive.json"), driveValue);
+    LogPage *page = m_chart.openPage(60, QStringLiteral("drive.json"), value);
     if (!page)
         return nullptr;
     m_chart.window->activateWindow();
@@ -539,7 +542,6 @@ void TestMeasurementTable::lineMenuGivesRoles()
     plot::InfiniteLine *middle = clickAt(page, 3.0);
     plot::InfiniteLine *last = clickAt(page, 5.0);
     QVERIFY(first && middle && last);
-    MeasurementTable *table = page->measurementTable();
     QCOMPARE(page->measurement()->lineA(), middle);
     QCOMPARE(page->measurement()->lineB(), last);
 
@@ -685,6 +687,35 @@ void TestMeasurementTable::exportSpanWritesSamplesFromAToB()
     QVERIFY(!page->measurementTable()->exportSpan(unwritable, &error));
     QVERIFY2(error.contains(unwritable), qPrintable(error));
     QVERIFY(!QFileInfo::exists(unwritable));
+}
+
+void TestMeasurementTable::loggedTimeBesideDelta_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<QString>("logged");
+
+    // TIME runs true to record 29, then jumps 10 s: record r (sample r + 1) has r + 100.
+    QTest::newRow("both lines before the dropout") << 1.0 << 2.0 << "";
+    QTest::newRow("the dropout between A and B") << 1.0 << 5.0 << "logged \u0394t 14.0 s";
+    QTest::newRow("both lines after the dropout") << 4.0 << 5.0 << "";
+}
+
+// Guards the log's own clock against being hidden where it disagrees with the chart's
+// count of samples: beside the time's delta the logged one, TIME of B's record less A's.
+void TestMeasurementTable::loggedTimeBesideDelta()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(QString, logged);
+    LogPage *page = openDrive([](const char *member, int i) {
+        return QByteArray(member) == "TIME" ? (i < 30 ? i : i + 100.0) : driveValue(member, i);
+    });
+    QVERIFY(page);
+    QVERIFY(clickAt(page, first));
+    QVERIFY(clickAt(page, second, -1.0));
+    QCOMPARE(cell(page, 0, MeasurementTable::DeltaColumn), number_text(second - first, 2));
+    QCOMPARE(cell(page, 0, MeasurementTable::MinColumn), logged);
 }
 
 QTEST_MAIN(TestMeasurementTable)

@@ -37,6 +37,10 @@ public:
     QSize sizeHint() const override { return minimumSize(); }
 };
 
+constexpr QRgb clockJumpColour = qRgb(230, 110, 0);
+// Past this many jumps under one mark the tooltip counts the rest.
+constexpr std::size_t jumpsNamed = 5;
+
 } // namespace
 
 const QSizeF TraceChart::defaultMinimumPlotSize(300.0, 200.0);
@@ -101,6 +105,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
     // Logs run for days: past a minute the time axis reads as a clock.
     m_mainPlot->axis(Qt::BottomEdge)->setTickFormat(plot::TickFormat::Clock);
+    markClockJumps(series);
     plot::AxisItem *mainLeftAxis = m_mainPlot->axis(Qt::LeftEdge);
     mainLeftAxis->hide();
     grid->addItem(mainLeftAxis, 1, mainLeftAxisColumn);
@@ -190,6 +195,27 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     connect(m_plotWidget, &plot::PlotWidget::contextMenuRequested, this, &TraceChart::showContextMenu);
 
     refresh();
+}
+
+void TraceChart::markClockJumps(const std::shared_ptr<const cvtlog::LogSeries> &series)
+{
+    const cvtlog::LogClock &clock = series->clock;
+    if (clock.jumpCount() == 0)
+        return;
+    // Record r is sample r + 1's: a jump between records r - 1 and r lies between their
+    // samples, half a tenth before record r's.
+    std::vector<double> times(clock.jumpCount());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        times[i] = (double(clock.jump(i).record) + 0.5) * 0.1;
+    m_mainPlot->axis(Qt::BottomEdge)
+        ->setMarks(std::move(times), QColor::fromRgb(clockJumpColour), [series](std::size_t first, std::size_t count) {
+            QStringList lines;
+            for (std::size_t i = first; i < first + std::min(count, jumpsNamed); ++i)
+                lines << cvtlog::clockJumpText(series->clock.jump(i));
+            if (count > jumpsNamed)
+                lines << QStringLiteral("and %1 more").arg(count - jumpsNamed);
+            return lines.join(QLatin1Char('\n'));
+        });
 }
 
 TraceChart::~TraceChart() = default;

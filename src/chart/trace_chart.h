@@ -140,6 +140,8 @@ signals:
 private:
     void showContextMenu(const QPoint &viewportPos);
     void pinMainView(plot::Range y);
+    // Marks on the time axis where the log's own TIME does not step by a tenth.
+    void markClockJumps(const std::shared_ptr<const cvtlog::LogSeries> &series);
     // Lays the overlays over the main view again and refits the watermark (at the next
     // turn of the event loop).
     void refresh();

@@ -74,6 +74,8 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     }
     m_table->item(timeRow, TraceColumn)->setText(QStringLiteral("time"));
     m_table->item(timeRow, UnitColumn)->setText(QStringLiteral("s"));
+    m_table->setSpan(timeRow, MinColumn, 1, GapsColumn - MinColumn);
+    m_table->item(timeRow, MinColumn)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
         if (trace.isLabel())
             continue;
@@ -185,6 +187,11 @@ void MeasurementTable::showValues(const AbMeasurement &shown)
     setCell(timeRow, AtAColumn, number_text(shown.tA, timeDecimals));
     setCell(timeRow, AtBColumn, number_text(shown.tB, timeDecimals));
     setCell(timeRow, DeltaColumn, number_text(shown.dt(), timeDecimals));
+    // The cells right of the time's delta are free: the log's own clock goes there where
+    // it disagrees with the count of samples (a dropout, a repeated TIME).
+    const std::optional<double> logged = shown.loggedDtWhereDifferent();
+    setCell(timeRow, MinColumn,
+            logged ? QStringLiteral("logged \u0394t %1 s").arg(cvtlog::loggedTenthsText(*logged)) : QString());
     bool gaps = false;
     for (std::size_t i = 0; i < shown.traces.size(); ++i) {
         const cvtlog::TraceMeasurement &trace = shown.traces[i];

@@ -14,9 +14,12 @@ AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB
     result.tA = measurement.span.tA();
     result.tB = measurement.span.tB();
     result.traces = measurement.traces;
+    result.loggedA = measurement.loggedA;
+    result.loggedB = measurement.loggedB;
     if (aAfterB) {
         std::swap(result.a, result.b);
         std::swap(result.tA, result.tB);
+        std::swap(result.loggedA, result.loggedB);
         for (cvtlog::TraceMeasurement &trace : result.traces) {
             std::swap(trace.atA, trace.atB);
             // Worked out again rather than negated: a change of nothing stays +0.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // A measurement as the page shows it, A and B in the roles the user gave them. Where A
 // lies after B the values at the ends, their times and the changes run from A to B, so
@@ -18,8 +19,21 @@ struct AbMeasurement
     double tA = 0.0; // their times (index x 0.1)
     double tB = 0.0;
     std::array<cvtlog::TraceMeasurement, cvtlog::dataChannels.size()> traces {};
+    std::optional<double> loggedA; // the log's own TIME (tenths) of the records read
+    std::optional<double> loggedB;
 
     double dt() const { return tB - tA; }
+    // The log's own time between A and B in tenths, where its clock ran otherwise than
+    // the chart's count of samples; nullopt where they agree or there is no clock.
+    std::optional<double> loggedDtWhereDifferent() const
+    {
+        if (!loggedA || !loggedB)
+            return std::nullopt;
+        const double logged = *loggedB - *loggedA;
+        if (logged == double(b) - double(a))
+            return std::nullopt;
+        return logged;
+    }
 };
 
 AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB);

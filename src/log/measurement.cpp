@@ -49,7 +49,7 @@ MeasurementIndex::MeasurementIndex(std::shared_ptr<const LogSeries> series)
 
 Measurement MeasurementIndex::measure(const SampleSpan &span) const
 {
-    Measurement measurement {span, {}};
+    Measurement measurement {span, {}, m_series->clock.timeOfSample(span.a), m_series->clock.timeOfSample(span.b)};
     for (std::size_t i = 0; i < dataChannels.size(); ++i) {
         const std::vector<double> &values = (*m_series).*dataChannels[i].values;
         const SpanStats stats = m_traces[i].stats(span.a, span.b);
@@ -84,6 +84,15 @@ std::string measurementCsv(const Measurement &measurement)
     out += ',';
     appendTenthsText(out, static_cast<long long>(span.b) - static_cast<long long>(span.a));
     out += ",,,\n";
+    if (measurement.loggedA && measurement.loggedB) {
+        out += "TIME,";
+        appendLoggedTenthsText(out, *measurement.loggedA);
+        out += ',';
+        appendLoggedTenthsText(out, *measurement.loggedB);
+        out += ',';
+        appendLoggedTenthsText(out, *measurement.loggedB - *measurement.loggedA);
+        out += ",,,\n";
+    }
     for (std::size_t i = 0; i < dataChannels.size(); ++i) {
         const TraceMeasurement &trace = measurement.traces[i];
         out += dataChannels[i].name;

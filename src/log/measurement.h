@@ -50,6 +50,10 @@ struct Measurement
 {
     SampleSpan span;
     std::array<TraceMeasurement, dataChannels.size()> traces; // in the order of dataChannels
+    // TIME as logged (tenths of a second) of the records the span's two samples hold;
+    // nullopt for series without a clock.
+    std::optional<double> loggedA;
+    std::optional<double> loggedB;
 };
 
 // The index of a page: built once over the nine data traces of a log (about 5 bytes per
@@ -73,8 +77,9 @@ private:
 };
 
 // The measurement as CSV for scripts: header trace,at_A,at_B,delta,min,max,mean, then
-// time,tA,tB,dt,,, (times with one decimal, as sample_time_text() writes them) and one
-// row per data channel, every value in full precision (shortest round-trip text). Lines
+// time,tA,tB,dt,,, (times with one decimal, as sample_time_text() writes them), then
+// TIME,TA,TB,dT,,, (the logged TIME of the two samples' records in seconds, and their
+// difference; left out for series without a clock), and one row per data channel, every value in full precision (shortest round-trip text). Lines
 // end in '\n'.
 std::string measurementCsv(const Measurement &measurement);
 

@@ -66,6 +66,23 @@ void appendTenthsText(std::string &out, long long tenths)
                                  : static_cast<unsigned long long>(tenths));
 }
 
+void appendLoggedTenthsText(std::string &out, double tenths)
+{
+    // Below 2^53 every whole double is a count the integer path writes exactly.
+    constexpr double exactLimit = 9007199254740992.0;
+    if (std::trunc(tenths) == tenths && std::abs(tenths) < exactLimit)
+        appendTenthsText(out, static_cast<long long>(tenths));
+    else
+        appendShortestText(out, tenths / 10.0);
+}
+
+QString loggedTenthsText(double tenths)
+{
+    std::string text;
+    appendLoggedTenthsText(text, tenths);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 QString sample_time_text(std::size_t k)
 {
     std::string text;

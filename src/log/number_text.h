@@ -31,5 +31,9 @@ void appendShortestRow(std::string &out, char separator, std::initializer_list<d
 QString sample_time_text(std::size_t k);
 // A signed count of tenths, such as the time between two samples, as above.
 void appendTenthsText(std::string &out, long long tenths);
+// A logged TIME (or a difference of two), a count of tenths of a second, in seconds: as
+// above where it is a whole count ("55.0" for 550), else the shortest text of tenths / 10.
+void appendLoggedTenthsText(std::string &out, double tenths);
+QString loggedTenthsText(double tenths);
 
 } // namespace cvtlog

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log/log_clock.h"
+
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -22,6 +24,7 @@ struct LogSeries
     std::vector<double> data_revs2;
     std::vector<double> data_irr;
     std::vector<double> WHITEforLabel;  // all zero: the invisible label trace
+    LogClock clock;                     // TIME as logged, one entry per record (not per sample)
 
     std::size_t size() const { return x.size(); }
 };

@@ -4,6 +4,7 @@
 #include "plot/view_box.h"
 
 #include <QCursor>
+#include <QGraphicsSceneHoverEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -18,6 +19,9 @@ namespace {
 constexpr double tickLength = 5.0;
 constexpr double tickLabelGap = 3.0;
 constexpr double margin = 2.0;
+constexpr double markWidth = 9.0;  // a mark's triangle across
+constexpr double markHeight = 7.0; // and deep
+constexpr double markReach = 6.0;  // how near the pointer must come to a mark, in pixels
 
 } // namespace
 
@@ -94,6 +98,32 @@ public:
         return std::ceil(margin + title + widest + tickLabelGap + tickLength + 1.0);
     }
 
+    // The marks drawn for scale: where each lies along the axis, with the range of marks
+    // it stands for. Marks outside the axis are left out; a run of marks closer than a
+    // mark's half width is one.
+    struct DrawnMark
+    {
+        double at;
+        std::size_t first;
+        std::size_t count;
+    };
+    std::vector<DrawnMark> drawnMarks(const Scale &s, double length) const
+    {
+        std::vector<DrawnMark> drawn;
+        if (marks.empty() || !(s.range.span() > 0.0))
+            return drawn;
+        const auto begin = std::lower_bound(marks.begin(), marks.end(), s.range.min);
+        const auto end = std::upper_bound(begin, marks.end(), s.range.max);
+        for (auto it = begin; it != end; ++it) {
+            const double at = s.map(*it);
+            if (!drawn.empty() && std::abs(at - drawn.back().at) < markWidth / 2.0)
+                ++drawn.back().count;
+            else if (at >= -0.5 && at <= length + 0.5)
+                drawn.push_back({at, std::size_t(it - marks.begin()), 1});
+        }
+        return drawn;
+    }
+
     Qt::Edge edge;
     QPointer<ViewBox> view;
     QList<QMetaObject::Connection> connections;
@@ -107,6 +137,9 @@ public:
     double ticksLength = -1.0;
     bool mouse = false;
     TickFormat format = TickFormat::Decimal;
+    std::vector<double> marks;
+    QColor markColour;
+    MarkToolTip markToolTip;
 };
 
 AxisItem::AxisItem(Qt::Edge edge, QGraphicsItem *parent)
@@ -219,6 +252,45 @@ void AxisItem::fitToData()
 {
     if (d->view)
         d->view->enableAutoRange(d->isLeft() ? ViewBox::YAxis : ViewBox::XAxis, true);
+}
+
+void AxisItem::setMarks(std::vector<double> values, const QColor &colour, MarkToolTip toolTip)
+{
+    d->marks = std::move(values);
+    d->markColour = colour;
+    d->markToolTip = std::move(toolTip);
+    setAcceptHoverEvents(!d->marks.empty());
+    if (d->marks.empty())
+        setToolTip(QString());
+    update();
+}
+
+std::pair<std::size_t, std::size_t> AxisItem::marksAt(double along) const
+{
+    const QRectF area = rect();
+    const std::vector<Private::DrawnMark> drawn =
+        d->drawnMarks(d->scale(this), d->isLeft() ? area.height() : area.width());
+    const Private::DrawnMark *nearest = nullptr;
+    for (const Private::DrawnMark &mark : drawn) {
+        if (std::abs(mark.at - along) <= markReach
+            && (!nearest || std::abs(mark.at - along) < std::abs(nearest->at - along)))
+            nearest = &mark;
+    }
+    return nearest ? std::pair {nearest->first, nearest->count} : std::pair<std::size_t, std::size_t> {0, 0};
+}
+
+void AxisItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    const QPointF pos = event->pos();
+    const auto [first, count] = marksAt(d->isLeft() ? pos.y() : pos.x());
+    setToolTip(count && d->markToolTip ? d->markToolTip(first, count) : QString());
+    QGraphicsWidget::hoverMoveEvent(event);
+}
+
+void AxisItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    setToolTip(QString());
+    QGraphicsWidget::hoverLeaveEvent(event);
 }
 
 QList<double> AxisItem::tickValues() const
@@ -334,6 +406,23 @@ void AxisItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
             const QRectF box(starts[i], labelEdge, extents[i], fm.height());
             painter->drawText(box, Qt::AlignCenter, text);
         }
+    }
+
+    const std::vector<Private::DrawnMark> marks = d->drawnMarks(scale, length);
+    if (!marks.empty()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(d->markColour);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        // Each a triangle whose tip touches the axis line from the side of the labels.
+        const double inward = left ? -1.0 : 1.0;
+        for (const Private::DrawnMark &mark : marks) {
+            const QPointF tip = left ? QPointF(line, mark.at) : QPointF(mark.at, line);
+            const QPointF across = left ? QPointF(0.0, markWidth / 2.0) : QPointF(markWidth / 2.0, 0.0);
+            const QPointF depth = left ? QPointF(inward * markHeight, 0.0) : QPointF(0.0, inward * markHeight);
+            const QPointF triangle[3] = {tip, tip + depth - across, tip + depth + across};
+            painter->drawPolygon(triangle, 3);
+        }
+        painter->setBrush(Qt::NoBrush);
     }
 
     if (!d->label.isEmpty()) {

@@ -4,7 +4,10 @@
 
 #include <QGraphicsWidget>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace plot {
 
@@ -50,6 +53,16 @@ public:
     void setTickFormat(TickFormat format);
     TickFormat tickFormat() const;
 
+    // Marks on the axis line at data values (ascending), each a small triangle in colour:
+    // places the data's own notes point at. Marks closer than a few pixels are drawn as
+    // one. Hovering one shows toolTip(first, count), the text for the marks first ...
+    // first + count - 1 that it stands for. No marks at first; an empty list clears them.
+    using MarkToolTip = std::function<QString(std::size_t first, std::size_t count)>;
+    void setMarks(std::vector<double> values, const QColor &colour, MarkToolTip toolTip);
+    // The marks that the mark nearest to a point along the axis (local pixels) stands
+    // for, as {first, count}; count 0 where no mark is within reach.
+    std::pair<std::size_t, std::size_t> marksAt(double along) const;
+
     // The tick values drawn for the current range and their labels (for tests and tools).
     QList<double> tickValues() const;
     QStringList tickLabels() const;
@@ -61,6 +74,8 @@ protected:
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF &constraint = QSizeF()) const override;
     void resizeEvent(QGraphicsSceneResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
 
 private:
     void refresh();

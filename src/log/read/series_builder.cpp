@@ -56,6 +56,8 @@ void SeriesBuilder::append(const SliceRecords &records)
             (s.*logMembers[i].series).insert((s.*logMembers[i].series).end(), records.members[i].begin(), records.members[i].end());
     }
     s.WHITEforLabel.insert(s.WHITEforLabel.end(), n, 0.0);
+    for (const double time : records.members[timeMember])
+        s.clock.append(time);
     m_previous = records.inputs(n - 1);
     m_count += n;
 }

@@ -1,0 +1,54 @@
+#include "log/log_clock.h"
+
+#include "log/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace cvtlog {
+
+double LogClock::timeOfRecord(std::size_t record) const
+{
+    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), record,
+                                        [](std::size_t r, const Run &run) { return r < run.first; });
+    const Run &run = *(after - 1);
+    return run.time + double(record - run.first);
+}
+
+std::optional<double> LogClock::timeOfSample(std::size_t k) const
+{
+    const std::size_t record = k == 0 ? 0 : k - 1;
+    if (record >= m_records)
+        return std::nullopt;
+    return timeOfRecord(record);
+}
+
+LogClock::Jump LogClock::jump(std::size_t i) const
+{
+    const Run &run = m_runs[i + 1];
+    return {run.first, run.time - timeOfRecord(run.first - 1)};
+}
+
+std::size_t LogClock::firstJumpFrom(std::size_t record) const
+{
+    if (m_runs.size() < 2)
+        return 0;
+    const auto at = std::lower_bound(m_runs.begin() + 1, m_runs.end(), record,
+                                     [](const Run &run, std::size_t r) { return run.first < r; });
+    return std::size_t(at - (m_runs.begin() + 1));
+}
+
+QString clockJumpText(const LogClock::Jump &jump)
+{
+    const double excess = jump.step - 1.0;
+    std::string text = "TIME jumps by ";
+    if (excess > 0)
+        text += '+';
+    appendLoggedTenthsText(text, excess);
+    text += " s after record ";
+    text += std::to_string(jump.record);
+    return QString::fromStdString(text);
+}
+
+} // namespace cvtlog
