@@ -120,12 +120,27 @@ void TestBadInput::badContent_data()
     const QByteArray mebi(1 << 20, '7');
     const QByteArray deepList = QByteArray(100000, '[') + QByteArray(100000, ']');
 
+    // A record that is no object fails at its first byte, whatever follows inside it;
+    // nesting fails at the bracket that opens level 1025 (the list is level 1, a record
+    // level 2, a member's value level 3).
+    const auto tooDeepAt = [](const QByteArray &bytes, qsizetype levels) {
+        return QStringLiteral("not JSON: nesting deeper than 1024 levels at byte %1 ").arg(bytes.indexOf("[[") + 1024 - levels);
+    };
     QTest::newRow("list nested 100000 deep as the document") << deepList << "record 1 is not an object" << 0.0;
-    QTest::newRow("list nested 100000 deep, never closed") << QByteArray(100000, '[') << "not JSON:" << 0.0;
-    QTest::newRow("skipped member nested 100000 deep") << listOf(recordWith("9", R"("X":)" + deepList)) << "" << 9.0;
-    QTest::newRow("VSS nested 100000 deep") << listOf(recordWith(deepList)) << R"("VSS" is not a number (a list))" << 0.0;
+    QTest::newRow("list nested 100000 deep, never closed") << QByteArray(100000, '[') << "record 1 is not an object" << 0.0;
+    const QByteArray deepSkipped = listOf(recordWith("9", R"("X":)" + deepList));
+    QTest::newRow("skipped member nested 100000 deep") << deepSkipped << tooDeepAt(deepSkipped, 2) << 0.0;
+    const QByteArray deepest = listOf(recordWith("9", R"("X":)" + QByteArray(1022, '[') + QByteArray(1022, ']')));
+    QTest::newRow("skipped member nested 1022 deep: level 1024") << deepest << "" << 9.0;
+    const QByteArray deeper = listOf(recordWith("9", R"("X":)" + QByteArray(1023, '[') + QByteArray(1023, ']')));
+    QTest::newRow("skipped member nested 1023 deep: level 1025") << deeper << tooDeepAt(deeper, 2) << 0.0;
+    const QByteArray deepVss = listOf(recordWith(deepList));
+    QTest::newRow("VSS nested 100000 deep") << deepVss << tooDeepAt(deepVss, 2) << 0.0;
     QTest::newRow("objects nested 10000 deep as a record")
         << "[" + QByteArray(10000 * 5, 'x').replace("xxxxx", R"({"a":)") + "1" + QByteArray(10000, '}') + "]"
+        << "nesting deeper than 1024 levels at byte 5116 (line 1, column 5117)" << 0.0;
+    QTest::newRow("objects nested 1023 deep as a record: level 1024")
+        << "[" + QByteArray(1023 * 5, 'x').replace("xxxxx", R"({"a":)") + "1" + QByteArray(1023, '}') + "]"
         << R"(record 1 has no "TIME")" << 0.0;
 
     QTest::newRow("16 MiB string of digits as VSS: an infinity")

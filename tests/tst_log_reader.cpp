@@ -904,23 +904,29 @@ void TestLogReader::outOfMemory()
 #endif
 }
 
-// Guards against unbounded recursion (a crash) on deep nesting in a member that is skipped.
+// Guards against unbounded recursion (a crash) on deep nesting in a member that is
+// skipped, and the nesting limit: 1,024 levels, the list and the record counted.
 void TestLogReader::deepNestingInSkippedMember()
 {
-    const int depth = 100000;
+    // Nesting up to the limit in a member nobody reads is skipped without recursion.
     QByteArray record = plainRecord;
-    record.insert(1, "\"deep\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + ",");
-    // Well-formed nesting in a member nobody reads is skipped without recursion.
+    record.insert(1, "\"deep\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + ",");
     const LogReadResult result = readJson(logWith(2, 2, record));
     QVERIFY2(result, qPrintable(result.error));
     QCOMPARE(result.series->size(), std::size_t(3));
 
-    // Unbalanced: never closed.
-    QByteArray open = plainRecord;
-    open.insert(1, "\"deep\":" + QByteArray(depth, '[') + ",");
-    const LogReadResult unbalanced = readJson(logWith(2, 2, open));
-    QVERIFY(!unbalanced);
-    QVERIFY2(unbalanced.error.startsWith(QStringLiteral("not JSON:")), qPrintable(unbalanced.error));
+    // Deeper, closed or never closed, fails at the bracket that opens level 1025.
+    const int depth = 100000;
+    for (const bool closed : {true, false}) {
+        QByteArray deep = plainRecord;
+        deep.insert(1, "\"deep\":" + QByteArray(depth, '[') + (closed ? QByteArray(depth, ']') : QByteArray()) + ",");
+        const QByteArray json = logWith(2, 2, deep);
+        const LogReadResult tooDeep = readJson(json);
+        QVERIFY(!tooDeep);
+        const QString expected =
+            QStringLiteral("not JSON: nesting deeper than 1024 levels at byte %1").arg(json.indexOf("[[") + 1022);
+        QVERIFY2(tooDeep.error.startsWith(expected), qPrintable(tooDeep.error));
+    }
 }
 
 void TestLogReader::slicesReadLikeWhole_data()

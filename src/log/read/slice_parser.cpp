@@ -119,7 +119,8 @@ bool RecordReader::checkSyntax(ondemand::value value)
     }
     if (code)
         return parseFailed(code);
-    return m_checker.valid(span) || parseFailed(TAPE_ERROR);
+    // A member's value stands at level 3: under the list and its record.
+    return m_checker.valid(span, maxNestingLevels - 2) || parseFailed(TAPE_ERROR);
 }
 
 bool RecordReader::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
@@ -338,12 +339,13 @@ void SliceParser::resolve(Slice &slice)
     const std::size_t length = slice.textLength();
     const JsonPrefixScan scan = scan_json_prefix(std::string_view(text, length), slice.probe);
     const bool faulted = scan.fault != std::string::npos;
+    const bool notObject = scan.notObject != std::string::npos;
     if (slice.cut() && faulted && scan.fault >= length - 1) {
         // Only the ']' made of the cut's comma is wrong: the cut lies inside a record.
         slice.status = Slice::Status::Longer;
         return;
     }
-    if (!faulted && !slice.probe)
+    if (!faulted && !notObject && !slice.probe)
         return failFromParser(slice); // valid JSON: the records' content fails it
     if (scan.elementsEnd > 0) {
         const char saved = text[scan.elementsEnd];
@@ -353,7 +355,17 @@ void SliceParser::resolve(Slice &slice)
         if (!ok)
             return failFromParser(slice);
     }
+    const std::size_t before = scan.elementsEnd > 0 ? slice.values.size() : 0;
     slice.values.clear();
+    if (notObject) {
+        // A record that does not start as an object fails at its first byte, whatever
+        // follows inside it.
+        slice.status = Slice::Status::Failed;
+        slice.failure.kind = Slice::Failure::Content;
+        slice.failure.record = before + 1;
+        slice.failure.text = QStringLiteral(" is not an object");
+        return;
+    }
     if (!faulted) {
         slice.status = Slice::Status::Open;
         return;
