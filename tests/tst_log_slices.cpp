@@ -158,6 +158,65 @@ void TestLogSlices::slicesReadLikeOneThread_data()
     QTest::newRow("record closed twice") << logOf(50, [](int i) { return i == 30 ? record(i) + "}" : QByteArray(); });
     QTest::newRow("comma where a record should start") << logOf(50, [](int i) { return i == 30 ? QByteArray(",") + record(i) : QByteArray(); });
     QTest::newRow("empty list with blanks") << QByteArray("\xEF\xBB\xBF \n [ \n ] \n");
+
+    // Values longer than the record stream keeps whole (4 KiB): numbers cut down to their
+    // first digits must read as the whole of them does, texts that are no number must show
+    // the same start.
+    const QByteArray zeros(5000, '0');
+    const QByteArray half = "1.00000000000000011102230246251565404236316680908203125"; // between 1 and the next double
+    const QByteArray blanks(3000, ' ');
+    const QList<QByteArray> longValues = {
+        half + zeros,                                  // a tie: to even, 1
+        half + zeros + "1",                            // just above it: the next double
+        "\"" + half + zeros + "1\"",                    // the same in a string
+        "-" + half + zeros + "1e-300",                 // and with an exponent
+        "\"" + blanks + "-0." + zeros + "1e5000" + blanks + "\"",
+        "\"" + zeros + "7\"",                          // leading zeros in a string
+        "1e" + zeros + "300",                          // a long exponent
+        "1" + zeros + "." + zeros + "e-5000",
+        "0." + zeros,                                  // zero, as -0 would be
+        "-0." + zeros,
+        "\"" + blanks + "Infinity\"",
+        "\"" + blanks + "-inf" + blanks + "\"",
+        "\"" + blanks + "NaN\"",
+        "\"" + QByteArray("\\u0031\\u0032").repeated(800) + "\"",    // digits written as escapes
+        "\"0.\\t" + QByteArray(5000, '9') + "\"",                     // an escaped blank inside
+        QByteArray(5000, '9'),                                         // a long integer: 1e5000, infinity
+        "\"1" + zeros + "\"",
+    };
+    for (qsizetype k = 0; k < longValues.size(); ++k) {
+        QTest::addRow("long value %lld as VSS", qlonglong(k))
+            << logOf(12, [&](int i) { return i == 5 ? QByteArray(R"({"TIME":0,"VSS":)") + longValues[k] + R"(,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})" : QByteArray(); });
+    }
+    const QList<QByteArray> longTexts = {
+        "\"" + zeros + "x\"",
+        "\"caf\xE9 " + zeros + "\"",
+        "\"\\n\\u00e9\\\"" + zeros + "\"",
+        "\"" + blanks + "12" + blanks + "3\"",
+        "\"1e\"",
+        "\"nan(" + QByteArray(5000, 'a') + "\"",
+        "\"0x" + zeros + "\"",
+    };
+    for (qsizetype k = 0; k < longTexts.size(); ++k) {
+        QTest::addRow("long text %lld as RPM", qlonglong(k))
+            << logOf(12, [&](int i) { return i == 7 ? QByteArray(R"({"TIME":0,"VSS":1,"RPM":)") + longTexts[k] + R"(,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})" : QByteArray(); });
+    }
+    QTest::newRow("members repeated, the last of a long one good")
+        << logOf(12, [&](int i) { return i == 4 ? record(i, R"("VSS":")" + zeros + R"(x","VSS":[1],"VSS":")" + zeros + R"(",)") : QByteArray(); });
+    QTest::newRow("members repeated, the last of a long one bad")
+        << logOf(12, [&](int i) { return i == 4 ? record(i, R"("TPS":{"a":")" + zeros + R"("},"RR":")" + zeros + R"(x",)") : QByteArray(); });
+    QTest::newRow("members named with escapes in a long record")
+        << logOf(12, [&](int i) { return i == 3 ? R"({"\u0054IME":1,"V\u0053S":")" + zeros + R"(","R\u0050M":2,"RR":3,"TPS":4,"ALPHA":5,"VBA\u0054":[],"n":")" + zeros + "\"}" : QByteArray(); });
+    QTest::newRow("a key longer than any name, and one of a name with a surrogate")
+        << logOf(12, [&](int i) { return i == 3 ? record(i, "\"" + zeros + R"(":1,"\ud800VSS":"x",)") : QByteArray(); });
+    QTest::newRow("a member's value a long object")
+        << logOf(12, [&](int i) { return i == 3 ? R"({"TIME":0,"VSS":{"a":")" + zeros + R"("},"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})" : QByteArray(); });
+    QTest::newRow("a member missing from a long record")
+        << logOf(12, [&](int i) { return i == 3 ? R"({"TIME":0,"VSS":1,"x":")" + zeros + R"(","RR":3,"TPS":4,"ALPHA":5,"VBAT":6})" : QByteArray(); });
+    QTest::newRow("a long string of fake cuts in every record")
+        << logOf(12, [&](int i) { return record(i, R"("n":")" + QByteArray("a, {").repeated(1500) + R"(",)"); });
+    QTest::newRow("a long list of objects in a member")
+        << logOf(12, [&](int i) { return i == 6 ? record(i, R"("x":[{})" + QByteArray(",{\"a\":[{}]}").repeated(500) + "],") : QByteArray(); });
     QTest::newRow("byte-order mark and blank lines") << "\xEF\xBB\xBF\n\n  " + logOf(50);
 }
 
@@ -204,6 +263,21 @@ void TestLogSlices::firstFaultWins_data()
     QTest::newRow("fault of syntax in the last record, on a line of its own")
         << logOf(80, [](int i) { return i == 80 ? QByteArray("{\n\"TIME\":\n01}") : QByteArray(); }) << "";
     QTest::newRow("a string never closed") << logOf(80, [](int i) { return i == 50 ? QByteArray(R"({"TIME":"0})") : QByteArray(); }) << "";
+
+    // Faults inside records longer than the slices, where the record stream finds them.
+    const QByteArray note = "\"note\":\"" + QByteArray(5000, 'n') + "\",";
+    const QList<QByteArray> faults = {
+        "\"x\":\"ab\\qc\",", "\"x\":\"ab\\u12G4\",", "\"x\":\"a\x01\",", "\"x\":1.e5,", "\"x\":-x,", "\"x\":1e+,",
+        "\"x\":tru,", "\"x\":-Inf,", "\"x\":01,", "\"x\" 1,", "1:2,", "\"x\":[1,],", "\"x\":{\"a\":1,},", "\"x\":[1}],",
+        "\"x\":" + QByteArray(1100, '[') + ",", "\"x\":\"\xC3\xA9\xE2\x82\xAC\xE9\xB0\",\n\"y\":\xC3\xA9,", "\"x\":\"\xE2\x82\x01\",",
+        "\"x\":nul", "\"x\":\"\\u12", "\"x\":\"\\", "\"x\":\"abc", "\"x\":-", "\"x\":12", "\"x\"", "\"x\":",
+    };
+    for (qsizetype k = 0; k < faults.size(); ++k) {
+        const bool atEnd = !faults[k].endsWith(',');
+        const QByteArray json = logOf(20, [&](int i) { return i == 9 ? record(i, note + faults[k]) : QByteArray(); });
+        QTest::addRow("fault %lld in a long record", qlonglong(k))
+            << (atEnd ? json.left(json.indexOf(faults[k]) + faults[k].size()) : json) << "";
+    }
 }
 
 // Guards against a fault reported from anywhere but the first one in the file, or at a

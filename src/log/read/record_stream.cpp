@@ -399,8 +399,8 @@ void RecordStream::captureDigits(const char *digits, const char *end)
     if (m_raw.size() < most)
         m_raw.append(digits, std::min(count, most - m_raw.size()));
     m_reducer.feedDigits(digits, end);
-    if (m_capture == StringValue && m_raw.size() <= shownBytes)
-        m_clean = m_raw.size();
+    if (m_capture == StringValue)
+        m_clean = std::max(m_clean, std::min(m_raw.size(), shownBytes));
 }
 
 // A character of a string value as it reads after its escapes.
@@ -668,7 +668,7 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
         }
         case String: {
             if (m_capture == NoCapture || (m_capture == KeyText && m_raw.size() >= keyBytes + 2)
-                || (m_capture == StringValue && m_raw.size() > wholeValueBytes && !m_reducer.valid())) {
+                || (m_capture == StringValue && m_raw.size() > wholeValueBytes && m_reducer.failed())) {
                 // Nothing of it is wanted, or nothing more: its bytes are only checked.
                 const char *run = stringRunEnd(p, stop);
                 if (m_capture != NoCapture)

@@ -24,6 +24,8 @@ public:
     void feedDigits(const char *digits, const char *end);
     // Whether what was fed reads as parseDecimal() reads a number (blanks around it allowed).
     bool valid() const;
+    // Whether it can be no number, whatever follows.
+    bool failed() const { return m_phase == Invalid; }
     // A short text that reads as the same number: valid JSON as well as parseDecimal() input.
     std::string text() const;
 
