@@ -28,6 +28,9 @@ struct ReadProgress
     std::atomic<bool> cancel {false};    // set by any thread: the read stops soon after
     std::atomic<std::uint64_t> done {0};  // bytes read so far
     std::atomic<std::uint64_t> total {0}; // the file's size, once known
+    // What the read has cost so far, for tests and benchmarks: bytes read from the file,
+    // copied from one buffer to another, parsed or scanned, each time again.
+    std::atomic<std::uint64_t> work {0};
 };
 
 // Reads a log file and derives its series in one pass over the file's bytes.

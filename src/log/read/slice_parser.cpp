@@ -232,6 +232,7 @@ bool SliceParser::parseList(Slice &slice, std::size_t length)
     m_error.clear();
     m_jsonError = SUCCESS;
     slice.values.clear();
+    slice.work += length;
     if (m_parser.capacity() < length) {
         if (const auto code = m_parser.allocate(std::max(length, m_capacity)))
             return parseFailed(code);
@@ -271,6 +272,7 @@ bool SliceParser::parseRepairing(Slice &slice, std::size_t length)
     if (m_jsonError != UTF8_ERROR || slice.repaired)
         return false;
     slice.repaired = true;
+    slice.work += slice.textLength();
     replace_non_utf8_in_strings(slice.text(), slice.textLength(), &slice.replaced);
     std::sort(slice.replaced.begin(), slice.replaced.end());
     slice.replaced.erase(std::unique(slice.replaced.begin(), slice.replaced.end()), slice.replaced.end());
@@ -296,6 +298,7 @@ void SliceParser::process(Slice &slice)
 {
     char *const text = slice.text();
     const std::size_t length = slice.textLength();
+    slice.work = 0;
     text[0] = '[';
     if (slice.cut())
         text[length - 1] = ']';
@@ -311,6 +314,7 @@ void SliceParser::process(Slice &slice)
             // parsed is valid UTF-8 (after any repair).
             const std::size_t own = slice.bytes.size() - (slice.cut() ? 1 : 0);
             const char *const bytes = slice.bytes.data();
+            slice.work += own;
             slice.newlines = countNewlines(bytes, own);
             const char *tail = bytes;
             if (slice.newlines)
@@ -338,6 +342,7 @@ void SliceParser::resolve(Slice &slice)
     char *const text = slice.text();
     const std::size_t length = slice.textLength();
     const JsonPrefixScan scan = scan_json_prefix(std::string_view(text, length), slice.probe);
+    slice.work += length;
     const bool faulted = scan.fault != std::string::npos;
     const bool notObject = scan.notObject != std::string::npos;
     if (slice.cut() && faulted && scan.fault >= length - 1) {

@@ -88,6 +88,7 @@ bool SlicePipeline::readMore()
     const std::size_t got = m_source.read(m_pending.bytes.data() + at, want);
     m_pending.bytes.resize(at + got);
     m_read += got;
+    count(got);
     if (got == 0)
         m_end = true;
     return m_source.error().isEmpty();
@@ -105,6 +106,7 @@ std::size_t SlicePipeline::findCut()
     std::size_t brace = size;
     while (brace > lowest) {
         const char *found = platform::findLastByte(data + lowest, brace - lowest, '{');
+        count(found ? std::size_t(data + brace - found) : brace - lowest);
         if (!found)
             break;
         brace = std::size_t(found - data);
@@ -129,6 +131,7 @@ void SlicePipeline::takeInto(Slice &slice, std::size_t length)
 {
     slice.bytes.swap(m_pending.bytes);
     m_pending.bytes.assign(slice.bytes.data() + length - 1, slice.bytes.size() - length + 1);
+    count(slice.bytes.size() - length + 1);
     slice.bytes.resize(length);
     slice.base = m_pending.base;
     slice.start = m_pending.start;
@@ -260,6 +263,7 @@ void SlicePipeline::waitFor(Slice &slice)
 // Appends a parsed slice's records to the series, in file order.
 void SlicePipeline::join(Slice &slice)
 {
+    count(slice.work);
     appendRecords(slice.values, slice.bytes.size() - (slice.cut() ? 1 : 0), slice.last);
     m_lines += slice.newlines;
     m_column = slice.newlines ? slice.column : m_column + slice.column;
@@ -341,6 +345,7 @@ LogReadResult SlicePipeline::notAList()
     const std::string_view text = m_pending.bytes.view().substr(0, notAListWindow);
     const bool whole = m_end && text.size() == m_pending.bytes.size();
     const JsonPrefixScan scan = scan_json_prefix(text, !whole);
+    count(text.size());
     if (scan.fault != std::string::npos)
         return syntaxError(text, scan.fault, scan.reason);
     return {nullptr, QStringLiteral("not a list of records")};
@@ -369,8 +374,10 @@ void SlicePipeline::startStreaming()
 // that follows, and read as a stream.
 void SlicePipeline::streamFromFront()
 {
-    for (const auto &slice : m_inFlight)
+    for (const auto &slice : m_inFlight) {
         waitFor(*slice);
+        count(slice->work);
+    }
     Slice &front = *m_inFlight.front();
     Slice merged;
     merged.base = front.base;
@@ -390,6 +397,7 @@ void SlicePipeline::streamFromFront()
     for (const std::size_t replaced : m_pending.replaced)
         merged.replaced.push_back(offset + replaced);
     merged.bytes.append(m_pending.bytes.data(), m_pending.bytes.size());
+    count(merged.bytes.size());
     while (!m_inFlight.empty()) {
         recycle(std::move(m_inFlight.front()));
         m_inFlight.pop_front();
@@ -421,6 +429,7 @@ LogReadResult SlicePipeline::joinStreamed(bool last)
     slice.status = Slice::Status::Queued;
     slice.failure = {};
     m_parser.process(slice);
+    count(slice.work);
     if (slice.status == Slice::Status::Failed)
         return failure(slice);
     if (slice.status != Slice::Status::Parsed)
@@ -431,24 +440,12 @@ LogReadResult SlicePipeline::joinStreamed(bool last)
     return {};
 }
 
-// Feeds the stream what has been read and reads on; false with the result once the read
-// is over (a fault, or the end of the document reached, with an empty result then).
+// Feeds the stream a piece of what has been read, or reads on; false with the result once
+// the read is over (a fault, or the end of the document reached, with an empty result
+// then). A piece is a slice's size at most, so that a cancel acts as soon.
 bool SlicePipeline::stream(LogReadResult *result)
 {
-    std::size_t consumed = 0;
-    const RecordStream::Stop stop = m_stream.feed(m_pending.bytes.data() + m_streamFed,
-                                                  m_pending.bytes.size() - m_streamFed, m_end, &consumed);
-    m_streamFed += consumed;
-    if (m_progress) {
-        m_progress->done.store(m_skipped + m_streamBase + m_stream.taken(), std::memory_order_relaxed);
-    }
-    switch (stop) {
-    case RecordStream::Stop::More:
-        if (m_stream.records().size() >= m_sliceSize) {
-            *result = joinStreamed(false);
-            if (!result->error.isEmpty())
-                return false;
-        }
+    if (m_streamFed == m_pending.bytes.size() && !m_end) {
         // Every byte read is taken: the buffer is kept for the next ones.
         m_pending.base += m_streamFed;
         m_pending.start = 0;
@@ -459,6 +456,23 @@ bool SlicePipeline::stream(LogReadResult *result)
             return false;
         }
         return true;
+    }
+    const std::size_t piece = std::min(m_pending.bytes.size() - m_streamFed, m_sliceSize);
+    const bool last = m_end && m_streamFed + piece == m_pending.bytes.size();
+    std::size_t consumed = 0;
+    const RecordStream::Stop stop = m_stream.feed(m_pending.bytes.data() + m_streamFed, piece, last, &consumed);
+    m_streamFed += consumed;
+    count(2 * consumed); // checked, and counted for lines and columns
+    if (m_progress)
+        m_progress->done.store(m_skipped + m_streamBase + m_stream.taken(), std::memory_order_relaxed);
+    switch (stop) {
+    case RecordStream::Stop::More:
+        if (m_stream.records().size() >= m_sliceSize) {
+            *result = joinStreamed(false);
+            if (!result->error.isEmpty())
+                return false;
+        }
+        return true;
     case RecordStream::Stop::Boundary: {
         *result = joinStreamed(false);
         if (!result->error.isEmpty())
@@ -466,6 +480,7 @@ bool SlicePipeline::stream(LogReadResult *result)
         // Back to cutting slices, from the comma after the record.
         const std::size_t rest = m_pending.bytes.size() - m_streamFed;
         std::memmove(m_pending.bytes.data(), m_pending.bytes.data() + m_streamFed, rest);
+        count(rest);
         m_pending.bytes.resize(rest);
         m_pending.base += m_streamFed;
         m_pending.start = 0;
@@ -590,6 +605,7 @@ LogReadResult SlicePipeline::runPipeline()
             m_inFlight.pop_front();
             break;
         case Slice::Status::Failed:
+            count(front.work);
             return failure(front);
         case Slice::Status::Cancelled:
             return {nullptr, QString(), true};

@@ -47,6 +47,11 @@ private:
         return std::size_t(std::min<std::uint64_t>(2 * std::uint64_t(m_sliceSize), m_total) + 4096);
     }
     bool cancelled() const { return m_progress && m_progress->cancel.load(std::memory_order_relaxed); }
+    void count(std::uint64_t work)
+    {
+        if (m_progress)
+            m_progress->work.fetch_add(work, std::memory_order_relaxed);
+    }
     bool readMore();
     std::size_t findCut();
     std::unique_ptr<Slice> takeSlice();
