@@ -95,6 +95,7 @@ private slots:
     void corpus_data();
     void corpus();
     void windowKeepsGoodTabThroughBadFiles();
+    void batchOfBadFilesToldOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -365,6 +366,62 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     QVERIFY(sameSeries(page->data(), *fresh.series));
+}
+
+// Guards against a message box for every bad file of a batch (thirty stacked boxes, each
+// to be dismissed), a batch's message that does not say which file failed how, and a box
+// that keeps the window's keys from it.
+void TestBadInput::batchOfBadFilesToldOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList paths;
+    QStringList errors;
+    for (int i = 1; i <= 30; ++i) {
+        const QString path = dir.filePath(QStringLiteral("bad_%1.json").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(writeFile(path, i % 2 ? QByteArray("GARBAGE") : "[" + QByteArray(i, '[')));
+        paths << path;
+    }
+    paths.insert(15, dir.filePath(QStringLiteral("good.json")));
+    QVERIFY(QFile::copy(badDir() + QStringLiteral("/good_drive.json"), paths.at(15)));
+
+    JSONPLOT window;
+    window.show();
+    QSignalSpy failed(&window, &JSONPLOT::logFailed);
+    QSignalSpy opened(&window, &JSONPLOT::logOpened);
+    window.open_logs(paths);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size() + opened.size(), 31, 20000);
+    QCOMPARE(opened.size(), 1);
+    QCoreApplication::processEvents();
+
+    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox *box = boxes.first();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    const QString text = box->text();
+    QVERIFY2(text.startsWith(QStringLiteral("30 files could not be opened:")), qPrintable(text));
+    // The first ten in the order asked for, each with its fault; then how many more.
+    qsizetype at = 0;
+    for (int k = 0; k < 10; ++k) {
+        const QString line = QStringLiteral("%1: %2").arg(QFileInfo(failed.at(k).at(0).toString()).fileName(),
+                                                          failed.at(k).at(1).toString());
+        QVERIFY2(failed.at(k).at(0).toString() == paths.at(k), qPrintable(failed.at(k).at(0).toString()));
+        const qsizetype found = text.indexOf(line, at);
+        QVERIFY2(found > at, qPrintable(line + QStringLiteral(" not in order in ") + text));
+        at = found;
+    }
+    QVERIFY2(!text.contains(QStringLiteral("bad_11.json")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\nand 20 more")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("bad_02.json: record 1 is not an object")));
+    QVERIFY(text.contains(QStringLiteral("bad_01.json: not JSON: expected a value at byte 0")));
+
+    // The window's keys work with the box shown, and from the box itself.
+    QCOMPARE(window.tabs()->count(), 1);
+    box->activateWindow();
+    QTest::keySequence(box, QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(window.tabs()->count(), 0);
+    QVERIFY(box->isVisible());
 }
 
 QTEST_MAIN(TestBadInput)
