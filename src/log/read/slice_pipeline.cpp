@@ -279,22 +279,17 @@ void SlicePipeline::appendRecords(const SliceRecords &values, std::uint64_t byte
     const std::uint64_t documentBytes = m_total - m_skipped;
     if (!m_reserved && (last || m_joined >= std::min<std::uint64_t>(documentBytes, 4 * m_sliceSize))) {
         // The first few megabytes tell how many records the whole log holds; the series
-        // get room for the most it can hold (untouched memory costs nothing), unless the
-        // memory to be had clearly cannot take the expected number.
+        // get room for that many and a little more (a log with more grows them by a
+        // quarter at a time), unless the memory to be had clearly cannot take them.
         m_reserved = true;
         const std::size_t records = m_builder.count() + values.size();
         const std::size_t expected =
             last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
         m_expected = expected;
-        const std::size_t most = std::max(expected, std::size_t(documentBytes / minRecordBytes) + 1);
         const std::uint64_t available = platform::availableMemory();
         if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
             throw std::bad_alloc();
-        try {
-            m_builder.reserve(most, expected);
-        } catch (const std::bad_alloc &) {
-            m_builder.reserve(expected + expected / 16 + 16, expected);
-        }
+        m_builder.reserve(last ? expected : expected + expected / 16 + 1024, expected);
         if (!last && m_threads > 1)
             startPopulating(expected);
     }
