@@ -1175,6 +1175,32 @@ void TestLogReader::nameNotUtf8()
     const LogReadResult relative = cvtlog::read_log_file(QFile::decodeName("caf\xE9/r\xE9sum\xE9.json"));
     QVERIFY(QDir::setCurrent(saved));
     QVERIFY2(relative, qPrintable(relative.error));
+
+    // Beside it, a name that differs from it only in a byte that is not UTF-8: Qt decodes
+    // both to the same text, so each is opened by the bytes of its name.
+    const QByteArray twin = folder + "/r\xE8sum\xE9.json";
+    const auto cleanupTwin = qScopeGuard([&] { ::unlink(twin.constData()); });
+    const QByteArray longer = logWith(4, 0, {});
+    const int twinFd = ::open(twin.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(twinFd >= 0);
+    QCOMPARE(::write(twinFd, longer.constData(), std::size_t(longer.size())), ssize_t(longer.size()));
+    ::close(twinFd);
+    QCOMPARE(QFile::decodeName(twin), path);
+    const LogReadResult own = cvtlog::read_log_file(cvtlog::path_from_native(native));
+    const LogReadResult twins = cvtlog::read_log_file(cvtlog::path_from_native(twin));
+    QVERIFY2(own && twins, qPrintable(own.error + twins.error));
+    QCOMPARE(own.series->size(), std::size_t(3));
+    QCOMPARE(twins.series->size(), std::size_t(5));
+
+    // The bytes of any name come back as they were.
+    QRandomGenerator random(7);
+    for (int k = 0; k < 2000; ++k) {
+        QByteArray name(int(random.bounded(1, 12)), '\0');
+        for (char &c : name)
+            c = char(random.bounded(1, 256));
+        QCOMPARE(cvtlog::native_path(cvtlog::path_from_native(name)), name);
+    }
+    QCOMPARE(cvtlog::path_from_native("caf\xC3\xA9"), QStringLiteral("caf\u00E9"));
 }
 
 QTEST_GUILESS_MAIN(TestLogReader)

@@ -49,7 +49,13 @@ QStringList dragged_logs(const QMimeData *mime)
         return {};
     QStringList paths;
     for (const QUrl &url : mime->urls()) {
-        const QString path = url.toLocalFile();
+        // The name's bytes as the URL carries them, percent-encoded: one that is not
+        // UTF-8 is opened by them, not by the replacement characters Qt decodes it to.
+        QString path;
+        if (url.isLocalFile() && url.host().isEmpty())
+            path = cvtlog::path_from_native(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        else if (url.isLocalFile())
+            path = url.toLocalFile();
         if (path.isEmpty() || !path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
             return {};
         paths.append(path);

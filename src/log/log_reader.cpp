@@ -52,6 +52,16 @@ QString fileKind(platform::FileKind kind)
 
 } // namespace
 
+QString path_from_native(const QByteArray &name)
+{
+    return platform::decodeFileName(name);
+}
+
+QByteArray native_path(const QString &path)
+{
+    return platform::encodeFileName(path);
+}
+
 LogReadResult read_log_json(std::string_view json)
 {
     return read_log_json(json, defaultSliceSize);

@@ -65,6 +65,13 @@ struct ReadProgress
 // everything it held freed.
 LogReadResult read_log_file(const QString &path, ReadProgress *progress = nullptr);
 
+// A file name as the system hands it over (a command-line argument, a dropped file's
+// bytes) as a path that read_log_file() opens: bytes that are not UTF-8 are kept, so that
+// two names that differ only in them open each its own file. native_path() gives the
+// bytes back, as for a message on standard error.
+QString path_from_native(const QByteArray &name);
+QByteArray native_path(const QString &path);
+
 // The same for a document already in memory.
 LogReadResult read_log_json(std::string_view json);
 

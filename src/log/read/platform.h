@@ -11,6 +11,16 @@
 // includes a system header, so that another system needs that one file and no other.
 namespace cvtlog::platform {
 
+// A file name as the system hands it over (a command-line argument, an entry of a folder)
+// as a QString that gives the same bytes back to encodeFileName(): valid UTF-8 decoded,
+// every other byte kept as a lone surrogate U+DC80..U+DCFF, as Python's surrogateescape
+// keeps it. Two names that differ only in such bytes stay apart; shown, such a byte is
+// a replacement character.
+QString decodeFileName(const QByteArray &name);
+// The bytes of the name decodeFileName() made name from; any other string as
+// QFile::encodeName() gives it.
+QByteArray encodeFileName(const QString &name);
+
 // What a path names, as far as the messages tell kinds apart.
 enum class FileKind { Regular, Folder, NamedPipe, Device, Socket, Other };
 

@@ -1,5 +1,7 @@
 #include "log/read/platform.h"
 
+#include "log/text_encoding.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
@@ -51,9 +53,14 @@ QByteArray entryDecodingTo(const QByteArray &folder, const QString &part)
     return matches == 1 ? found : QFile::encodeName(part);
 }
 
+bool escapedByte(QChar c)
+{
+    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+}
+
 // The bytes of the file name that path stands for.
 //
-// Qt decodes a file name that is not valid UTF-8 (a name written in a legacy 8-bit code
+// A path from decodeFileName() holds them all. Qt decodes a file name that is not valid UTF-8 (a name written in a legacy 8-bit code
 // page, say) with U+FFFD for every byte it cannot decode, so QFile::encodeName() does not
 // give the name on disk back. Where path holds U+FFFD and QFile::encodeName(path) names
 // nothing, each part of the path holding U+FFFD is looked up in its folder among the
@@ -61,6 +68,8 @@ QByteArray entryDecodingTo(const QByteArray &folder, const QString &part)
 // several, stays as encodeName() gives it.
 QByteArray nativeFileName(const QString &path)
 {
+    if (std::any_of(path.begin(), path.end(), escapedByte))
+        return encodeFileName(path);
     const QByteArray encoded = QFile::encodeName(path);
     if (!path.contains(QChar::ReplacementCharacter) || exists(encoded))
         return encoded;
@@ -119,6 +128,40 @@ std::size_t wholePages(std::size_t bytes)
 }
 
 } // namespace
+
+QString decodeFileName(const QByteArray &name)
+{
+    QString decoded;
+    decoded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size();) {
+        const std::size_t length = utf8_sequence_length(name.constData(), std::size_t(i), std::size_t(name.size()));
+        if (length == 0) {
+            decoded += QChar(char16_t(0xDC00 + static_cast<unsigned char>(name[i])));
+            ++i;
+        } else {
+            decoded += QString::fromUtf8(name.constData() + i, qsizetype(length));
+            i += qsizetype(length);
+        }
+    }
+    return decoded;
+}
+
+QByteArray encodeFileName(const QString &name)
+{
+    if (!std::any_of(name.begin(), name.end(), escapedByte))
+        return QFile::encodeName(name);
+    QByteArray encoded;
+    qsizetype run = 0; // start of the characters not yet encoded
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !escapedByte(name[i]))
+            continue;
+        encoded += name.mid(run, i - run).toUtf8();
+        if (i < name.size())
+            encoded += char(name[i].unicode() - 0xDC00);
+        run = i + 1;
+    }
+    return encoded;
+}
 
 InputFile::~InputFile()
 {
