@@ -222,6 +222,9 @@ void TestBadInput::notARegularFile_data()
     QTest::newRow("named pipe with a writer") << "fifo" << "not a regular file";
     QTest::newRow("/dev/null") << "/dev/null" << "not a regular file";
     QTest::newRow("/dev/zero, endless") << "/dev/zero" << "not a regular file";
+    QTest::newRow("/proc/self/maps, of size 0 and not empty")
+        << "/proc/self/maps" << "cannot open: not a regular file with a size (the system reports a size of 0 for a file that is not empty)";
+    QTest::newRow("an empty file") << "empty" << "the file is empty";
 }
 
 // Guards a hang (a pipe, an endless device) or a crash on paths that hold no log file.
@@ -245,6 +248,9 @@ void TestBadInput::notARegularFile()
         path = dir.filePath(QStringLiteral("a.json"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.json")), path));
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("b.json"))));
+    } else if (kind == QLatin1String("empty")) {
+        path = dir.filePath(QStringLiteral("empty.json"));
+        QVERIFY(writeFile(path, QByteArray()));
     } else if (kind == QLatin1String("fifo")) {
         path = dir.filePath(QStringLiteral("pipe.json"));
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
