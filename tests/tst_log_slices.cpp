@@ -524,6 +524,7 @@ void TestLogSlices::hostileShapes_data()
     QTest::newRow("good log") << goodLog(size) << "";
     QTest::newRow("a first element that never ends") << filled("[", size) << "record 1 is not an object";
     QTest::newRow("a list of numbers") << "[" + filled("1,", size) + "1]" << "record 1 is not an object";
+    QTest::newRow("an object, not a list") << "{" + filled(R"("a":1,)", size) + R"("a":1})" << "not a list of records";
     const QByteArray deepMember = "[" + recordHead + R"(,"X":)" + filled("[", size / 2) + filled("]", size / 2) + "}]";
     QTest::newRow("a member nested as deep as the size allows")
         << deepMember

@@ -334,6 +334,10 @@ LogReadResult SlicePipeline::failure(const Slice &slice) const
 LogReadResult SlicePipeline::notAList()
 {
     while (!m_end && m_pending.bytes.size() < notAListWindow) {
+        if (cancelled())
+            return {nullptr, QString(), true};
+        if (m_progress)
+            m_progress->done.store(m_skipped + m_pending.bytes.size(), std::memory_order_relaxed);
         if (!readMore())
             return {nullptr, m_source.error()};
     }
