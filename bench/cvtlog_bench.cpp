@@ -12,6 +12,9 @@
 //       process's peak resident memory before and after, in KiB, as a JSON last line
 //   cvtlog_bench --memory-read PATH
 //       the same for reading PATH alone, without a window
+//   cvtlog_bench --cancel PATH
+//       the longest a cancel takes to act at several moments of reading PATH, in the
+//       reader and by closing the window while it reads, as a JSON line
 #include "app/jsonplot.h"
 #include "page/log_page.h"
 #include "window_waits.h"
@@ -37,9 +40,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
+
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -605,6 +611,59 @@ int memoryReadMode(int argc, char **argv)
 
 } // namespace
 
+// How long a cancel takes to act at several moments of reading PATH: the reader alone
+// (read_log_file with its progress cancelled), and the window closing while the loader
+// reads (what Ctrl+Q does). The moments are shares of a read left to run to its end.
+int cancelMode(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: cvtlog_bench --cancel PATH\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    QElapsedTimer clock;
+    clock.start();
+    const cvtlog::LogReadResult whole = cvtlog::read_log_file(path);
+    const double fullMs = double(clock.nsecsElapsed()) / 1e6;
+    double readerMs = 0.0;
+    for (const double share : {0.02, 0.1, 0.3, 0.5, 0.7, 0.9}) {
+        cvtlog::ReadProgress progress;
+        double actedMs = 0.0;
+        std::thread reader([&] {
+            cvtlog::read_log_file(path, &progress);
+            actedMs = double(clock.nsecsElapsed()) / 1e6;
+        });
+        QThread::usleep(static_cast<unsigned long>(fullMs * share * 1000.0));
+        const double cancelledAt = double(clock.nsecsElapsed()) / 1e6;
+        progress.cancel = true;
+        reader.join();
+        readerMs = std::max(readerMs, actedMs - cancelledAt);
+        if (qEnvironmentVariableIsSet("CVTLOG_BENCH_VERBOSE"))
+            std::fprintf(stderr, "share %.2f: cancel acted in %.1f ms\n", share, actedMs - cancelledAt);
+    }
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    double windowMs = 0.0;
+    for (const double share : {0.02, 0.1, 0.3, 0.5, 0.7, 0.9}) {
+        auto *window = new JSONPLOT;
+        window->show();
+        window->open_log(path);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.nsecsElapsed() < qint64(fullMs * share * 1e6))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.restart();
+        window->close();
+        delete window;
+        windowMs = std::max(windowMs, double(clock.nsecsElapsed()) / 1e6);
+    }
+    QString error = whole.error;
+    error.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    std::printf("{\"read_ms\": %.1f, \"cancel_ms\": %.1f, \"close_ms\": %.1f, \"error\": \"%s\"}\n", fullMs, readerMs,
+                windowMs, error.toUtf8().constData());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -613,6 +672,8 @@ int main(int argc, char **argv)
         return memoryMode(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "--memory-read")
         return memoryReadMode(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--cancel")
+        return cancelMode(argc, argv);
 
     std::vector<LogFile> logs;
     std::vector<char *> rest;

@@ -1,5 +1,6 @@
 #include "app/diagnostics.h"
 #include "app/jsonplot.h"
+#include "log/log_reader.h"
 
 #include <QApplication>
 
@@ -9,7 +10,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     JSONPLOT window;
     window.show();
-    // QApplication has taken its own options out; what is left names logs.
-    window.open_logs(QApplication::arguments().mid(1));
+    // QApplication has taken its own options out of argv; what is left names logs, each
+    // by the bytes of its name (one that is not UTF-8 too).
+    QStringList paths;
+    for (int i = 1; i < argc; ++i)
+        paths << cvtlog::path_from_native(QByteArray(argv[i]));
+    window.open_logs(paths);
     return app.exec();
 }

@@ -95,6 +95,7 @@ private slots:
     void corpus_data();
     void corpus();
     void windowKeepsGoodTabThroughBadFiles();
+    void batchOfBadFilesToldOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -120,12 +121,27 @@ void TestBadInput::badContent_data()
     const QByteArray mebi(1 << 20, '7');
     const QByteArray deepList = QByteArray(100000, '[') + QByteArray(100000, ']');
 
+    // A record that is no object fails at its first byte, whatever follows inside it;
+    // nesting fails at the bracket that opens level 1025 (the list is level 1, a record
+    // level 2, a member's value level 3).
+    const auto tooDeepAt = [](const QByteArray &bytes, qsizetype levels) {
+        return QStringLiteral("not JSON: nesting deeper than 1024 levels at byte %1 ").arg(bytes.indexOf("[[") + 1024 - levels);
+    };
     QTest::newRow("list nested 100000 deep as the document") << deepList << "record 1 is not an object" << 0.0;
-    QTest::newRow("list nested 100000 deep, never closed") << QByteArray(100000, '[') << "not JSON:" << 0.0;
-    QTest::newRow("skipped member nested 100000 deep") << listOf(recordWith("9", R"("X":)" + deepList)) << "" << 9.0;
-    QTest::newRow("VSS nested 100000 deep") << listOf(recordWith(deepList)) << R"("VSS" is not a number (a list))" << 0.0;
+    QTest::newRow("list nested 100000 deep, never closed") << QByteArray(100000, '[') << "record 1 is not an object" << 0.0;
+    const QByteArray deepSkipped = listOf(recordWith("9", R"("X":)" + deepList));
+    QTest::newRow("skipped member nested 100000 deep") << deepSkipped << tooDeepAt(deepSkipped, 2) << 0.0;
+    const QByteArray deepest = listOf(recordWith("9", R"("X":)" + QByteArray(1022, '[') + QByteArray(1022, ']')));
+    QTest::newRow("skipped member nested 1022 deep: level 1024") << deepest << "" << 9.0;
+    const QByteArray deeper = listOf(recordWith("9", R"("X":)" + QByteArray(1023, '[') + QByteArray(1023, ']')));
+    QTest::newRow("skipped member nested 1023 deep: level 1025") << deeper << tooDeepAt(deeper, 2) << 0.0;
+    const QByteArray deepVss = listOf(recordWith(deepList));
+    QTest::newRow("VSS nested 100000 deep") << deepVss << tooDeepAt(deepVss, 2) << 0.0;
     QTest::newRow("objects nested 10000 deep as a record")
         << "[" + QByteArray(10000 * 5, 'x').replace("xxxxx", R"({"a":)") + "1" + QByteArray(10000, '}') + "]"
+        << "nesting deeper than 1024 levels at byte 5116 (line 1, column 5117)" << 0.0;
+    QTest::newRow("objects nested 1023 deep as a record: level 1024")
+        << "[" + QByteArray(1023 * 5, 'x').replace("xxxxx", R"({"a":)") + "1" + QByteArray(1023, '}') + "]"
         << R"(record 1 has no "TIME")" << 0.0;
 
     QTest::newRow("16 MiB string of digits as VSS: an infinity")
@@ -206,6 +222,9 @@ void TestBadInput::notARegularFile_data()
     QTest::newRow("named pipe with a writer") << "fifo" << "not a regular file";
     QTest::newRow("/dev/null") << "/dev/null" << "not a regular file";
     QTest::newRow("/dev/zero, endless") << "/dev/zero" << "not a regular file";
+    QTest::newRow("/proc/self/maps, of size 0 and not empty")
+        << "/proc/self/maps" << "cannot open: not a regular file with a size (the system reports a size of 0 for a file that is not empty)";
+    QTest::newRow("an empty file") << "empty" << "the file is empty";
 }
 
 // Guards a hang (a pipe, an endless device) or a crash on paths that hold no log file.
@@ -229,6 +248,9 @@ void TestBadInput::notARegularFile()
         path = dir.filePath(QStringLiteral("a.json"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.json")), path));
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("b.json"))));
+    } else if (kind == QLatin1String("empty")) {
+        path = dir.filePath(QStringLiteral("empty.json"));
+        QVERIFY(writeFile(path, QByteArray()));
     } else if (kind == QLatin1String("fifo")) {
         path = dir.filePath(QStringLiteral("pipe.json"));
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -350,6 +372,62 @@ void TestBadInput::windowKeepsGoodTabThroughBadFiles()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     QVERIFY(sameSeries(page->data(), *fresh.series));
+}
+
+// Guards against a message box for every bad file of a batch (thirty stacked boxes, each
+// to be dismissed), a batch's message that does not say which file failed how, and a box
+// that keeps the window's keys from it.
+void TestBadInput::batchOfBadFilesToldOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList paths;
+    QStringList errors;
+    for (int i = 1; i <= 30; ++i) {
+        const QString path = dir.filePath(QStringLiteral("bad_%1.json").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(writeFile(path, i % 2 ? QByteArray("GARBAGE") : "[" + QByteArray(i, '[')));
+        paths << path;
+    }
+    paths.insert(15, dir.filePath(QStringLiteral("good.json")));
+    QVERIFY(QFile::copy(badDir() + QStringLiteral("/good_drive.json"), paths.at(15)));
+
+    JSONPLOT window;
+    window.show();
+    QSignalSpy failed(&window, &JSONPLOT::logFailed);
+    QSignalSpy opened(&window, &JSONPLOT::logOpened);
+    window.open_logs(paths);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size() + opened.size(), 31, 20000);
+    QCOMPARE(opened.size(), 1);
+    QCoreApplication::processEvents();
+
+    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox *box = boxes.first();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    const QString text = box->text();
+    QVERIFY2(text.startsWith(QStringLiteral("30 files could not be opened:")), qPrintable(text));
+    // The first ten in the order asked for, each with its fault; then how many more.
+    qsizetype at = 0;
+    for (int k = 0; k < 10; ++k) {
+        const QString line = QStringLiteral("%1: %2").arg(QFileInfo(failed.at(k).at(0).toString()).fileName(),
+                                                          failed.at(k).at(1).toString());
+        QVERIFY2(failed.at(k).at(0).toString() == paths.at(k), qPrintable(failed.at(k).at(0).toString()));
+        const qsizetype found = text.indexOf(line, at);
+        QVERIFY2(found > at, qPrintable(line + QStringLiteral(" not in order in ") + text));
+        at = found;
+    }
+    QVERIFY2(!text.contains(QStringLiteral("bad_11.json")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\nand 20 more")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("bad_02.json: record 1 is not an object")));
+    QVERIFY(text.contains(QStringLiteral("bad_01.json: not JSON: expected a value at byte 0")));
+
+    // The window's keys work with the box shown, and from the box itself.
+    QCOMPARE(window.tabs()->count(), 1);
+    box->activateWindow();
+    QTest::keySequence(box, QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(window.tabs()->count(), 0);
+    QVERIFY(box->isVisible());
 }
 
 QTEST_MAIN(TestBadInput)

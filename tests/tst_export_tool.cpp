@@ -561,6 +561,23 @@ void TestExportTool::nameNotUtf8()
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(process.exitCode() == 0, err.constData());
     QCOMPARE(process.readAllStandardOutput(), QByteArray(header) + "\n0.0,1,2,3,4,5,6,0,0,0\n0.1,1,2,3,4,5,6,0,0,0\n");
+
+    // Two names that differ only in a byte that is not UTF-8: each its own file, and a
+    // message with the name as it is.
+    const QByteArray other = QFile::encodeName(m_dir.path()) + "/caf\xE8.json";
+    const int second = ::open(other.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(second >= 0);
+    const auto cleanupOther = qScopeGuard([&] { ::unlink(other.constData()); });
+    QCOMPARE(::write(second, "GARBAGE", 7), ssize_t(7));
+    ::close(second);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$LOG_DIR/$(printf 'caf\\350.json')\""), m_program});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(),
+             other + " could not be opened:\nnot JSON: expected a value at byte 0 (line 1, column 1)\n");
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$LOG_DIR/$(printf 'caf\\351.json')\""), m_program});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

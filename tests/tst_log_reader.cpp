@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "log/log_reader.h"
+#include "log/read/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +229,9 @@ private slots:
     void wideEncodings_data();
     void wideEncodings();
     void outOfMemory();
+    void roomForWhatTheLogHolds();
+    void memoryLeftInCgroups_data();
+    void memoryLeftInCgroups();
     void deepNestingInSkippedMember();
     void slicesReadLikeWhole_data();
     void slicesReadLikeWhole();
@@ -904,23 +908,105 @@ void TestLogReader::outOfMemory()
 #endif
 }
 
-// Guards against unbounded recursion (a crash) on deep nesting in a member that is skipped.
+// Guards against series that hold room for far more records than the log has (the most
+// its size could hold): memory that a limit on it counts, and that is never used.
+void TestLogReader::roomForWhatTheLogHolds()
+{
+    // Records twice as long as the shortest a record can be (each has a member nobody
+    // reads), the first ones longer still: the estimate from them is short.
+    QByteArray json = "[";
+    for (int i = 0; i < 60000; ++i) {
+        json += (i ? "," : "") + withVss(QByteArray::number(i % 1000));
+        json.insert(json.size() - 1, R"(,"FLAGS":")" + QByteArray(i < 2000 ? 260 : 60, 'f') + "\"");
+    }
+    json += "]";
+    for (const std::size_t slice : {std::size_t(4096), std::size_t(1) << 19}) {
+        const LogReadResult result = cvtlog::read_log_json(std::string_view(json.constData(), std::size_t(json.size())), slice);
+        QVERIFY2(result, qPrintable(result.error));
+        const std::size_t size = result.series->size();
+        QCOMPARE(size, std::size_t(60001));
+        for (const cvtlog::SeriesChannel &channel : cvtlog::seriesChannels) {
+            const std::size_t capacity = ((*result.series).*channel.values).capacity();
+            QVERIFY2(capacity <= size + size / 4 + 1100,
+                     qPrintable(QStringLiteral("%1: room for %2 of %3").arg(QLatin1String(channel.name)).arg(capacity).arg(size)));
+        }
+    }
+}
+
+void TestLogReader::memoryLeftInCgroups_data()
+{
+    QTest::addColumn<QByteArray>("cgroup");   // /proc/self/cgroup
+    QTest::addColumn<QStringList>("files");   // path=content under the root
+    QTest::addColumn<qulonglong>("left");
+
+    QTest::newRow("v2, no limit") << QByteArray("0::/user.slice/session.scope\n")
+                                  << QStringList {"user.slice/session.scope/memory.max=max", "user.slice/session.scope/memory.current=500"}
+                                  << qulonglong(0);
+    QTest::newRow("v2, the limit of its own") << QByteArray("0::/a/b\n")
+                                              << QStringList {"a/b/memory.max=1000000", "a/b/memory.current=400000"}
+                                              << qulonglong(600000);
+    QTest::newRow("v2, the least above it") << QByteArray("0::/a/b")
+                                            << QStringList {"a/b/memory.max=1000000", "a/b/memory.current=400000",
+                                                            "a/memory.max=700000", "a/memory.current=650000"}
+                                            << qulonglong(50000);
+    QTest::newRow("v2 in a container, the root its own") << QByteArray("0::/\n")
+                                                         << QStringList {"memory.max=2000", "memory.current=500"} << qulonglong(1500);
+    QTest::newRow("v2, over its limit") << QByteArray("0::/a\n") << QStringList {"a/memory.max=10", "a/memory.current=20"}
+                                        << qulonglong(1);
+    QTest::newRow("v1, memory among others")
+        << QByteArray("12:cpu,cpuacct:/x\n7:memory:/docker/abc\n0::/\n")
+        << QStringList {"memory/docker/abc/memory.limit_in_bytes=3000", "memory/docker/abc/memory.usage_in_bytes=1000",
+                        "memory/docker/memory.limit_in_bytes=9223372036854771712"}
+        << qulonglong(2000);
+    QTest::newRow("v1, no limit") << QByteArray("7:memory:/\n")
+                                  << QStringList {"memory/memory.limit_in_bytes=9223372036854771712", "memory/memory.usage_in_bytes=1000"}
+                                  << qulonglong(0);
+    QTest::newRow("nothing to be read") << QByteArray() << QStringList() << qulonglong(0);
+}
+
+// Guards the check of memory against a container's or a slice's limit it does not see.
+void TestLogReader::memoryLeftInCgroups()
+{
+    QFETCH(QByteArray, cgroup);
+    QFETCH(QStringList, files);
+    QFETCH(qulonglong, left);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &file : files) {
+        const QString path = root.filePath(file.section(QLatin1Char('='), 0, 0));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.section(QLatin1Char('='), 1).toUtf8() + "\n");
+    }
+    QCOMPARE(qulonglong(cvtlog::platform::memoryLeftInCgroups(cgroup.toStdString(), QFile::encodeName(root.path()).toStdString())),
+             left);
+}
+
+// Guards against unbounded recursion (a crash) on deep nesting in a member that is
+// skipped, and the nesting limit: 1,024 levels, the list and the record counted.
 void TestLogReader::deepNestingInSkippedMember()
 {
-    const int depth = 100000;
+    // Nesting up to the limit in a member nobody reads is skipped without recursion.
     QByteArray record = plainRecord;
-    record.insert(1, "\"deep\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + ",");
-    // Well-formed nesting in a member nobody reads is skipped without recursion.
+    record.insert(1, "\"deep\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + ",");
     const LogReadResult result = readJson(logWith(2, 2, record));
     QVERIFY2(result, qPrintable(result.error));
     QCOMPARE(result.series->size(), std::size_t(3));
 
-    // Unbalanced: never closed.
-    QByteArray open = plainRecord;
-    open.insert(1, "\"deep\":" + QByteArray(depth, '[') + ",");
-    const LogReadResult unbalanced = readJson(logWith(2, 2, open));
-    QVERIFY(!unbalanced);
-    QVERIFY2(unbalanced.error.startsWith(QStringLiteral("not JSON:")), qPrintable(unbalanced.error));
+    // Deeper, closed or never closed, fails at the bracket that opens level 1025.
+    const int depth = 100000;
+    for (const bool closed : {true, false}) {
+        QByteArray deep = plainRecord;
+        deep.insert(1, "\"deep\":" + QByteArray(depth, '[') + (closed ? QByteArray(depth, ']') : QByteArray()) + ",");
+        const QByteArray json = logWith(2, 2, deep);
+        const LogReadResult tooDeep = readJson(json);
+        QVERIFY(!tooDeep);
+        const QString expected =
+            QStringLiteral("not JSON: nesting deeper than 1024 levels at byte %1").arg(json.indexOf("[[") + 1022);
+        QVERIFY2(tooDeep.error.startsWith(expected), qPrintable(tooDeep.error));
+    }
 }
 
 void TestLogReader::slicesReadLikeWhole_data()
@@ -1089,6 +1175,32 @@ void TestLogReader::nameNotUtf8()
     const LogReadResult relative = cvtlog::read_log_file(QFile::decodeName("caf\xE9/r\xE9sum\xE9.json"));
     QVERIFY(QDir::setCurrent(saved));
     QVERIFY2(relative, qPrintable(relative.error));
+
+    // Beside it, a name that differs from it only in a byte that is not UTF-8: Qt decodes
+    // both to the same text, so each is opened by the bytes of its name.
+    const QByteArray twin = folder + "/r\xE8sum\xE9.json";
+    const auto cleanupTwin = qScopeGuard([&] { ::unlink(twin.constData()); });
+    const QByteArray longer = logWith(4, 0, {});
+    const int twinFd = ::open(twin.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(twinFd >= 0);
+    QCOMPARE(::write(twinFd, longer.constData(), std::size_t(longer.size())), ssize_t(longer.size()));
+    ::close(twinFd);
+    QCOMPARE(QFile::decodeName(twin), path);
+    const LogReadResult own = cvtlog::read_log_file(cvtlog::path_from_native(native));
+    const LogReadResult twins = cvtlog::read_log_file(cvtlog::path_from_native(twin));
+    QVERIFY2(own && twins, qPrintable(own.error + twins.error));
+    QCOMPARE(own.series->size(), std::size_t(3));
+    QCOMPARE(twins.series->size(), std::size_t(5));
+
+    // The bytes of any name come back as they were.
+    QRandomGenerator random(7);
+    for (int k = 0; k < 2000; ++k) {
+        QByteArray name(int(random.bounded(1, 12)), '\0');
+        for (char &c : name)
+            c = char(random.bounded(1, 256));
+        QCOMPARE(cvtlog::native_path(cvtlog::path_from_native(name)), name);
+    }
+    QCOMPARE(cvtlog::path_from_native("caf\xC3\xA9"), QStringLiteral("caf\u00E9"));
 }
 
 QTEST_GUILESS_MAIN(TestLogReader)

@@ -31,7 +31,11 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QScopeGuard>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using chart_fixture::writeLog;
 
@@ -91,6 +95,7 @@ private slots:
     void dragIsTakenOrRefusedWhole();
     void dropOpensLogsInOrder();
     void dropOverTheChartReachesTheWindow();
+    void namesThatDifferInBytesNotUtf8();
     void tabToolTipIsFullPath();
     void draggedTabKeepsItsCloseButton();
     void emptyWindowShowsHint();
@@ -249,6 +254,70 @@ void TestWindowOpen::dropOpensLogsInOrder()
     QCOMPARE(tabPaths(window), QStringList({b, a}));
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), bad);
+    closeMessageBoxes(&window);
+}
+
+// Guards two names that differ only in bytes that are not UTF-8 (a\xFF.json, a\xFE.json):
+// Qt decodes both to the same text, and neither opened ("No such file or directory").
+// Each opens its own file, from the command line and dropped.
+void TestWindowOpen::namesThatDifferInBytesNotUtf8()
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QList<QByteArray> names = {"a\xFF.json", "a\xFE.json"};
+    // Qt cannot list these names, so the temporary folder could not remove them.
+    const auto cleanup = qScopeGuard([&] {
+        for (const QByteArray &name : names)
+            ::unlink((folder + "/" + name).constData());
+    });
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        QByteArray json = "[";
+        for (int i = 0; i < 2 + 2 * k; ++i)
+            json += (i ? "," : "") + QByteArray(R"({"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})");
+        json += "]";
+        const int fd = ::open((folder + "/" + names[k]).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, json.constData(), std::size_t(json.size())), ssize_t(json.size()));
+        ::close(fd);
+    }
+
+    // QProcess would encode the arguments from QStrings: the shell passes the raw bytes.
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LOG_DIR"), m_dir.path());
+    viewer.setProcessEnvironment(env);
+    viewer.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec \"$0\" -platform offscreen \"$LOG_DIR/$(printf 'a\\377.json')\" \"$LOG_DIR/$(printf 'a\\376.json')\""),
+                  QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cvt-log-viewer"))});
+    QVERIFY(viewer.waitForStarted());
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (out.count('\n') < 6 && viewer.state() == QProcess::Running && waited.elapsed() < 30000) {
+        viewer.waitForReadyRead(200);
+        out += viewer.readAllStandardOutput();
+    }
+    const bool running = viewer.state() == QProcess::Running;
+    viewer.kill();
+    viewer.waitForFinished();
+    QVERIFY2(running, viewer.readAllStandardError().constData());
+    QCOMPARE(out, QByteArray("3\n3\n3\n5\n5\n5\n"));
+
+    // Dropped, as a file manager names them: percent-encoded bytes.
+    JSONPLOT window;
+    window.show();
+    QList<QUrl> urls;
+    for (const QByteArray &name : names)
+        urls << QUrl::fromEncoded("file://" + (folder + "/" + name).toPercentEncoding("/"));
+    std::unique_ptr<QMimeData> mime(filesMime(urls));
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QTRY_COMPARE(window.tabs()->count(), 2);
+    QCOMPARE(qobject_cast<LogPage *>(window.tabs()->widget(0))->data().size(), std::size_t(3));
+    QCOMPARE(qobject_cast<LogPage *>(window.tabs()->widget(1))->data().size(), std::size_t(5));
     closeMessageBoxes(&window);
 }
 

@@ -201,11 +201,15 @@ bool writeOut(std::string_view text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (asksForHelp(QCoreApplication::arguments())) {
+    // The arguments as the system gave them: a file name that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << cvtlog::path_from_native(QByteArray(argv[i]));
+    if (asksForHelp(arguments)) {
         const bool written = writeOut(usage) && writeOut(helpTail) && std::fflush(stdout) == 0;
         return written ? 0 : 1;
     }
-    const std::optional<Options> options = parseArguments(QCoreApplication::arguments());
+    const std::optional<Options> options = parseArguments(arguments);
     if (!options) {
         std::fputs(usage, stderr);
         return 2;
@@ -213,7 +217,8 @@ int main(int argc, char *argv[])
 
     const cvtlog::LogReadResult result = cvtlog::read_log_file(options->path);
     if (!result) {
-        std::fprintf(stderr, "%s could not be opened:\n%s\n", qPrintable(options->path), qPrintable(result.error));
+        std::fprintf(stderr, "%s could not be opened:\n%s\n", cvtlog::native_path(options->path).constData(),
+                     qPrintable(result.error));
         return 1;
     }
 

@@ -49,7 +49,13 @@ QStringList dragged_logs(const QMimeData *mime)
         return {};
     QStringList paths;
     for (const QUrl &url : mime->urls()) {
-        const QString path = url.toLocalFile();
+        // The name's bytes as the URL carries them, percent-encoded: one that is not
+        // UTF-8 is opened by them, not by the replacement characters Qt decodes it to.
+        QString path;
+        if (url.isLocalFile() && url.host().isEmpty())
+            path = cvtlog::path_from_native(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        else if (url.isLocalFile())
+            path = url.toLocalFile();
         if (path.isEmpty() || !path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
             return {};
         paths.append(path);
@@ -190,16 +196,46 @@ void JSONPLOT::new_tab()
 
 void JSONPLOT::open_logs(const QStringList &paths)
 {
+    const auto batch = std::make_shared<OpenBatch>();
     for (const QString &path : paths)
-        open_log(path);
+        open_in_batch(path, batch);
 }
 
 void JSONPLOT::open_log(const QString &path)
 {
-    m_loader->read(path, this, [this, path](LoadedLog result) { show_log(path, std::move(result)); });
+    open_in_batch(path, std::make_shared<OpenBatch>());
 }
 
-LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result)
+void JSONPLOT::open_in_batch(const QString &path, const std::shared_ptr<OpenBatch> &batch)
+{
+    m_loader->read(path, this, [this, path, batch](LoadedLog result) { show_log(path, std::move(result), *batch); });
+}
+
+// One warning box for the batch: the first failure as a sentence, more as a list.
+void JSONPLOT::tell_failure(OpenBatch &batch, const QString &path, const QString &error)
+{
+    constexpr qsizetype listed = 10;
+    const QString name = QFileInfo(path).fileName();
+    batch.failed.append(QStringLiteral("%1: %2").arg(name, error));
+    QString text;
+    if (batch.failed.size() == 1) {
+        text = QStringLiteral("%1 could not be opened:\n%2").arg(name, error);
+    } else {
+        text = QStringLiteral("%1 files could not be opened:\n\n").arg(batch.failed.size())
+               + batch.failed.mid(0, listed).join(QLatin1Char('\n'));
+        if (batch.failed.size() > listed)
+            text += QStringLiteral("\nand %1 more").arg(batch.failed.size() - listed);
+    }
+    const QString title = batch.failed.size() == 1 ? QStringLiteral("Cannot open log") : QStringLiteral("Cannot open logs");
+    if (batch.box) {
+        batch.box->setWindowTitle(title);
+        batch.box->setText(text);
+    } else {
+        batch.box = tell(title, text);
+    }
+}
+
+LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result, OpenBatch &batch)
 {
     if (result.cancelled) {
         emit logCancelled(path);
@@ -207,8 +243,7 @@ LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result)
     }
     // The log is read before its tab exists, so a bad file leaves nothing behind.
     if (!result) {
-        tell(QStringLiteral("Cannot open log"),
-             QStringLiteral("%1 could not be opened:\n%2").arg(QFileInfo(path).fileName(), result.error));
+        tell_failure(batch, path, result.error);
         emit logFailed(path, result.error);
         return nullptr;
     }
@@ -326,11 +361,16 @@ bool JSONPLOT::save_image_to(LogPage *page, const QString &path, bool withWaterm
     return false;
 }
 
-void JSONPLOT::tell(const QString &title, const QString &text)
+// A warning box that keeps nothing from the window: its keys and tabs go on working.
+QMessageBox *JSONPLOT::tell(const QString &title, const QString &text)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setWindowModality(Qt::NonModal);
+    // Its keys are the window's too, as they are in the progress dialog.
+    box->addActions(actions());
+    box->show();
+    return box;
 }
 
 bool JSONPLOT::event(QEvent *event)

@@ -2,8 +2,12 @@
 
 #include <QCursor>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class ClosableTabWidget;
@@ -35,7 +39,9 @@ public:
     // cancelled (from the progress dialog, or by closing the window) adds nothing,
     // writes nothing, and ends in logCancelled.
     void open_log(const QString &path);
-    // open_log for each path in turn.
+    // open_log for each path in turn, as one batch: its failures are told in one warning
+    // box, which lists each file with its fault (the first ten, then how many more) and
+    // grows as they come. No warning box keeps the window's keys from it.
     void open_logs(const QStringList &paths);
 
     // Has the file of page read again in the background, then puts it into page's tab with
@@ -104,10 +110,19 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    LogPage *show_log(const QString &path, LoadedLog result);
+    // The logs asked for together, and those of them that could not be opened.
+    struct OpenBatch
+    {
+        QStringList failed; // "name: fault"
+        QPointer<QMessageBox> box;
+    };
+
+    void open_in_batch(const QString &path, const std::shared_ptr<OpenBatch> &batch);
+    void tell_failure(OpenBatch &batch, const QString &path, const QString &error);
+    LogPage *show_log(const QString &path, LoadedLog result, OpenBatch &batch);
     LogPage *show_reload(LogPage *page, LoadedLog result);
     LogPage *make_page(LoadedLog result, const QString &path);
-    void tell(const QString &title, const QString &text);
+    QMessageBox *tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();
     // The window's minimum: what its layout needs, within 90 % of the screen's available

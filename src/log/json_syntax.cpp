@@ -103,8 +103,15 @@ constexpr std::size_t cutShort = std::string_view::npos - 1;
 // for a token, the result is cutShort. elementsEnd, if given, is set to the offset of each
 // comma between two elements of an outermost list, and of its closing bracket, as they
 // are passed.
+//
+// levels is the deepest the document may nest. records: an element of the outermost list
+// that does not start as an object ends the scan at its first byte, returned as
+// notAnObject with reason untouched.
+constexpr std::size_t notAnObject = std::string_view::npos - 2;
+
 std::size_t scan(std::string_view json, std::vector<char> &open, const char **reason, bool partial = false,
-                 std::size_t *elementsEnd = nullptr)
+                 std::size_t *elementsEnd = nullptr, std::size_t levels = maxNestingLevels, bool records = false,
+                 std::size_t *notObjectAt = nullptr)
 {
     const char *const begin = json.data();
     const char *const end = begin + json.size();
@@ -140,9 +147,16 @@ std::size_t scan(std::string_view json, std::vector<char> &open, const char **re
         skipBlanks();
         if (p == end)
             return fail(p, "the document ends early");
+        if (records && open.size() == 1 && open.back() == '[' && *p != '{'
+            && (*p == '[' || *p == '"' || *p == '-' || isDigit(*p) || !reader::wordStartingWith(*p).empty())) {
+            *notObjectAt = std::size_t(p - begin);
+            return notAnObject;
+        }
         switch (*p) {
         case '[':
         case '{': {
+            if (open.size() >= levels)
+                return fail(p, tooDeepReason);
             const char bracket = *p++;
             skipBlanks();
             if (p < end && *p == (bracket == '[' ? ']' : '}')) {
@@ -262,8 +276,9 @@ JsonPrefixScan scan_json_prefix(std::string_view json, bool partial)
     std::vector<char> open;
     const char *reason = nullptr;
     JsonPrefixScan result;
-    const std::size_t offset = scan(json, open, &reason, partial, &result.elementsEnd);
-    if (offset != std::string_view::npos && offset != cutShort) {
+    const std::size_t offset = scan(json, open, &reason, partial, &result.elementsEnd, maxNestingLevels, true,
+                                    &result.notObject);
+    if (offset != std::string_view::npos && offset != cutShort && offset != notAnObject) {
         result.fault = offset;
         result.reason = reason;
     }
@@ -302,9 +317,9 @@ JsonSyntaxError find_json_syntax_error(std::string_view json)
     return error;
 }
 
-bool JsonSyntaxChecker::valid(std::string_view json)
+bool JsonSyntaxChecker::valid(std::string_view json, std::size_t levels)
 {
     const char *reason = nullptr;
-    return scan(json, m_open, &reason) == std::string_view::npos;
+    return scan(json, m_open, &reason, false, nullptr, levels) == std::string_view::npos;
 }
 } // namespace cvtlog

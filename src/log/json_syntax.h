@@ -7,6 +7,12 @@
 
 namespace cvtlog {
 
+// The deepest a log may nest: the list of records is level 1, a record level 2, a
+// member's list or object level 3. A bracket that opens one level more is a fault at
+// that byte, whatever follows: no log needs that many, and none is read the deeper.
+inline constexpr std::size_t maxNestingLevels = 1024;
+inline constexpr const char *tooDeepReason = "nesting deeper than 1024 levels";
+
 struct JsonSyntaxError
 {
     bool found = false;
@@ -27,7 +33,8 @@ std::size_t json_string_length(std::string_view text);
 std::size_t json_number_length(std::string_view text);
 
 // Finds the first syntax fault in a JSON document (the bare words NaN, Infinity and
-// -Infinity count as numbers; strings as json_string_length() takes them). Byte by byte:
+// -Infinity count as numbers; strings as json_string_length() takes them; nesting up to
+// maxNestingLevels). Byte by byte:
 // meant for small values and for the error path, to tell the user where a document goes
 // wrong. Needs no padding, no recursion.
 JsonSyntaxError find_json_syntax_error(std::string_view json);
@@ -39,11 +46,16 @@ JsonSyntaxError find_json_syntax_error(std::string_view json);
 //
 // partial: json is only the start of a document; where it ends before the document, or
 // inside a token, that is no fault (a word or number cut short, an open string).
+//
+// An element of the outermost list that starts as anything but an object stops the scan
+// at its first byte, before any fault inside it: notObject is its offset (fault is then
+// npos), and the elements before it run to elementsEnd as above.
 struct JsonPrefixScan
 {
     std::size_t fault = std::string::npos;
     std::string reason;
     std::size_t elementsEnd = 0;
+    std::size_t notObject = std::string::npos;
 };
 JsonPrefixScan scan_json_prefix(std::string_view json, bool partial);
 
@@ -52,10 +64,12 @@ JsonPrefixScan scan_json_prefix(std::string_view json, bool partial);
 void json_line_column(std::string_view text, std::size_t offset, std::size_t *line, std::size_t *column);
 
 // The same check for many small documents: keeps its nesting stack from one to the next.
+// levels: the nesting a document may have, where it stands deeper inside another (a
+// member's value at level 3 may nest maxNestingLevels - 2 levels of its own).
 class JsonSyntaxChecker
 {
 public:
-    bool valid(std::string_view json);
+    bool valid(std::string_view json, std::size_t levels = maxNestingLevels);
 
 private:
     std::vector<char> m_open;

@@ -52,6 +52,16 @@ QString fileKind(platform::FileKind kind)
 
 } // namespace
 
+QString path_from_native(const QByteArray &name)
+{
+    return platform::decodeFileName(name);
+}
+
+QByteArray native_path(const QString &path)
+{
+    return platform::encodeFileName(path);
+}
+
 LogReadResult read_log_json(std::string_view json)
 {
     return read_log_json(json, defaultSliceSize);
@@ -75,8 +85,18 @@ LogReadResult read_log_file(const QString &path, ReadProgress *progress)
     const std::uint64_t size = file.size();
     if (progress)
         progress->total.store(size, std::memory_order_relaxed);
-    if (size == 0)
+    if (size == 0) {
+        // A file the system gives no size for (one of /proc, say) may still hold bytes.
+        char byte = 0;
+        const std::ptrdiff_t got = file.read(&byte, 1);
+        if (got < 0)
+            return {nullptr, QStringLiteral("cannot read: %1").arg(file.error())};
+        if (got > 0) {
+            return {nullptr, QStringLiteral("cannot open: not a regular file with a size (the system reports a size of "
+                                            "0 for a file that is not empty)")};
+        }
         return {nullptr, QStringLiteral("the file is empty")};
+    }
     reader::FileSource source(file, size);
     return readFrom(source, size, defaultSliceSize, 0, progress);
 }

@@ -28,6 +28,9 @@ struct ReadProgress
     std::atomic<bool> cancel {false};    // set by any thread: the read stops soon after
     std::atomic<std::uint64_t> done {0};  // bytes read so far
     std::atomic<std::uint64_t> total {0}; // the file's size, once known
+    // What the read has cost so far, for tests and benchmarks: bytes read from the file,
+    // copied from one buffer to another, parsed or scanned, each time again.
+    std::atomic<std::uint64_t> work {0};
 };
 
 // Reads a log file and derives its series in one pass over the file's bytes.
@@ -61,6 +64,13 @@ struct ReadProgress
 // slice; setting cancel ends the read soon after with a result whose cancelled is set,
 // everything it held freed.
 LogReadResult read_log_file(const QString &path, ReadProgress *progress = nullptr);
+
+// A file name as the system hands it over (a command-line argument, a dropped file's
+// bytes) as a path that read_log_file() opens: bytes that are not UTF-8 are kept, so that
+// two names that differ only in them open each its own file. native_path() gives the
+// bytes back, as for a message on standard error.
+QString path_from_native(const QByteArray &name);
+QByteArray native_path(const QString &path);
 
 // The same for a document already in memory.
 LogReadResult read_log_json(std::string_view json);

@@ -4,11 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Everything the reading library asks of the operating system. Each system has one
 // source file behind this header (platform_posix.cpp here); nothing else in src/log
 // includes a system header, so that another system needs that one file and no other.
 namespace cvtlog::platform {
+
+// A file name as the system hands it over (a command-line argument, an entry of a folder)
+// as a QString that gives the same bytes back to encodeFileName(): valid UTF-8 decoded,
+// every other byte kept as a lone surrogate U+DC80..U+DCFF, as Python's surrogateescape
+// keeps it. Two names that differ only in such bytes stay apart; shown, such a byte is
+// a replacement character.
+QString decodeFileName(const QByteArray &name);
+// The bytes of the name decodeFileName() made name from; any other string as
+// QFile::encodeName() gives it.
+QByteArray encodeFileName(const QString &name);
 
 // What a path names, as far as the messages tell kinds apart.
 enum class FileKind { Regular, Folder, NamedPipe, Device, Socket, Other };
@@ -45,8 +56,17 @@ private:
     QString m_error;
 };
 
-// The memory the system can still give without swapping, in bytes; 0 where it does not say.
+// The memory the process can still have without swapping, in bytes: the least of what the
+// system has available, what its memory cgroups (a container's, a systemd slice's) leave
+// under their limits, and what its address-space limit (ulimit -v) leaves; 0 where none
+// of them says.
 std::uint64_t availableMemory();
+
+// What memory cgroups leave under their limits: procSelfCgroup is what /proc/self/cgroup
+// says, root where the cgroup file system is mounted (/sys/fs/cgroup). The least of limit
+// less usage over the process's cgroup and those above it (cgroup v2, or v1's memory
+// controller); 0 where none has a limit.
+std::uint64_t memoryLeftInCgroups(const std::string &procSelfCgroup, const std::string &root);
 
 // Whole pages straight from the system, given back to it by freePages() (a heap may keep
 // freed memory for later, and the heap of a thread that has ended keeps it for good);

@@ -1,5 +1,7 @@
 #include "log/read/platform.h"
 
+#include "log/text_encoding.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
@@ -7,13 +9,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace cvtlog::platform {
 namespace {
@@ -48,9 +53,14 @@ QByteArray entryDecodingTo(const QByteArray &folder, const QString &part)
     return matches == 1 ? found : QFile::encodeName(part);
 }
 
+bool escapedByte(QChar c)
+{
+    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+}
+
 // The bytes of the file name that path stands for.
 //
-// Qt decodes a file name that is not valid UTF-8 (a name written in a legacy 8-bit code
+// A path from decodeFileName() holds them all. Qt decodes a file name that is not valid UTF-8 (a name written in a legacy 8-bit code
 // page, say) with U+FFFD for every byte it cannot decode, so QFile::encodeName() does not
 // give the name on disk back. Where path holds U+FFFD and QFile::encodeName(path) names
 // nothing, each part of the path holding U+FFFD is looked up in its folder among the
@@ -58,6 +68,8 @@ QByteArray entryDecodingTo(const QByteArray &folder, const QString &part)
 // several, stays as encodeName() gives it.
 QByteArray nativeFileName(const QString &path)
 {
+    if (std::any_of(path.begin(), path.end(), escapedByte))
+        return encodeFileName(path);
     const QByteArray encoded = QFile::encodeName(path);
     if (!path.contains(QChar::ReplacementCharacter) || exists(encoded))
         return encoded;
@@ -117,6 +129,40 @@ std::size_t wholePages(std::size_t bytes)
 
 } // namespace
 
+QString decodeFileName(const QByteArray &name)
+{
+    QString decoded;
+    decoded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size();) {
+        const std::size_t length = utf8_sequence_length(name.constData(), std::size_t(i), std::size_t(name.size()));
+        if (length == 0) {
+            decoded += QChar(char16_t(0xDC00 + static_cast<unsigned char>(name[i])));
+            ++i;
+        } else {
+            decoded += QString::fromUtf8(name.constData() + i, qsizetype(length));
+            i += qsizetype(length);
+        }
+    }
+    return decoded;
+}
+
+QByteArray encodeFileName(const QString &name)
+{
+    if (!std::any_of(name.begin(), name.end(), escapedByte))
+        return QFile::encodeName(name);
+    QByteArray encoded;
+    qsizetype run = 0; // start of the characters not yet encoded
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !escapedByte(name[i]))
+            continue;
+        encoded += name.mid(run, i - run).toUtf8();
+        if (i < name.size())
+            encoded += char(name[i].unicode() - 0xDC00);
+        run = i + 1;
+    }
+    return encoded;
+}
+
 InputFile::~InputFile()
 {
     if (m_handle >= 0)
@@ -154,24 +200,119 @@ std::ptrdiff_t InputFile::read(char *to, std::size_t count)
     }
 }
 
+namespace {
+
+// A small file of the system's whole (up to 64 KiB); empty where it cannot be read.
+std::string smallFile(const std::string &path)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return {};
+    std::string text(64 << 10, '\0');
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t got = ::read(file.get(), text.data() + size, text.size() - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += std::size_t(got);
+    }
+    text.resize(size);
+    return text;
+}
+
+// The number a cgroup file holds into value; false for "max", a limit too large to be one,
+// or no such file.
+bool cgroupNumber(const std::string &path, std::uint64_t *value)
+{
+    const std::string text = smallFile(path);
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    *value = std::strtoull(text.c_str(), nullptr, 10);
+    // cgroup v1 writes "no limit" as the largest page-aligned 63-bit number.
+    return *value < (std::uint64_t(1) << 62);
+}
+
+// The least of limit less usage over folder and the folders above it up to root.
+std::uint64_t leftUnder(const std::string &root, std::string folder, const char *limitFile, const char *usageFile)
+{
+    std::uint64_t least = 0;
+    bool any = false;
+    while (true) {
+        std::uint64_t limit = 0;
+        std::uint64_t usage = 0;
+        const std::string dir = root + folder;
+        if (cgroupNumber(dir + "/" + limitFile, &limit)) {
+            if (!cgroupNumber(dir + "/" + usageFile, &usage))
+                usage = 0;
+            const std::uint64_t left = limit > usage ? limit - usage : 1;
+            least = any ? std::min(least, left) : left;
+            any = true;
+        }
+        if (folder.empty() || folder == "/")
+            break;
+        folder.erase(folder.find_last_of('/'));
+    }
+    return least;
+}
+
+} // namespace
+
+std::uint64_t memoryLeftInCgroups(const std::string &procSelfCgroup, const std::string &root)
+{
+    std::uint64_t least = 0;
+    const auto take = [&](std::uint64_t left) {
+        if (left)
+            least = least ? std::min(least, left) : left;
+    };
+    std::size_t begin = 0;
+    while (begin < procSelfCgroup.size()) {
+        std::size_t end = procSelfCgroup.find('\n', begin);
+        if (end == std::string::npos)
+            end = procSelfCgroup.size();
+        // hierarchy-ID:controllers:path
+        const std::string line = procSelfCgroup.substr(begin, end - begin);
+        begin = end + 1;
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path == "/")
+            path.clear();
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            take(leftUnder(root, path, "memory.max", "memory.current"));
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            take(leftUnder(root + "/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes"));
+        }
+    }
+    return least;
+}
+
 std::uint64_t availableMemory()
 {
+    std::uint64_t least = 0;
+    const auto take = [&](std::uint64_t left) {
+        if (left)
+            least = least ? std::min(least, left) : left;
+    };
 #ifdef __linux__
-    const FileDescriptor meminfo(::open("/proc/meminfo", O_RDONLY | O_CLOEXEC));
-    if (meminfo.get() < 0)
-        return 0;
-    char text[4096];
-    const ssize_t got = ::read(meminfo.get(), text, sizeof text - 1);
-    if (got <= 0)
-        return 0;
-    text[got] = '\0';
-    const char *line = std::strstr(text, "MemAvailable:");
-    if (!line)
-        return 0;
-    return std::strtoull(line + 13, nullptr, 10) * 1024;
-#else
-    return 0;
+    const std::string meminfo = smallFile("/proc/meminfo");
+    if (const std::size_t line = meminfo.find("MemAvailable:"); line != std::string::npos)
+        take(std::strtoull(meminfo.c_str() + line + 13, nullptr, 10) * 1024);
+    take(memoryLeftInCgroups(smallFile("/proc/self/cgroup"), "/sys/fs/cgroup"));
+    rlimit addressSpace {};
+    if (::getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
+        const std::uint64_t used =
+            std::strtoull(smallFile("/proc/self/statm").c_str(), nullptr, 10) * std::uint64_t(::sysconf(_SC_PAGESIZE));
+        take(addressSpace.rlim_cur > used ? addressSpace.rlim_cur - used : 1);
+    }
 #endif
+    return least;
 }
 
 void *allocatePages(std::size_t bytes)

@@ -32,6 +32,13 @@ void SeriesBuilder::append(const SliceRecords &records)
     if (n == 0)
         return;
     LogSeries &s = *m_series;
+    // Past the room reserved, each series grows by a quarter, not the double a vector
+    // takes by itself: less memory held for a moment, and at the end.
+    for (const SeriesChannel &channel : seriesChannels) {
+        std::vector<double> &values = s.*channel.values;
+        if (channel.values != &LogSeries::x && values.size() + n + 2 > values.capacity())
+            values.reserve(std::max(values.size() + n + 2, values.capacity() + values.capacity() / 4));
+    }
     std::vector<double> LogSeries::*const rateSeries[3] = {&LogSeries::data_ms2, &LogSeries::data_revs2,
                                                             &LogSeries::data_irr};
     if (m_count == 0) {
@@ -64,7 +71,11 @@ void SeriesBuilder::append(const SliceRecords &records)
 
 std::shared_ptr<const LogSeries> SeriesBuilder::finish()
 {
-    m_series->x.reserve(m_count + 1);
+    if (m_series->x.capacity() < m_count + 1) {
+        // More records than reserved for: the room is made anew, not added to.
+        m_series->x = std::vector<double>();
+        m_series->x.reserve(m_count + 1);
+    }
     for (std::size_t k = 0; k <= m_count; ++k)
         m_series->x.push_back(double(k) * 0.1);
     return std::move(m_series);

@@ -45,6 +45,7 @@ struct Slice
     std::size_t newlines = 0; // line feeds in the slice's own bytes
     std::size_t column = 0;   // characters after the last of them (or in all, where none)
     Failure failure;
+    std::uint64_t work = 0;   // bytes parsed or scanned in processing it (ReadProgress::work)
 
     // Holds the opening bracket: the document's first slice, the only one at offset 0.
     bool first() const { return base == 0; }

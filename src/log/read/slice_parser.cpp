@@ -119,7 +119,8 @@ bool RecordReader::checkSyntax(ondemand::value value)
     }
     if (code)
         return parseFailed(code);
-    return m_checker.valid(span) || parseFailed(TAPE_ERROR);
+    // A member's value stands at level 3: under the list and its record.
+    return m_checker.valid(span, maxNestingLevels - 2) || parseFailed(TAPE_ERROR);
 }
 
 bool RecordReader::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
@@ -231,6 +232,7 @@ bool SliceParser::parseList(Slice &slice, std::size_t length)
     m_error.clear();
     m_jsonError = SUCCESS;
     slice.values.clear();
+    slice.work += length;
     if (m_parser.capacity() < length) {
         if (const auto code = m_parser.allocate(std::max(length, m_capacity)))
             return parseFailed(code);
@@ -270,6 +272,7 @@ bool SliceParser::parseRepairing(Slice &slice, std::size_t length)
     if (m_jsonError != UTF8_ERROR || slice.repaired)
         return false;
     slice.repaired = true;
+    slice.work += slice.textLength();
     replace_non_utf8_in_strings(slice.text(), slice.textLength(), &slice.replaced);
     std::sort(slice.replaced.begin(), slice.replaced.end());
     slice.replaced.erase(std::unique(slice.replaced.begin(), slice.replaced.end()), slice.replaced.end());
@@ -295,6 +298,7 @@ void SliceParser::process(Slice &slice)
 {
     char *const text = slice.text();
     const std::size_t length = slice.textLength();
+    slice.work = 0;
     text[0] = '[';
     if (slice.cut())
         text[length - 1] = ']';
@@ -310,6 +314,7 @@ void SliceParser::process(Slice &slice)
             // parsed is valid UTF-8 (after any repair).
             const std::size_t own = slice.bytes.size() - (slice.cut() ? 1 : 0);
             const char *const bytes = slice.bytes.data();
+            slice.work += own;
             slice.newlines = countNewlines(bytes, own);
             const char *tail = bytes;
             if (slice.newlines)
@@ -337,13 +342,15 @@ void SliceParser::resolve(Slice &slice)
     char *const text = slice.text();
     const std::size_t length = slice.textLength();
     const JsonPrefixScan scan = scan_json_prefix(std::string_view(text, length), slice.probe);
+    slice.work += length;
     const bool faulted = scan.fault != std::string::npos;
+    const bool notObject = scan.notObject != std::string::npos;
     if (slice.cut() && faulted && scan.fault >= length - 1) {
         // Only the ']' made of the cut's comma is wrong: the cut lies inside a record.
         slice.status = Slice::Status::Longer;
         return;
     }
-    if (!faulted && !slice.probe)
+    if (!faulted && !notObject && !slice.probe)
         return failFromParser(slice); // valid JSON: the records' content fails it
     if (scan.elementsEnd > 0) {
         const char saved = text[scan.elementsEnd];
@@ -353,7 +360,17 @@ void SliceParser::resolve(Slice &slice)
         if (!ok)
             return failFromParser(slice);
     }
+    const std::size_t before = scan.elementsEnd > 0 ? slice.values.size() : 0;
     slice.values.clear();
+    if (notObject) {
+        // A record that does not start as an object fails at its first byte, whatever
+        // follows inside it.
+        slice.status = Slice::Status::Failed;
+        slice.failure.kind = Slice::Failure::Content;
+        slice.failure.record = before + 1;
+        slice.failure.text = QStringLiteral(" is not an object");
+        return;
+    }
     if (!faulted) {
         slice.status = Slice::Status::Open;
         return;

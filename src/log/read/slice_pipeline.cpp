@@ -88,6 +88,7 @@ bool SlicePipeline::readMore()
     const std::size_t got = m_source.read(m_pending.bytes.data() + at, want);
     m_pending.bytes.resize(at + got);
     m_read += got;
+    count(got);
     if (got == 0)
         m_end = true;
     return m_source.error().isEmpty();
@@ -105,6 +106,7 @@ std::size_t SlicePipeline::findCut()
     std::size_t brace = size;
     while (brace > lowest) {
         const char *found = platform::findLastByte(data + lowest, brace - lowest, '{');
+        count(found ? std::size_t(data + brace - found) : brace - lowest);
         if (!found)
             break;
         brace = std::size_t(found - data);
@@ -129,6 +131,7 @@ void SlicePipeline::takeInto(Slice &slice, std::size_t length)
 {
     slice.bytes.swap(m_pending.bytes);
     m_pending.bytes.assign(slice.bytes.data() + length - 1, slice.bytes.size() - length + 1);
+    count(slice.bytes.size() - length + 1);
     slice.bytes.resize(length);
     slice.base = m_pending.base;
     slice.start = m_pending.start;
@@ -260,34 +263,37 @@ void SlicePipeline::waitFor(Slice &slice)
 // Appends a parsed slice's records to the series, in file order.
 void SlicePipeline::join(Slice &slice)
 {
-    m_joined += slice.bytes.size() - (slice.cut() ? 1 : 0);
-    const std::uint64_t documentBytes = m_total - m_skipped;
-    if (!m_reserved && (slice.last || m_joined >= std::min<std::uint64_t>(documentBytes, 4 * m_sliceSize))) {
-        // The first few megabytes tell how many records the whole log holds; the series
-        // get room for the most it can hold (untouched memory costs nothing), unless the
-        // memory to be had clearly cannot take the expected number.
-        m_reserved = true;
-        const std::size_t records = m_builder.count() + slice.values.size();
-        const std::size_t expected =
-            slice.last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
-        m_expected = expected;
-        const std::size_t most = std::max(expected, std::size_t(documentBytes / minRecordBytes) + 1);
-        const std::uint64_t available = platform::availableMemory();
-        if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
-            throw std::bad_alloc();
-        try {
-            m_builder.reserve(most, expected);
-        } catch (const std::bad_alloc &) {
-            m_builder.reserve(expected + expected / 16 + 16, expected);
-        }
-        if (!slice.last && m_threads > 1)
-            startPopulating(expected);
-    }
-    m_builder.append(slice.values);
+    count(slice.work);
+    appendRecords(slice.values, slice.bytes.size() - (slice.cut() ? 1 : 0), slice.last);
     m_lines += slice.newlines;
     m_column = slice.newlines ? slice.column : m_column + slice.column;
     if (m_progress)
         m_progress->done.store(m_skipped + slice.base + slice.bytes.size(), std::memory_order_relaxed);
+}
+
+// Appends records read from bytes bytes of the document to the series; last: they are the
+// document's last.
+void SlicePipeline::appendRecords(const SliceRecords &values, std::uint64_t bytes, bool last)
+{
+    m_joined += bytes;
+    const std::uint64_t documentBytes = m_total - m_skipped;
+    if (!m_reserved && (last || m_joined >= std::min<std::uint64_t>(documentBytes, 4 * m_sliceSize))) {
+        // The first few megabytes tell how many records the whole log holds; the series
+        // get room for that many and a little more (a log with more grows them by a
+        // quarter at a time), unless the memory to be had clearly cannot take them.
+        m_reserved = true;
+        const std::size_t records = m_builder.count() + values.size();
+        const std::size_t expected =
+            last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
+        m_expected = expected;
+        const std::uint64_t available = platform::availableMemory();
+        if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
+            throw std::bad_alloc();
+        m_builder.reserve(last ? expected : expected + expected / 16 + 1024, expected);
+        if (!last && m_threads > 1)
+            startPopulating(expected);
+    }
+    m_builder.append(values);
 }
 
 LogReadResult SlicePipeline::syntaxError(std::string_view text, std::size_t at, const std::string &reason) const
@@ -328,41 +334,49 @@ LogReadResult SlicePipeline::failure(const Slice &slice) const
 LogReadResult SlicePipeline::notAList()
 {
     while (!m_end && m_pending.bytes.size() < notAListWindow) {
+        if (cancelled())
+            return {nullptr, QString(), true};
+        if (m_progress)
+            m_progress->done.store(m_skipped + m_pending.bytes.size(), std::memory_order_relaxed);
         if (!readMore())
             return {nullptr, m_source.error()};
     }
     const std::string_view text = m_pending.bytes.view().substr(0, notAListWindow);
     const bool whole = m_end && text.size() == m_pending.bytes.size();
     const JsonPrefixScan scan = scan_json_prefix(text, !whole);
+    count(text.size());
     if (scan.fault != std::string::npos)
         return syntaxError(text, scan.fault, scan.reason);
     return {nullptr, QStringLiteral("not a list of records")};
 }
 
-// Once every slice before it is joined, the bytes without a cut so far are checked for a
-// fault: a document that is one huge record, or a list of something else, fails as
-// early as its first fault, not at its end.
-LogReadResult SlicePipeline::probe()
+// Where no cut has been found in a while, or a cut turned out to lie inside a record, the
+// bytes are read as they come by the record stream from the start of m_pending on, once
+// every slice before them is joined: a record of any length costs no more than its bytes,
+// and a fault is found at its byte.
+void SlicePipeline::startStreaming()
 {
-    m_probeAt = 2 * m_pending.bytes.size();
-    Slice probe;
-    probe.bytes.assign(m_pending.bytes.data(), m_pending.bytes.size());
-    probe.base = m_pending.base;
-    probe.start = m_pending.start;
-    probe.probe = true;
-    probe.replaced = m_pending.replaced;
-    m_parser.process(probe);
-    if (probe.status == Slice::Status::Failed)
-        return failure(probe);
-    return {};
+    std::vector<std::uint64_t> replaced;
+    for (const std::size_t offset : m_pending.replaced)
+        replaced.push_back(m_pending.start + offset);
+    m_pending.replaced.clear();
+    const bool list = m_pending.first();
+    m_streamReplaced = replaced;
+    m_stream.start(list, m_sliceSize, std::move(replaced));
+    m_streaming = true;
+    m_streamBase = m_pending.base;
+    m_streamJoined = 0;
+    m_streamFed = list ? 0 : 1; // the comma before the first record is the stream's
 }
 
 // The slice at the front had to run on past its cut: it is put back together with all
-// that follows, and cut again at least twice as far on.
-void SlicePipeline::runOn()
+// that follows, and read as a stream.
+void SlicePipeline::streamFromFront()
 {
-    for (const auto &slice : m_inFlight)
+    for (const auto &slice : m_inFlight) {
         waitFor(*slice);
+        count(slice->work);
+    }
     Slice &front = *m_inFlight.front();
     Slice merged;
     merged.base = front.base;
@@ -382,7 +396,7 @@ void SlicePipeline::runOn()
     for (const std::size_t replaced : m_pending.replaced)
         merged.replaced.push_back(offset + replaced);
     merged.bytes.append(m_pending.bytes.data(), m_pending.bytes.size());
-    const std::size_t frontSize = front.bytes.size();
+    count(merged.bytes.size());
     while (!m_inFlight.empty()) {
         recycle(std::move(m_inFlight.front()));
         m_inFlight.pop_front();
@@ -391,10 +405,120 @@ void SlicePipeline::runOn()
     m_pending.base = merged.base;
     m_pending.start = merged.start;
     m_pending.replaced = std::move(merged.replaced);
-    m_minCut = 2 * frontSize;
-    m_searched = std::min(m_minCut, m_pending.bytes.size());
-    m_probeAt = std::max<std::size_t>(2 * m_pending.bytes.size(), 4 * m_sliceSize);
     m_allHandedOut = false;
+    startStreaming();
+}
+
+// The records the stream has read, in their short form, parsed and appended; the result
+// holds the message of the first that fails.
+LogReadResult SlicePipeline::joinStreamed(bool last)
+{
+    if (m_stream.recordCount() == 0)
+        return {};
+    Slice &slice = m_streamed;
+    slice.bytes.swap(m_stream.records());
+    m_stream.clearRecords();
+    slice.bytes.append(",", 1);
+    slice.base = 0;
+    slice.start = 0;
+    slice.last = false;
+    slice.probe = false;
+    slice.repaired = false;
+    slice.replaced.clear();
+    slice.status = Slice::Status::Queued;
+    slice.failure = {};
+    m_parser.process(slice);
+    count(slice.work);
+    if (slice.status == Slice::Status::Failed)
+        return failure(slice);
+    if (slice.status != Slice::Status::Parsed)
+        return {nullptr, notJson(UNEXPECTED_ERROR)};
+    const std::uint64_t taken = m_stream.taken();
+    appendRecords(slice.values, taken - m_streamJoined, last);
+    m_streamJoined = taken;
+    return {};
+}
+
+// Feeds the stream a piece of what has been read, or reads on; false with the result once
+// the read is over (a fault, or the end of the document reached, with an empty result
+// then). A piece is a slice's size at most, so that a cancel acts as soon.
+bool SlicePipeline::stream(LogReadResult *result)
+{
+    if (m_streamFed == m_pending.bytes.size() && !m_end) {
+        // Every byte read is taken: the buffer is kept for the next ones.
+        m_pending.base += m_streamFed;
+        m_pending.start = 0;
+        m_pending.bytes.resize(0);
+        m_streamFed = 0;
+        if (!readMore()) {
+            *result = {nullptr, m_source.error()};
+            return false;
+        }
+        return true;
+    }
+    const std::size_t piece = std::min(m_pending.bytes.size() - m_streamFed, m_sliceSize);
+    const bool last = m_end && m_streamFed + piece == m_pending.bytes.size();
+    std::size_t consumed = 0;
+    const RecordStream::Stop stop = m_stream.feed(m_pending.bytes.data() + m_streamFed, piece, last, &consumed);
+    m_streamFed += consumed;
+    count(2 * consumed); // checked, and counted for lines and columns
+    if (m_progress)
+        m_progress->done.store(m_skipped + m_streamBase + m_stream.taken(), std::memory_order_relaxed);
+    switch (stop) {
+    case RecordStream::Stop::More:
+        if (m_stream.records().size() >= m_sliceSize) {
+            *result = joinStreamed(false);
+            if (!result->error.isEmpty())
+                return false;
+        }
+        return true;
+    case RecordStream::Stop::Boundary: {
+        *result = joinStreamed(false);
+        if (!result->error.isEmpty())
+            return false;
+        // Back to cutting slices, from the comma after the record.
+        const std::size_t rest = m_pending.bytes.size() - m_streamFed;
+        std::memmove(m_pending.bytes.data(), m_pending.bytes.data() + m_streamFed, rest);
+        count(rest);
+        m_pending.bytes.resize(rest);
+        m_pending.base += m_streamFed;
+        m_pending.start = 0;
+        for (const std::uint64_t offset : m_streamReplaced) {
+            if (offset >= m_stream.taken())
+                m_pending.replaced.push_back(std::size_t(offset - m_stream.taken()));
+        }
+        m_streamReplaced.clear();
+        m_streamFed = 0;
+        m_lines += m_stream.newlines();
+        m_column = m_stream.newlines() ? m_stream.column() : m_column + m_stream.column();
+        m_searched = 0;
+        m_minCut = 0;
+        m_probeAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
+        m_streaming = false;
+        return true;
+    }
+    case RecordStream::Stop::End:
+        *result = joinStreamed(true);
+        m_streaming = false;
+        m_allHandedOut = true;
+        return result->error.isEmpty();
+    case RecordStream::Stop::Fault: {
+        *result = joinStreamed(false);
+        if (!result->error.isEmpty())
+            return false;
+        const std::size_t line = m_lines + m_stream.newlines() + 1;
+        const std::size_t column = (m_stream.newlines() ? 0 : m_column) + m_stream.column() + 1;
+        *result = {nullptr, notJsonAt(QString::fromLatin1(m_stream.reason()), m_skipped + m_streamBase + m_stream.faultAt(),
+                                      line, column)};
+        return false;
+    }
+    case RecordStream::Stop::NotObject:
+        *result = joinStreamed(false);
+        if (result->error.isEmpty())
+            *result = {nullptr, QStringLiteral("record %1 is not an object").arg(m_builder.count() + 1)};
+        return false;
+    }
+    return true;
 }
 
 LogReadResult SlicePipeline::runPipeline()
@@ -438,6 +562,15 @@ LogReadResult SlicePipeline::runPipeline()
     while (true) {
         if (cancelled())
             return {nullptr, QString(), true};
+        if (m_streaming) {
+            LogReadResult result;
+            if (!stream(&result)) {
+                if (!result.error.isEmpty())
+                    return result;
+                break;
+            }
+            continue;
+        }
         // Cut and hand out as many slices as may be in flight.
         while (!m_allHandedOut && m_inFlight.size() < m_maxInFlight) {
             if (auto slice = takeSlice()) {
@@ -449,17 +582,17 @@ LogReadResult SlicePipeline::runPipeline()
                 break;
             }
             if (m_pending.bytes.size() >= m_probeAt) {
-                if (!m_inFlight.empty())
-                    break; // probed once every slice before is joined
-                LogReadResult result = probe();
-                if (!result.error.isEmpty())
-                    return result;
+                if (m_inFlight.empty())
+                    startStreaming(); // once every slice before is joined
+                break;
             }
             if (!readMore())
                 return {nullptr, m_source.error()};
             if (cancelled())
                 return {nullptr, QString(), true};
         }
+        if (m_streaming)
+            continue;
         if (m_inFlight.empty())
             break;
         Slice &front = *m_inFlight.front();
@@ -471,11 +604,12 @@ LogReadResult SlicePipeline::runPipeline()
             m_inFlight.pop_front();
             break;
         case Slice::Status::Failed:
+            count(front.work);
             return failure(front);
         case Slice::Status::Cancelled:
             return {nullptr, QString(), true};
         case Slice::Status::Longer:
-            runOn();
+            streamFromFront();
             break;
         case Slice::Status::Queued:
         case Slice::Status::Open:

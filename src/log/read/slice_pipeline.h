@@ -2,6 +2,7 @@
 
 #include "log/log_reader.h"
 #include "log/read/byte_source.h"
+#include "log/read/record_stream.h"
 #include "log/read/series_builder.h"
 #include "log/read/slice.h"
 #include "log/read/slice_parser.h"
@@ -46,6 +47,11 @@ private:
         return std::size_t(std::min<std::uint64_t>(2 * std::uint64_t(m_sliceSize), m_total) + 4096);
     }
     bool cancelled() const { return m_progress && m_progress->cancel.load(std::memory_order_relaxed); }
+    void count(std::uint64_t work)
+    {
+        if (m_progress)
+            m_progress->work.fetch_add(work, std::memory_order_relaxed);
+    }
     bool readMore();
     std::size_t findCut();
     std::unique_ptr<Slice> takeSlice();
@@ -54,8 +60,11 @@ private:
     void dispatch(std::unique_ptr<Slice> slice);
     void waitFor(Slice &slice);
     void join(Slice &slice);
-    void runOn();
-    LogReadResult probe();
+    void appendRecords(const SliceRecords &values, std::uint64_t bytes, bool last);
+    void startStreaming();
+    void streamFromFront();
+    bool stream(LogReadResult *result);
+    LogReadResult joinStreamed(bool last);
     LogReadResult failure(const Slice &slice) const;
     LogReadResult notAList();
     LogReadResult syntaxError(std::string_view text, std::size_t at, const std::string &reason) const;
@@ -83,8 +92,17 @@ private:
     Slice m_pending;
     std::size_t m_searched = 0;   // cuts before this byte of m_pending have been looked for
     std::size_t m_minCut = 0;     // no cut before this byte of m_pending
-    std::size_t m_probeAt = 0;    // m_pending's size at which to look for a fault without a cut
+    std::size_t m_probeAt = 0;    // m_pending's size at which to read it as a stream, no cut found
     bool m_allHandedOut = false;
+
+    // Records read straight from the bytes, where cuts cannot be had or trusted.
+    RecordStream m_stream;
+    bool m_streaming = false;
+    std::uint64_t m_streamBase = 0;   // document offset (after a byte-order mark) of the stream's start
+    std::size_t m_streamFed = 0;      // bytes of m_pending given to the stream
+    std::uint64_t m_streamJoined = 0; // bytes of the stream whose records are joined
+    Slice m_streamed;                 // their short form, parsed
+    std::vector<std::uint64_t> m_streamReplaced; // bytes standing as '?', from the stream's start
 
     std::deque<std::unique_ptr<Slice>> m_inFlight;
     std::vector<std::unique_ptr<Slice>> m_free;

@@ -1,0 +1,935 @@
+#include "log/read/record_stream.h"
+
+#include "log/json_syntax.h"
+#include "log/read/platform.h"
+#include "log/read/value_lexing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cvtlog::reader {
+namespace {
+
+// A value of up to this many bytes is written out as it stands.
+constexpr std::size_t wholeValueBytes = 4096;
+// Significant digits kept of a longer number: more than the 767 that can decide how a
+// decimal rounds to a double.
+constexpr std::size_t keptDigits = 800;
+// The start of a long text that is no number, as a message shows it.
+constexpr std::size_t shownBytes = 1000;
+// A key longer than this names no member, however it is escaped.
+constexpr std::size_t keyBytes = 64;
+
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::uint64_t highs = 0x8080808080808080ull;
+
+bool isDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::uint64_t load(const char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Whether a byte of word is zero; exact, eight bytes at a time.
+std::uint64_t zeroByte(std::uint64_t word)
+{
+    return (word - ones) & ~word & highs;
+}
+
+// The first byte from p on that ends a plain run of a string: '"', '\\' or a control
+// character; end if none.
+const char *stringRunEnd(const char *p, const char *end)
+{
+    while (end - p >= 8) {
+        const std::uint64_t word = load(p);
+        if (zeroByte(word ^ (ones * '"')) | zeroByte(word ^ (ones * '\\')) | ((word - ones * 0x20) & ~word & highs))
+            break;
+        p += 8;
+    }
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\' || c < 0x20)
+            break;
+        ++p;
+    }
+    return p;
+}
+
+// The first byte from p on that is not a digit; end if none.
+const char *digitRunEnd(const char *p, const char *end)
+{
+    while (end - p >= 8) {
+        const std::uint64_t word = load(p);
+        if ((word & (ones * 0xF0)) != ones * 0x30 || ((word + ones * 0x06) & (ones * 0xF0)) != ones * 0x30)
+            break;
+        p += 8;
+    }
+    while (p < end && isDigit(*p))
+        ++p;
+    return p;
+}
+
+// A byte that starts a value, for telling a record that is not an object from a byte
+// that starts none ("expected a value").
+bool startsValue(char c)
+{
+    return c == '[' || c == '{' || c == '"' || c == '-' || isDigit(c) || !wordStartingWith(c).empty();
+}
+
+} // namespace
+
+// --- DecimalReducer -------------------------------------------------------------------
+
+void DecimalReducer::reset()
+{
+    *this = DecimalReducer();
+}
+
+void DecimalReducer::feed(char c)
+{
+    switch (m_phase) {
+    case Lead:
+        if (isNumberBlank(c))
+            return;
+        if (c == '+' || c == '-') {
+            m_negative = c == '-';
+            m_phase = Sign;
+            return;
+        }
+        [[fallthrough]];
+    case Sign:
+        if (isDigit(c) || c == '.') {
+            m_phase = Int;
+            break; // read below as a digit or the point
+        }
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+            m_phase = Word;
+            m_word.push_back(c);
+            return;
+        }
+        m_phase = Invalid;
+        return;
+    case Word:
+        if (c == '(' && m_word.size() == 3 && (m_word[0] | 0x20) == 'n' && (m_word[1] | 0x20) == 'a'
+            && (m_word[2] | 0x20) == 'n') {
+            m_phase = NanSequence;
+            m_word.push_back(c);
+            return;
+        }
+        if (isNumberBlank(c)) {
+            m_phase = Trailing;
+            return;
+        }
+        if (m_word.size() < 8 && (c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+            m_word.push_back(c);
+            return;
+        }
+        m_phase = Invalid;
+        return;
+    case NanSequence:
+        if (c == ')') {
+            m_phase = NanClosed;
+            m_word.push_back(c);
+        } else if (!(isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_')) {
+            m_phase = Invalid;
+        }
+        return;
+    case NanClosed:
+    case Trailing:
+        if (!isNumberBlank(c))
+            m_phase = Invalid;
+        else
+            m_phase = Trailing;
+        return;
+    case Exp:
+        if (c == '+' || c == '-') {
+            m_exponentNegative = c == '-';
+            m_phase = ExpSign;
+            return;
+        }
+        [[fallthrough]];
+    case ExpSign:
+        if (!isDigit(c)) {
+            m_phase = Invalid;
+            return;
+        }
+        m_phase = ExpDigits;
+        [[fallthrough]];
+    case ExpDigits:
+        if (isDigit(c)) {
+            m_exponent = std::min<std::int64_t>(m_exponent * 10 + (c - '0'), std::int64_t(1) << 40);
+            return;
+        }
+        m_phase = isNumberBlank(c) ? Trailing : Invalid;
+        return;
+    case Int:
+    case Frac:
+        break;
+    case Invalid:
+        return;
+    }
+    // The significand: digits and one point.
+    if (isDigit(c)) {
+        m_anyDigit = true;
+        if (c != '0')
+            m_significant = true;
+        if (m_phase == Int) {
+            if (m_significant)
+                ++m_position;
+        } else if (!m_significant) {
+            --m_position;
+        }
+        if (m_significant) {
+            if (m_digits.size() < keptDigits)
+                m_digits.push_back(c);
+            else if (c != '0')
+                m_sticky = true;
+        }
+        return;
+    }
+    if (c == '.' && m_phase == Int) {
+        m_phase = Frac;
+        return;
+    }
+    if ((c == 'e' || c == 'E') && m_anyDigit) {
+        m_phase = Exp;
+        return;
+    }
+    m_phase = m_anyDigit && isNumberBlank(c) ? Trailing : Invalid;
+}
+
+void DecimalReducer::feedDigits(const char *digits, const char *end)
+{
+    while (digits < end && !(m_significant && (m_phase == Int || m_phase == Frac)))
+        feed(*digits++);
+    if (digits == end)
+        return;
+    // Past the first significant digit, a run changes only the count of the ones before
+    // the point, the digits kept and whether one not kept is other than 0.
+    const std::size_t count = std::size_t(end - digits);
+    if (m_phase == Int)
+        m_position += std::int64_t(count);
+    const std::size_t kept = std::min(count, keptDigits - m_digits.size());
+    m_digits.append(digits, kept);
+    for (const char *p = digits + kept; p < end && !m_sticky; ++p)
+        m_sticky = *p != '0';
+}
+
+bool DecimalReducer::valid() const
+{
+    switch (m_phase) {
+    case Int:
+    case Frac:
+        return m_anyDigit;
+    case ExpDigits:
+    case NanClosed:
+        return true;
+    case Word: {
+        std::string lower = m_word;
+        for (char &c : lower)
+            c = char(c | 0x20);
+        return lower == "inf" || lower == "infinity" || lower == "nan";
+    }
+    case Trailing:
+        // Blanks after a number, or after a word that must then be whole.
+        if (!m_word.empty() && m_word.back() != ')') {
+            std::string lower = m_word;
+            for (char &c : lower)
+                c = char(c | 0x20);
+            return lower == "inf" || lower == "infinity" || lower == "nan";
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string DecimalReducer::text() const
+{
+    std::string text = m_negative ? "-" : "";
+    if (!m_word.empty())
+        return text + (m_word.back() == ')' ? m_word.substr(0, 3) : m_word);
+    if (!m_significant)
+        return text + "0.0";
+    const std::int64_t bound = std::int64_t(1) << 41;
+    const std::int64_t exponent =
+        std::clamp<std::int64_t>(m_position + (m_exponentNegative ? -m_exponent : m_exponent), -bound, bound);
+    text += "0.";
+    text += m_digits;
+    if (m_sticky)
+        text += '1';
+    text += 'e';
+    text += std::to_string(exponent);
+    return text;
+}
+
+// --- RecordStream ---------------------------------------------------------------------
+
+void RecordStream::start(bool list, std::uint64_t leaveAfter, std::vector<std::uint64_t> replaced)
+{
+    m_open.clear();
+    m_state = list ? Document : Value;
+    if (!list)
+        m_open.push_back('[');
+    m_taken = 0;
+    m_leaveAfter = leaveAfter;
+    m_shortFrom = 0;
+    m_capture = NoCapture;
+    m_member = -1;
+    m_seen = 0;
+    m_replaced = std::move(replaced);
+    m_records.resize(0);
+    m_recordCount = 0;
+    m_newlines = 0;
+    m_column = 0;
+    m_sequenceBytes = 0;
+    m_reason = nullptr;
+    if (!list) {
+        // The comma itself: taken here, so that the record after it is checked as one.
+        m_taken = 1;
+        m_column = 1;
+    }
+}
+
+void RecordStream::clearRecords()
+{
+    m_records.resize(0);
+    m_recordCount = 0;
+}
+
+// Line feeds and characters in [from, to), after those taken before.
+void RecordStream::countPosition(const char *from, const char *to)
+{
+    if (const char *last = platform::findLastByte(from, std::size_t(to - from), '\n')) {
+        for (const char *p = from; p <= last; ++p) {
+            p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(last - p) + 1));
+            ++m_newlines;
+        }
+        m_column = 0;
+        m_sequenceBytes = 0;
+        from = last + 1;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(from);
+    const auto *const end = reinterpret_cast<const unsigned char *>(to);
+    while (p < end) {
+        if (m_sequenceBytes == 0) {
+            while (end - p >= 8 && !(load(reinterpret_cast<const char *>(p)) & highs)) {
+                m_column += 8;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned char c = *p++;
+            if (c < 0x80) {
+                ++m_column;
+            } else if ((c & 0xE0) == 0xC0) {
+                m_sequenceBytes = 1, m_sequenceSize = 2, m_sequenceCode = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                m_sequenceBytes = 1, m_sequenceSize = 3, m_sequenceCode = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                m_sequenceBytes = 1, m_sequenceSize = 4, m_sequenceCode = c & 0x07;
+            } else {
+                ++m_column;
+            }
+            continue;
+        }
+        const unsigned char c = *p;
+        if ((c & 0xC0) != 0x80) {
+            // Broken off: each byte of it one character; c is read afresh.
+            m_column += m_sequenceBytes;
+            m_sequenceBytes = 0;
+            continue;
+        }
+        ++p;
+        m_sequenceCode = (m_sequenceCode << 6) | (c & 0x3F);
+        if (++m_sequenceBytes < m_sequenceSize)
+            continue;
+        const unsigned min = m_sequenceSize == 2 ? 0x80 : m_sequenceSize == 3 ? 0x800 : 0x10000;
+        const unsigned code = m_sequenceCode;
+        const bool valid = code >= min && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        m_column += valid ? 1 : m_sequenceBytes;
+        m_sequenceBytes = 0;
+    }
+}
+
+void RecordStream::beginCapture(CaptureKind kind, std::uint64_t at, char first)
+{
+    m_capture = kind;
+    m_captureAt = at;
+    m_captureLength = 1;
+    m_raw.assign(1, first);
+    m_clean = 1;
+    m_keyEscaped = false;
+    m_reducer.reset();
+    if (kind == NumberValue)
+        m_reducer.feed(first);
+}
+
+// A raw byte of the key or value being captured.
+void RecordStream::capture(char c)
+{
+    ++m_captureLength;
+    const std::size_t most = m_capture == KeyText ? keyBytes + 2 : wholeValueBytes + 1;
+    if (m_raw.size() < most)
+        m_raw.push_back(c);
+}
+
+// A run of digits of the number or string value being captured.
+void RecordStream::captureDigits(const char *digits, const char *end)
+{
+    const std::size_t count = std::size_t(end - digits);
+    m_captureLength += count;
+    constexpr std::size_t most = wholeValueBytes + 1;
+    if (m_raw.size() < most)
+        m_raw.append(digits, std::min(count, most - m_raw.size()));
+    m_reducer.feedDigits(digits, end);
+    if (m_capture == StringValue)
+        m_clean = std::max(m_clean, std::min(m_raw.size(), shownBytes));
+}
+
+// A character of a string value as it reads after its escapes.
+void RecordStream::captureUnescaped(char c)
+{
+    if (m_capture == StringValue)
+        m_reducer.feed(static_cast<unsigned char>(c) >= 0x80 ? '\x80' : c);
+}
+
+void RecordStream::setMember(int member, std::string text, std::uint64_t at)
+{
+    m_seen |= 1u << member;
+    m_values[std::size_t(member)] = std::move(text);
+    m_valueAt[std::size_t(member)] = at;
+}
+
+// The value captured is complete: its short form is the member's value.
+void RecordStream::endValue()
+{
+    const CaptureKind kind = m_capture;
+    m_capture = NoCapture;
+    if (m_member < 0)
+        return;
+    const int member = std::exchange(m_member, -1);
+    // Bytes that stood as '?' show as they were.
+    auto it = std::lower_bound(m_replaced.begin(), m_replaced.end(), m_captureAt);
+    for (; it != m_replaced.end() && *it < m_captureAt + m_raw.size(); ++it)
+        m_raw[std::size_t(*it - m_captureAt)] = char(0xFF);
+    if (m_captureLength <= wholeValueBytes) {
+        setMember(member, std::move(m_raw), m_captureAt);
+        m_raw.clear();
+        return;
+    }
+    if (kind == StringValue) {
+        if (m_reducer.valid()) {
+            setMember(member, '"' + m_reducer.text() + '"', m_captureAt);
+        } else {
+            // Text that is no number: its start, and a character that keeps it so.
+            m_raw.resize(std::min(m_clean, shownBytes));
+            setMember(member, m_raw + "#\"", m_captureAt);
+        }
+    } else {
+        setMember(member, m_reducer.text(), m_captureAt);
+    }
+    m_raw.clear();
+}
+
+// The member the key just captured names, or -1: one written plainly, or with escapes
+// that unescape to a member's name.
+int RecordStream::keyMember() const
+{
+    if (m_captureLength > keyBytes + 2)
+        return -1;
+    const std::string_view raw = std::string_view(m_raw).substr(1, m_raw.size() - 2);
+    if (!m_keyEscaped)
+        return memberIndexOf(raw);
+    std::string name;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            name.push_back(raw[i]);
+            continue;
+        }
+        const char e = raw[++i];
+        if (e == 'u') {
+            unsigned code = 0;
+            for (int k = 1; k <= 4; ++k)
+                code = code * 16 + unsigned(hexValue(raw[i + std::size_t(k)]));
+            i += 4;
+            if (code >= 0x80)
+                return -1; // no member's name holds such a character
+            name.push_back(char(code));
+        } else {
+            const std::string_view from = "\"\\/bfnrt", to = "\"\\/\b\f\n\r\t";
+            name.push_back(to[from.find(e)]);
+        }
+    }
+    return memberIndexOf(name);
+}
+
+void RecordStream::endRecord(std::uint64_t at)
+{
+    // The members in the order their last values stand: by insertion, there are few.
+    int order[memberCount];
+    int count = 0;
+    for (int member = 0; member < memberCount; ++member) {
+        if (!(m_seen & (1u << member)))
+            continue;
+        int k = count++;
+        for (; k > 0 && m_valueAt[std::size_t(order[k - 1])] > m_valueAt[std::size_t(member)]; --k)
+            order[k] = order[k - 1];
+        order[k] = member;
+    }
+    std::string record = ",{";
+    for (int k = 0; k < count; ++k) {
+        if (k)
+            record += ',';
+        record += '"';
+        record += logMembers[std::size_t(order[k])].name;
+        record += "\":";
+        record += m_values[std::size_t(order[k])];
+    }
+    record += '}';
+    m_records.append(record.data(), record.size());
+    ++m_recordCount;
+    m_seen = 0;
+    if (at - m_recordAt >= m_leaveAfter)
+        m_shortFrom = at;
+}
+
+RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool end, std::size_t *consumed)
+{
+    const char *p = data;
+    const char *const stop = data + length;
+    const auto offset = [&](const char *at) { return m_taken + std::uint64_t(at - data); };
+    Stop result = Stop::More;
+    const auto fault = [&](std::uint64_t at, const char *why) {
+        m_faultAt = at;
+        m_reason = why;
+        m_state = Done;
+        result = Stop::Fault;
+    };
+    const auto skipBlanks = [&] {
+        while (p < stop && isJsonWhitespace(*p))
+            ++p;
+        return p < stop;
+    };
+
+    while (p < stop && result == Stop::More) {
+        switch (m_state) {
+        case Document:
+            if (!skipBlanks())
+                break;
+            // The pipeline starts a list here and nothing else.
+            m_open.push_back('[');
+            ++p;
+            m_state = ListFirst;
+            break;
+        case ListFirst:
+            if (!skipBlanks())
+                break;
+            if (*p == ']') {
+                ++p;
+                m_open.pop_back();
+                m_state = After;
+                break;
+            }
+            m_state = Value;
+            break;
+        case ObjectFirst:
+        case Key:
+            if (!skipBlanks())
+                break;
+            if (*p == '}' && m_state == ObjectFirst) {
+                ++p;
+                m_open.pop_back();
+                if (m_open.size() == 1)
+                    endRecord(offset(p));
+                m_state = After;
+                break;
+            }
+            if (*p != '"') {
+                fault(offset(p), "expected a member name");
+                break;
+            }
+            m_keyString = true;
+            if (m_open.size() == 2)
+                beginCapture(KeyText, offset(p), '"');
+            m_tokenAt = offset(p);
+            ++p;
+            m_state = String;
+            break;
+        case Colon:
+            if (!skipBlanks())
+                break;
+            if (*p != ':') {
+                fault(offset(p), "expected ':'");
+                break;
+            }
+            ++p;
+            m_state = Value;
+            break;
+        case Value: {
+            if (!skipBlanks())
+                break;
+            const char c = *p;
+            const std::size_t depth = m_open.size();
+            if (depth == 1 && c != '{' && startsValue(c)) {
+                m_faultAt = offset(p);
+                m_state = Done;
+                result = Stop::NotObject;
+                break;
+            }
+            m_tokenAt = offset(p);
+            const bool member = depth == 2 && m_member >= 0;
+            if (c == '[' || c == '{') {
+                if (depth >= maxNestingLevels) {
+                    fault(offset(p), tooDeepReason);
+                    break;
+                }
+                if (member)
+                    setMember(std::exchange(m_member, -1), c == '[' ? "[]" : "{}", offset(p));
+                if (depth == 1) {
+                    m_recordAt = offset(p);
+                    m_seen = 0;
+                }
+                m_open.push_back(c);
+                ++p;
+                m_state = c == '[' ? ListFirst : ObjectFirst;
+            } else if (c == '"') {
+                m_keyString = false;
+                if (member)
+                    beginCapture(StringValue, offset(p), c);
+                ++p;
+                m_state = String;
+            } else if (c == '-' || isDigit(c)) {
+                if (member)
+                    beginCapture(NumberValue, offset(p), c);
+                m_numberPart = c == '-' ? Minus : c == '0' ? Zero : Int;
+                ++p;
+                m_state = Number;
+            } else {
+                const std::string_view word = wordStartingWith(c);
+                if (word.empty()) {
+                    fault(offset(p), "expected a value");
+                    break;
+                }
+                if (member)
+                    beginCapture(WordValue, offset(p), c);
+                m_word = word.data();
+                m_wordLength = word.size();
+                m_wordAt = 1;
+                m_negativeWord = false;
+                ++p;
+                m_state = Word;
+            }
+            break;
+        }
+        case After: {
+            if (!skipBlanks())
+                break;
+            if (m_open.empty()) {
+                fault(offset(p), "unexpected content after the document");
+                break;
+            }
+            const char open = m_open.back();
+            const char c = *p;
+            if (c == (open == '[' ? ']' : '}')) {
+                ++p;
+                m_open.pop_back();
+                if (open == '{' && m_open.size() == 1)
+                    endRecord(offset(p));
+                break;
+            }
+            if (c != ',') {
+                fault(offset(p), open == '[' ? "expected ',' or ']'" : "expected ',' or '}'");
+                break;
+            }
+            if (m_open.size() == 1 && offset(p) - m_shortFrom >= m_leaveAfter) {
+                result = Stop::Boundary;
+                break;
+            }
+            ++p;
+            m_state = open == '[' ? Value : Key;
+            break;
+        }
+        case String: {
+            if (m_capture == NoCapture || (m_capture == KeyText && m_raw.size() >= keyBytes + 2)
+                || (m_capture == StringValue && m_raw.size() > wholeValueBytes && m_reducer.failed())) {
+                // Nothing of it is wanted, or nothing more: its bytes are only checked.
+                const char *run = stringRunEnd(p, stop);
+                if (m_capture != NoCapture)
+                    m_captureLength += std::uint64_t(run - p);
+                p = run;
+                if (p == stop)
+                    break;
+            }
+            if (m_capture == StringValue && isDigit(*p)) {
+                const char *run = digitRunEnd(p, stop);
+                captureDigits(p, run);
+                p = run;
+                break;
+            }
+            const char c = *p;
+            if (c == '"') {
+                ++p;
+                if (m_capture == KeyText) {
+                    capture(c);
+                    m_member = keyMember();
+                    m_capture = NoCapture;
+                    m_raw.clear();
+                } else if (m_capture != NoCapture) {
+                    capture(c);
+                    endValue();
+                }
+                m_state = m_keyString ? Colon : After;
+                break;
+            }
+            if (c == '\\') {
+                m_escapeAt = offset(p);
+                if (m_capture != NoCapture) {
+                    capture(c);
+                    m_keyEscaped = true;
+                }
+                ++p;
+                m_state = Escape;
+                break;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) {
+                fault(offset(p), "control character in a string");
+                break;
+            }
+            if (m_capture != NoCapture) {
+                capture(c);
+                captureUnescaped(c);
+                if (m_raw.size() <= shownBytes)
+                    m_clean = m_raw.size();
+            }
+            ++p;
+            break;
+        }
+        case Escape: {
+            const char c = *p;
+            const std::size_t k = std::string_view("\"\\/bfnrt").find(c);
+            if (c != 'u' && k == std::string_view::npos) {
+                fault(m_escapeAt, "invalid escape");
+                break;
+            }
+            if (m_capture != NoCapture)
+                capture(c);
+            ++p;
+            if (c == 'u') {
+                m_hexDigits = 0;
+                m_code = 0;
+                m_state = Unicode;
+                break;
+            }
+            if (m_capture != NoCapture) {
+                captureUnescaped("\"\\/\b\f\n\r\t"[k]);
+                if (m_raw.size() <= shownBytes)
+                    m_clean = m_raw.size();
+            }
+            m_state = String;
+            break;
+        }
+        case Unicode: {
+            const char c = *p;
+            const int digit = hexValue(c);
+            if (digit < 0) {
+                fault(m_escapeAt, "invalid \\u escape");
+                break;
+            }
+            m_code = m_code * 16 + unsigned(digit);
+            if (m_capture != NoCapture)
+                capture(c);
+            ++p;
+            if (++m_hexDigits == 4) {
+                if (m_capture != NoCapture) {
+                    captureUnescaped(m_code < 0x80 ? char(m_code) : '\x80');
+                    if (m_raw.size() <= shownBytes)
+                        m_clean = m_raw.size();
+                }
+                m_state = String;
+            }
+            break;
+        }
+        case Number: {
+            const char c = *p;
+            const char *next = p + 1;
+            bool ends = false;
+            switch (m_numberPart) {
+            case Minus:
+                if (c == 'I') {
+                    // -Infinity, read as a word; a fault in it is one of a number.
+                    m_word = negativeInfinityWord.data();
+                    m_wordLength = negativeInfinityWord.size();
+                    m_wordAt = 1;
+                    m_negativeWord = true;
+                    m_state = Word;
+                    if (m_capture != NoCapture)
+                        m_capture = WordValue;
+                    next = p; // the word takes the I itself
+                    break;
+                }
+                if (!isDigit(c)) {
+                    fault(m_tokenAt, "invalid number");
+                    break;
+                }
+                m_numberPart = c == '0' ? Zero : Int;
+                break;
+            case Int:
+            case Frac:
+            case ExpDigits:
+                if (isDigit(c)) {
+                    next = digitRunEnd(p, stop);
+                    break;
+                }
+                if (c == '.' && m_numberPart == Int)
+                    m_numberPart = Point;
+                else if ((c == 'e' || c == 'E') && m_numberPart != ExpDigits)
+                    m_numberPart = Exp;
+                else
+                    ends = true;
+                break;
+            case Zero:
+                if (c == '.')
+                    m_numberPart = Point;
+                else if (c == 'e' || c == 'E')
+                    m_numberPart = Exp;
+                else
+                    ends = true;
+                break;
+            case Point:
+                if (!isDigit(c)) {
+                    fault(m_tokenAt, "invalid number");
+                    break;
+                }
+                m_numberPart = Frac;
+                break;
+            case Exp:
+                if (c == '+' || c == '-') {
+                    m_numberPart = ExpSign;
+                    break;
+                }
+                [[fallthrough]];
+            case ExpSign:
+                if (!isDigit(c)) {
+                    fault(m_tokenAt, "invalid number");
+                    break;
+                }
+                m_numberPart = ExpDigits;
+                break;
+            }
+            if (result != Stop::More)
+                break;
+            if (ends) {
+                if (m_capture != NoCapture)
+                    endValue();
+                m_state = After;
+                break;
+            }
+            if (m_capture == NumberValue) {
+                if (isDigit(c)) {
+                    captureDigits(p, next);
+                } else {
+                    capture(c);
+                    m_reducer.feed(c);
+                }
+            }
+            p = next;
+            break;
+        }
+        case Word: {
+            if (*p != m_word[m_wordAt]) {
+                fault(m_tokenAt, m_negativeWord ? "invalid number" : "invalid literal");
+                break;
+            }
+            if (m_capture != NoCapture)
+                capture(*p);
+            ++p;
+            if (++m_wordAt == m_wordLength) {
+                if (m_capture != NoCapture)
+                    endValue();
+                m_state = After;
+            }
+            break;
+        }
+        case Done:
+            p = stop;
+            break;
+        }
+    }
+
+    if (result == Stop::More && end && p == stop) {
+        // The document ends here: whatever is open fails as json_syntax says.
+        const std::uint64_t at = offset(p);
+        switch (m_state) {
+        case Number:
+            if (m_numberPart == Minus || m_numberPart == Point || m_numberPart == Exp || m_numberPart == ExpSign) {
+                fault(m_tokenAt, "invalid number");
+                break;
+            }
+            fault(at, m_open.empty() ? "unexpected content after the document" : "the document ends early");
+            break;
+        case After:
+            if (m_open.empty()) {
+                m_state = Done;
+                result = Stop::End;
+            } else {
+                fault(at, "the document ends early");
+            }
+            break;
+        case Colon:
+            fault(at, "expected ':'");
+            break;
+        case String:
+        case Escape:
+            fault(at, "unterminated string");
+            break;
+        case Unicode:
+            fault(m_escapeAt, "invalid \\u escape");
+            break;
+        case Word:
+            fault(m_tokenAt, m_negativeWord ? "invalid number" : "invalid literal");
+            break;
+        case Document:
+            fault(at, "the document is empty");
+            break;
+        case ListFirst:
+        case ObjectFirst:
+        case Key:
+        case Value:
+            fault(at, "the document ends early");
+            break;
+        case Done:
+            break;
+        }
+    }
+
+    // A fault's byte is not taken, nor the comma of a boundary.
+    const std::size_t taken = std::size_t(p - data);
+    countPosition(data, data + taken);
+    m_taken += taken;
+    *consumed = taken;
+    if ((result == Stop::Fault || result == Stop::NotObject) && m_faultAt < m_taken) {
+        // A fault at the start of the number, word or escape it is in: all the bytes since
+        // are ASCII on one line.
+        m_column -= m_taken - m_faultAt;
+    }
+    return result;
+}
+
+} // namespace cvtlog::reader
