@@ -183,5 +183,11 @@ for n in 16 22 24 32 48 64 128 256; do
         "PNG32:$icons/hicolor/${n}x${n}/apps/cvt-log-viewer.png"
 done
 
+# The same icon for Windows: one .ico holding the sizes Explorer, the Start menu and the
+# taskbar pick from, the largest stored as PNG as Windows does since Vista.
+mkdir -p "$icons/windows"
+"$CONVERT" $(for n in 16 24 32 48 64 128 256; do echo "$icons/hicolor/${n}x${n}/apps/cvt-log-viewer.png"; done) \
+    "$icons/windows/cvt-log-viewer.ico"
+
 ls -l "$out"
-ls -l "$icons"/hicolor/*/apps/cvt-log-viewer.png
+ls -l "$icons"/hicolor/*/apps/cvt-log-viewer.png "$icons/windows/cvt-log-viewer.ico"

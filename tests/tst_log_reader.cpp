@@ -9,10 +9,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -879,6 +881,8 @@ void TestLogReader::outOfMemory()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer reserves its own address space; a limit on it says nothing here");
+#elif defined(_WIN32)
+    QSKIP("a process cannot limit its own address space on Windows");
 #else
     // A log of 16 MB read whole needs far more than 64 MB beyond what is in use now.
     QByteArray json = "[";
@@ -1083,15 +1087,24 @@ void TestLogReader::fileErrors_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("fragment");
 
-    QTest::newRow("missing file") << "missing.json" << false << QByteArray() << "cannot open:"
-                                  << QString::fromLocal8Bit(std::strerror(ENOENT));
+#ifdef _WIN32
+    // What the system says of ERROR_FILE_NOT_FOUND.
+    const QString missing = qt_error_string(2);
+#else
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+#endif
+    QTest::newRow("missing file") << "missing.json" << false << QByteArray() << "cannot open:" << missing;
     QTest::newRow("directory") << "." << false << QByteArray() << "" << "";
     QTest::newRow("empty file") << "empty.json" << true << QByteArray() << "" << "";
     QTest::newRow("not JSON") << "text.json" << true << QByteArray("TIME;VSS\n") << "not JSON:" << "";
     QTest::newRow("record error") << "record.json" << true << logWith(3, 3, "7") << "record 3 is not an object" << "";
     QTest::newRow("white space only") << "blank.json" << true << QByteArray(" \r\n\t\n")
                                       << "the file holds no JSON document" << "white space";
+#ifdef _WIN32
+    QTest::newRow("NUL") << "//./NUL" << false << QByteArray() << "cannot open:" << "a device";
+#else
     QTest::newRow("/dev/null") << "/dev/null" << false << QByteArray() << "cannot open:" << "a device";
+#endif
 }
 
 // Guards against crashes or empty messages for paths that cannot be read, and a lost
@@ -1121,6 +1134,9 @@ void TestLogReader::fileErrors()
 // would freeze): it must fail at once.
 void TestLogReader::fifoFailsAtOnce()
 {
+#ifdef _WIN32
+    QSKIP("POSIX named pipes; tst_log_files opens a Windows one");
+#else
     const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.json")));
     QCOMPARE(mkfifo(path.constData(), 0600), 0);
     // A reader that blocks is let go after a while by a late writer, so that the test fails
@@ -1143,12 +1159,16 @@ void TestLogReader::fifoFailsAtOnce()
     QVERIFY(!result);
     QVERIFY2(result.error.contains(QStringLiteral("named pipe, not a regular file")), qPrintable(result.error));
     QVERIFY(elapsed < std::chrono::seconds(2));
+#endif
 }
 
 // Guards against a log whose file name is not valid UTF-8 (byte 0xE9, Latin-1) failing to
 // open: Qt turns that byte into U+FFFD, which does not encode back to it.
 void TestLogReader::nameNotUtf8()
 {
+#ifdef _WIN32
+    QSKIP("Windows names are UTF-16, with no bytes to decode; tst_log_files opens names in any script");
+#else
     const QByteArray folder = QFile::encodeName(m_dir.path()) + "/caf\xE9";
     QCOMPARE(::mkdir(folder.constData(), 0700), 0);
     const QByteArray native = folder + "/r\xE9sum\xE9.json";
@@ -1201,6 +1221,7 @@ void TestLogReader::nameNotUtf8()
         QCOMPARE(cvtlog::native_path(cvtlog::path_from_native(name)), name);
     }
     QCOMPARE(cvtlog::path_from_native("caf\xC3\xA9"), QStringLiteral("caf\u00E9"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLogReader)

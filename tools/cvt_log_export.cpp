@@ -23,6 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 const char usage[] =
@@ -200,6 +205,10 @@ bool writeOut(std::string_view text)
 
 int main(int argc, char *argv[])
 {
+#ifdef _WIN32
+    // The same bytes as on any other system: no carriage return before each line feed.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     // The arguments as the system gave them: a file name that is not UTF-8 keeps its bytes.
     QStringList arguments;

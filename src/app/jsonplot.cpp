@@ -35,6 +35,11 @@ namespace {
 const QString logFilter = QStringLiteral("JSON (*.json)");
 const QString pngFilter = QStringLiteral("PNG image (*.png)");
 const QString svgFilter = QStringLiteral("SVG image (*.svg)");
+#ifdef CVTLOG_SVG
+const QStringList pictureFilters = {pngFilter, svgFilter};
+#else
+const QStringList pictureFilters = {pngFilter};
+#endif
 const QString programName = QStringLiteral("Ostrel \u2013 CVT Log Viewer");
 // The window's first size, where the screen has room for it.
 constexpr QSize firstSize(1280, 640);
@@ -333,7 +338,7 @@ void JSONPLOT::save_image()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Qt's own dialog, which has room for the watermark choice.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({pngFilter, svgFilter});
+    dialog.setNameFilters(pictureFilters);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
         dialog.setDefaultSuffix(filter == svgFilter ? QStringLiteral("svg") : QStringLiteral("png"));

@@ -10,11 +10,40 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#ifdef CVTLOG_SVG
 #include <QSvgGenerator>
+#endif
 
 namespace {
 
 constexpr double inchesPerMetre = 1.0 / 0.0254;
+
+#ifdef CVTLOG_SVG
+constexpr bool withSvg = true;
+
+bool paintSvg(LogPage &page, QIODevice &file, bool withWatermark)
+{
+    const QSize size = page_picture_area(page).size();
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(), size));
+    generator.setTitle(QFileInfo(page.filePath()).fileName());
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return false;
+    paint_page_picture(page, painter, withWatermark);
+    return painter.end();
+}
+#else
+// Built with a Qt that has no SVG module: pictures are PNG only.
+constexpr bool withSvg = false;
+
+bool paintSvg(LogPage &, QIODevice &, bool)
+{
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -62,9 +91,9 @@ QImage page_image(LogPage &page, bool withWatermark)
 QString save_page_picture(LogPage &page, const QString &path, bool withWatermark)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const bool svg = suffix == QLatin1String("svg");
+    const bool svg = withSvg && suffix == QLatin1String("svg");
     if (!svg && suffix != QLatin1String("png"))
-        return QStringLiteral("The name must end in .png or .svg.");
+        return withSvg ? QStringLiteral("The name must end in .png or .svg.") : QStringLiteral("The name must end in .png.");
 
     // Written beside the target and moved over it at the end, so a failed write leaves
     // an earlier file as it was.
@@ -72,22 +101,10 @@ QString save_page_picture(LogPage &page, const QString &path, bool withWatermark
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     bool painted = true;
-    if (svg) {
-        const QSize size = page_picture_area(page).size();
-        QSvgGenerator generator;
-        generator.setOutputDevice(&file);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(), size));
-        generator.setTitle(QFileInfo(page.filePath()).fileName());
-        QPainter painter;
-        painted = painter.begin(&generator);
-        if (painted) {
-            paint_page_picture(page, painter, withWatermark);
-            painted = painter.end();
-        }
-    } else {
+    if (svg)
+        painted = paintSvg(page, file, withWatermark);
+    else
         painted = page_image(page, withWatermark).save(&file, "PNG");
-    }
     if (!painted) {
         const QString error = file.error() != QFileDevice::NoError ? file.errorString()
                                                                    : QStringLiteral("The picture could not be drawn.");
