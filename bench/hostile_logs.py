@@ -15,6 +15,7 @@ a good log of the same size (scripts/gen_log.py).
     vss_string      one record whose VSS is a string of the whole size, no number
     vss_digits      one record whose VSS is a string of digits of the whole size (reads as inf)
     skipped_list    one record with a member holding a list of empty objects: "[{},{},...]"
+    repeated        one record of TIME repeated over and over: "TIME":1,"TIME":1,...
 """
 
 import sys
@@ -83,8 +84,14 @@ def skipped_list(out, size):
     out.write("]}]\n")
 
 
+def repeated(out, size):
+    out.write("[{")
+    write_repeated(out, '"TIME":1,', size - 100)
+    out.write('"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}]\n')
+
+
 SHAPES = {f.__name__: f for f in (brackets, deep_member, deep_objects, huge_string, fake_cuts, vss_string,
-                                  vss_digits, skipped_list)}
+                                  vss_digits, skipped_list, repeated)}
 
 
 def main():

@@ -543,6 +543,7 @@ void TestLogSlices::hostileShapes_data()
         << R"([{"TIME":0,"VSS":")" + filled("1234567890", size) + R"(","RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])" << "";
     QTest::newRow("a member holding a list of empty objects")
         << "[" + recordHead + R"(,"X":[{})" + filled(",{}", size) + "]}]" << "";
+    QTest::newRow("one record of a member repeated") << "[{" + filled(R"("TIME":1,)", size) + R"("VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])" << "";
     const QByteArray open = "[" + recordHead + R"(,"NOTE":")" + filled("abcdefghij", size);
     QTest::newRow("a string that never ends")
         << open << QStringLiteral("not JSON: unterminated string at byte %1 (line 1, column %2)").arg(open.size()).arg(open.size() + 1);

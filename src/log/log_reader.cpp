@@ -27,7 +27,8 @@ LogReadResult readFrom(reader::ByteSource &source, std::uint64_t total, std::siz
         reader::SlicePipeline pipeline(source, total, sliceSize, threadCount(threads), progress);
         return pipeline.run();
     } catch (const std::bad_alloc &) {
-        return {nullptr, reader::outOfMemory(std::size_t(total), 0, std::min<std::uint64_t>(total, sliceSize) * 3)};
+        return {nullptr, reader::outOfMemory(std::size_t(total), 0, std::min<std::uint64_t>(total, sliceSize) * 3,
+                                             platform::availableMemory())};
     }
 }
 

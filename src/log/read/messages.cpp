@@ -35,14 +35,20 @@ QString notJson(simdjson::error_code code)
     return QStringLiteral("not JSON: %1").arg(QString::fromUtf8(simdjson::error_message(code)));
 }
 
-QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes)
+QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes, std::uint64_t available)
 {
     constexpr double mega = 1e6;
     const double recordsGuess = records ? double(records) : double(bytes) / double(minRecordBytes);
     const double needed = double(sliceBytes) * 7.0 + (recordsGuess + 1) * seriesChannels.size() * sizeof(double);
-    return QStringLiteral("out of memory: reading this log of %1 MB needs about %2 MB")
-        .arg(double(bytes) / mega, 0, 'f', 1)
-        .arg(std::ceil(needed / mega), 0, 'f', 0);
+    QString text = QStringLiteral("out of memory: reading this log of %1 MB needs about %2 MB")
+                       .arg(double(bytes) / mega, 0, 'f', 1)
+                       .arg(std::ceil(needed / mega), 0, 'f', 0);
+    if (available) {
+        // What the system, a memory cgroup or an address-space limit leaves: for the log,
+        // and for the program's own threads and libraries.
+        text += QStringLiteral(", and about %1 MB are left to this program").arg(std::floor(double(available) / mega), 0, 'f', 0);
+    }
+    return text;
 }
 
 } // namespace cvtlog::reader

@@ -98,7 +98,11 @@ bool startsValue(char c)
 
 void DecimalReducer::reset()
 {
-    *this = DecimalReducer();
+    m_phase = Lead;
+    m_negative = m_anyDigit = m_significant = m_sticky = m_exponentNegative = m_point = false;
+    m_position = m_exponent = 0;
+    m_digits.clear();
+    m_word.clear();
 }
 
 void DecimalReducer::feed(char c)
@@ -376,9 +380,11 @@ void RecordStream::beginCapture(CaptureKind kind, std::uint64_t at, char first)
     m_raw.assign(1, first);
     m_clean = 1;
     m_keyEscaped = false;
-    m_reducer.reset();
-    if (kind == NumberValue)
-        m_reducer.feed(first);
+    // A string's characters go to the reducer as they come; a number's only once it is
+    // longer than a value kept whole.
+    m_reducing = kind == StringValue;
+    if (m_reducing)
+        m_reducer.reset();
 }
 
 // A raw byte of the key or value being captured.
@@ -390,15 +396,28 @@ void RecordStream::capture(char c)
         m_raw.push_back(c);
 }
 
-// A run of digits of the number or string value being captured.
-void RecordStream::captureDigits(const char *digits, const char *end)
+// A run of digits of the number or string value being captured, or (digits false) one
+// other character of a number.
+void RecordStream::captureDigits(const char *digits, const char *end, bool allDigits)
 {
     const std::size_t count = std::size_t(end - digits);
+    if (!m_reducing && m_captureLength + count > wholeValueBytes) {
+        // Too long to be kept whole: what came so far, all of it kept, is reduced too.
+        m_reducer.reset();
+        for (const char c : m_raw)
+            m_reducer.feed(c);
+        m_reducing = true;
+    }
     m_captureLength += count;
     constexpr std::size_t most = wholeValueBytes + 1;
     if (m_raw.size() < most)
         m_raw.append(digits, std::min(count, most - m_raw.size()));
-    m_reducer.feedDigits(digits, end);
+    if (m_reducing) {
+        if (allDigits)
+            m_reducer.feedDigits(digits, end);
+        else
+            m_reducer.feed(*digits);
+    }
     if (m_capture == StringValue)
         m_clean = std::max(m_clean, std::min(m_raw.size(), shownBytes));
 }
@@ -410,10 +429,10 @@ void RecordStream::captureUnescaped(char c)
         m_reducer.feed(static_cast<unsigned char>(c) >= 0x80 ? '\x80' : c);
 }
 
-void RecordStream::setMember(int member, std::string text, std::uint64_t at)
+void RecordStream::setMember(int member, std::string_view text, std::uint64_t at)
 {
     m_seen |= 1u << member;
-    m_values[std::size_t(member)] = std::move(text);
+    m_values[std::size_t(member)].assign(text); // into the room the last value left
     m_valueAt[std::size_t(member)] = at;
 }
 
@@ -426,12 +445,13 @@ void RecordStream::endValue()
         return;
     const int member = std::exchange(m_member, -1);
     // Bytes that stood as '?' show as they were.
-    auto it = std::lower_bound(m_replaced.begin(), m_replaced.end(), m_captureAt);
-    for (; it != m_replaced.end() && *it < m_captureAt + m_raw.size(); ++it)
-        m_raw[std::size_t(*it - m_captureAt)] = char(0xFF);
+    if (!m_replaced.empty()) {
+        auto it = std::lower_bound(m_replaced.begin(), m_replaced.end(), m_captureAt);
+        for (; it != m_replaced.end() && *it < m_captureAt + m_raw.size(); ++it)
+            m_raw[std::size_t(*it - m_captureAt)] = char(0xFF);
+    }
     if (m_captureLength <= wholeValueBytes) {
-        setMember(member, std::move(m_raw), m_captureAt);
-        m_raw.clear();
+        setMember(member, m_raw, m_captureAt);
         return;
     }
     if (kind == StringValue) {
@@ -445,7 +465,6 @@ void RecordStream::endValue()
     } else {
         setMember(member, m_reducer.text(), m_captureAt);
     }
-    m_raw.clear();
 }
 
 // The member the key just captured names, or -1: one written plainly, or with escapes
@@ -667,6 +686,21 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
             break;
         }
         case String: {
+            if (m_capture == KeyText && m_captureLength == 1) {
+                // A record's key written plainly and wholly here, as nearly all are: looked
+                // up where it stands (the buffer holds padding after its bytes).
+                const char *end = p;
+                const char *const limit = std::min(stop, p + keyBytes);
+                while (end < limit && *end != '"' && *end != '\\' && static_cast<unsigned char>(*end) >= 0x20)
+                    ++end;
+                if (end < limit && *end == '"') {
+                    m_member = memberLookup.find(p);
+                    m_capture = NoCapture;
+                    p = end + 1;
+                    m_state = Colon;
+                    break;
+                }
+            }
             if (m_capture == NoCapture || (m_capture == KeyText && m_raw.size() >= keyBytes + 2)
                 || (m_capture == StringValue && m_raw.size() > wholeValueBytes && m_reducer.failed())) {
                 // Nothing of it is wanted, or nothing more: its bytes are only checked.
@@ -679,7 +713,7 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
             }
             if (m_capture == StringValue && isDigit(*p)) {
                 const char *run = digitRunEnd(p, stop);
-                captureDigits(p, run);
+                captureDigits(p, run, true);
                 p = run;
                 break;
             }
@@ -841,14 +875,8 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                 m_state = After;
                 break;
             }
-            if (m_capture == NumberValue) {
-                if (isDigit(c)) {
-                    captureDigits(p, next);
-                } else {
-                    capture(c);
-                    m_reducer.feed(c);
-                }
-            }
+            if (m_capture == NumberValue)
+                captureDigits(p, next, isDigit(c));
             p = next;
             break;
         }

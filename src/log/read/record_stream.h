@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cvtlog::reader {
@@ -72,7 +73,8 @@ public:
     // bytes that stand as '?' for bytes that were not UTF-8; shown as such again.
     void start(bool list, std::uint64_t leaveAfter, std::vector<std::uint64_t> replaced = {});
 
-    // Takes bytes from data on, length of them; end: they are the document's last. consumed
+    // Takes bytes from data on, length of them, in a buffer that holds at least 8 bytes more
+    // after them (padding, or bytes to come); end: they are the document's last. consumed
     // is set to the bytes taken (up to a fault's byte, not including it). After Fault,
     // NotObject or End the stream takes no more.
     Stop feed(const char *data, std::size_t length, bool end, std::size_t *consumed);
@@ -102,10 +104,10 @@ private:
     void countPosition(const char *from, const char *to);
     void beginCapture(CaptureKind kind, std::uint64_t at, char first);
     void capture(char c);
-    void captureDigits(const char *digits, const char *end);
+    void captureDigits(const char *digits, const char *end, bool allDigits);
     void captureUnescaped(char c);
     void endValue();
-    void setMember(int member, std::string text, std::uint64_t at);
+    void setMember(int member, std::string_view text, std::uint64_t at);
     int keyMember() const;
     void endRecord(std::uint64_t at);
 
@@ -135,6 +137,7 @@ private:
     std::size_t m_clean = 0;           // raw bytes up to the last point outside an escape
     bool m_keyEscaped = false;
     DecimalReducer m_reducer;
+    bool m_reducing = false; // the value's characters go to m_reducer
     int m_member = -1; // the member the key just read names, or -1
 
     // The record being read: each member's last value, and where it stands.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace cvtlog::reader {
 
@@ -52,7 +53,7 @@ void SlicePipeline::startPopulating(std::size_t expected)
 {
     // A little short of the expected number, so that no memory the series never use is held.
     auto regions = m_builder.expectedRegions(expected - expected / 32);
-    m_populator = std::thread([this, regions = std::move(regions)] {
+    const auto populate = [this, regions = std::move(regions)] {
         constexpr std::size_t step = std::size_t(2) << 20;
         for (std::size_t offset = 0; !m_stopPopulating.load(std::memory_order_relaxed); offset += step) {
             bool any = false;
@@ -66,7 +67,12 @@ void SlicePipeline::startPopulating(std::size_t expected)
             if (!any)
                 return;
         }
-    });
+    };
+    // Only where a thread can be had: without, the series fault their memory in as they fill.
+    try {
+        m_populator = std::thread(populate);
+    } catch (const std::system_error &) {
+    }
 }
 
 void SlicePipeline::stopPopulating()
@@ -198,8 +204,14 @@ void SlicePipeline::recycle(std::unique_ptr<Slice> slice)
 
 void SlicePipeline::startWorkers()
 {
-    for (unsigned i = 0; i < m_threads; ++i)
-        m_workers.emplace_back([this] { work(); });
+    // A thread the system cannot start (a limit on memory leaves no room for its stack)
+    // leaves the work to those that started, or to the calling thread alone.
+    try {
+        for (unsigned i = 0; i < m_threads; ++i)
+            m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error &) {
+        m_alone = m_workers.empty();
+    }
 }
 
 void SlicePipeline::stopWorkers()
@@ -240,13 +252,19 @@ void SlicePipeline::dispatch(std::unique_ptr<Slice> slice)
     Slice *const raw = slice.get();
     m_inFlight.push_back(std::move(slice));
     // A document of one slice, or no threads to spare: parsed right here.
-    if (m_threads <= 1 || (raw->last && m_workers.empty())) {
+    if (m_threads <= 1 || m_alone || (raw->last && m_workers.empty())) {
         m_parser.process(*raw);
         raw->done = true;
         return;
     }
-    if (m_workers.empty())
+    if (m_workers.empty()) {
         startWorkers();
+        if (m_alone) {
+            m_parser.process(*raw);
+            raw->done = true;
+            return;
+        }
+    }
     {
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(raw);
@@ -307,7 +325,7 @@ LogReadResult SlicePipeline::syntaxError(std::string_view text, std::size_t at, 
 LogReadResult SlicePipeline::outOfMemoryResult() const
 {
     const std::size_t inFlight = std::max(m_pending.bytes.size(), m_sliceSize) * m_maxInFlight;
-    return {nullptr, outOfMemory(std::size_t(m_total), m_expected, inFlight)};
+    return {nullptr, outOfMemory(std::size_t(m_total), m_expected, inFlight, platform::availableMemory())};
 }
 
 LogReadResult SlicePipeline::failure(const Slice &slice) const

@@ -120,6 +120,7 @@ private:
     std::deque<Slice *> m_queue;
     bool m_stop = false;
     std::vector<std::thread> m_workers;
+    bool m_alone = false; // no worker could be started: slices are parsed on the calling thread
 
     std::thread m_populator;
     std::atomic<bool> m_stopPopulating {false};
