@@ -18,7 +18,7 @@ namespace cvtlog::reader {
 // end of the document. For parsing, the first byte becomes '[' and the last comma ']'.
 struct Slice
 {
-    enum class Status { Queued, Parsed, Failed, Longer, Open, Cancelled };
+    enum class Status { Queued, Parsed, Failed, Longer, Cancelled };
     struct Failure
     {
         enum Kind { Content, Syntax, Parser, Memory };
@@ -35,7 +35,6 @@ struct Slice
     std::size_t base = 0;  // document offset (after a byte-order mark) of bytes[0]
     std::size_t start = 0; // the list's opening byte in bytes: blanks may stand before the first
     bool last = false;     // runs to the end of the document
-    bool probe = false;    // only the start of what follows, where no cut has been found yet
     bool repaired = false; // bytes that were not UTF-8 in strings have been replaced
     std::vector<std::size_t> replaced; // their offsets from bytes[start], ascending
 
@@ -52,7 +51,7 @@ struct Slice
     char *text() const { return bytes.data() + start; }
     std::size_t textLength() const { return bytes.size() - start; }
     // Whether the slice ends at a cut, in a comma that parsing turns into ']'.
-    bool cut() const { return !last && !probe; }
+    bool cut() const { return !last; }
 };
 
 } // namespace cvtlog::reader

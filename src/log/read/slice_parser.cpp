@@ -309,7 +309,7 @@ void SliceParser::process(Slice &slice)
             slice.failure.code = CAPACITY;
             return;
         }
-        if (!slice.probe && parseRepairing(slice, length)) {
+        if (parseRepairing(slice, length)) {
             // Where the slice's lines end, for the position of a fault in a later one. What
             // parsed is valid UTF-8 (after any repair).
             const std::size_t own = slice.bytes.size() - (slice.cut() ? 1 : 0);
@@ -324,7 +324,7 @@ void SliceParser::process(Slice &slice)
             slice.status = Slice::Status::Parsed;
             return;
         }
-        if (!slice.probe && m_jsonError == MEMALLOC)
+        if (m_jsonError == MEMALLOC)
             return failFromParser(slice);
         resolve(slice);
     } catch (const std::bad_alloc &) {
@@ -333,7 +333,7 @@ void SliceParser::process(Slice &slice)
     }
 }
 
-// After a failed parse, or for a probe: the first fault of syntax in the slice, checked
+// After a failed parse: the first fault of syntax in the slice, checked
 // byte by byte, and the content of the records before it. Those records, up to the
 // comma after the last of them made ']' (or the list's own end), parse as a document of
 // their own.
@@ -341,7 +341,7 @@ void SliceParser::resolve(Slice &slice)
 {
     char *const text = slice.text();
     const std::size_t length = slice.textLength();
-    const JsonPrefixScan scan = scan_json_prefix(std::string_view(text, length), slice.probe);
+    const JsonPrefixScan scan = scan_json_prefix(std::string_view(text, length), false);
     slice.work += length;
     const bool faulted = scan.fault != std::string::npos;
     const bool notObject = scan.notObject != std::string::npos;
@@ -350,7 +350,7 @@ void SliceParser::resolve(Slice &slice)
         slice.status = Slice::Status::Longer;
         return;
     }
-    if (!faulted && !notObject && !slice.probe)
+    if (!faulted && !notObject)
         return failFromParser(slice); // valid JSON: the records' content fails it
     if (scan.elementsEnd > 0) {
         const char saved = text[scan.elementsEnd];
@@ -369,10 +369,6 @@ void SliceParser::resolve(Slice &slice)
         slice.failure.kind = Slice::Failure::Content;
         slice.failure.record = before + 1;
         slice.failure.text = QStringLiteral(" is not an object");
-        return;
-    }
-    if (!faulted) {
-        slice.status = Slice::Status::Open;
         return;
     }
     slice.status = Slice::Status::Failed;

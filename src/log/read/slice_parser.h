@@ -19,7 +19,7 @@ public:
 
     // Reads the slice's records into its values, or finds what fails it: the first fault
     // in the slice, a fault of syntax at the cut (the cut lies inside a record, and the
-    // slice must run on: Longer), or, in a probe, none yet (Open).
+    // slice must run on: Longer).
     void process(Slice &slice);
 
 private:

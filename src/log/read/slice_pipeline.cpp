@@ -142,7 +142,6 @@ void SlicePipeline::takeInto(Slice &slice, std::size_t length)
     slice.base = m_pending.base;
     slice.start = m_pending.start;
     slice.last = false;
-    slice.probe = false;
     slice.repaired = false;
     slice.replaced.clear();
     // Offsets of bytes replaced before a slice that had to run on was put back.
@@ -161,7 +160,7 @@ void SlicePipeline::takeInto(Slice &slice, std::size_t length)
     m_pending.start = 0;
     m_searched = m_pending.bytes.size();
     m_minCut = 0;
-    m_probeAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
+    m_streamAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
 }
 
 std::unique_ptr<Slice> SlicePipeline::takeSlice()
@@ -440,7 +439,6 @@ LogReadResult SlicePipeline::joinStreamed(bool last)
     slice.base = 0;
     slice.start = 0;
     slice.last = false;
-    slice.probe = false;
     slice.repaired = false;
     slice.replaced.clear();
     slice.status = Slice::Status::Queued;
@@ -511,7 +509,7 @@ bool SlicePipeline::stream(LogReadResult *result)
         m_column = m_stream.newlines() ? m_stream.column() : m_column + m_stream.column();
         m_searched = 0;
         m_minCut = 0;
-        m_probeAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
+        m_streamAt = std::max<std::size_t>(m_pending.bytes.size(), 4 * m_sliceSize);
         m_streaming = false;
         return true;
     }
@@ -575,7 +573,7 @@ LogReadResult SlicePipeline::runPipeline()
     if (m_pending.bytes.data()[open] != '[')
         return notAList();
     m_pending.start = open;
-    m_probeAt = 4 * m_sliceSize;
+    m_streamAt = 4 * m_sliceSize;
 
     while (true) {
         if (cancelled())
@@ -599,7 +597,7 @@ LogReadResult SlicePipeline::runPipeline()
                 dispatch(takeRest());
                 break;
             }
-            if (m_pending.bytes.size() >= m_probeAt) {
+            if (m_pending.bytes.size() >= m_streamAt) {
                 if (m_inFlight.empty())
                     startStreaming(); // once every slice before is joined
                 break;
@@ -630,8 +628,7 @@ LogReadResult SlicePipeline::runPipeline()
             streamFromFront();
             break;
         case Slice::Status::Queued:
-        case Slice::Status::Open:
-            // A slice in flight is never left queued, nor open: only a probe is.
+            // A slice in flight is never left queued.
             return {nullptr, notJson(UNEXPECTED_ERROR)};
         }
     }

@@ -92,7 +92,7 @@ private:
     Slice m_pending;
     std::size_t m_searched = 0;   // cuts before this byte of m_pending have been looked for
     std::size_t m_minCut = 0;     // no cut before this byte of m_pending
-    std::size_t m_probeAt = 0;    // m_pending's size at which to read it as a stream, no cut found
+    std::size_t m_streamAt = 0;    // m_pending's size at which to read it as a stream, no cut found
     bool m_allHandedOut = false;
 
     // Records read straight from the bytes, where cuts cannot be had or trusted.
