@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // A measurement as the page shows it, A and B in the roles the user gave them. Where A
 // lies after B the values at the ends, their times and the changes run from A to B, so
@@ -23,6 +24,18 @@ struct AbMeasurement
 };
 
 AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB);
+
+// A compared log's measurement between the times of the same two lines A and B, each
+// time moved by the compared log's offset (cvtlog::compared_span()). values: over the
+// part of the span that lies in the compared log, its ends moved to the log's first or
+// last sample; nullopt where none of it does. aInside, bInside: whether A's and B's times
+// read a sample of the compared log (where not, its value at that end is no value).
+struct ComparedAbMeasurement
+{
+    std::optional<AbMeasurement> values;
+    bool aInside = false;
+    bool bInside = false;
+};
 
 // The measurement as tab-separated text for a spreadsheet: a header row, a row with the
 // times (tA, tB, dt under "at A", "at B", "delta", unit s), then one row per data trace
