@@ -438,8 +438,6 @@ void ShiftCurveView::updateBins()
         QString text = QStringLiteral("%1 samples shown").arg(english.toString(qulonglong(m_summary.shown)));
         if (m_summary.leftOut)
             text += QStringLiteral(", %1 left out (NaN or \u00b1inf)").arg(english.toString(qulonglong(m_summary.leftOut)));
-        if (m_compared)
-            text += QStringLiteral("; %1: %2").arg(m_comparedName, english.toString(qulonglong(m_comparedSummary.shown)));
         if (m_samples->currentIndex() == BetweenAB && !m_ab)
             text = QStringLiteral("Place two cursor lines to choose A and B");
         m_counts->setText(text);
@@ -616,7 +614,11 @@ void ShiftCurveView::paintCanvas(QPainter &painter)
         // The legend: which points are whose, in the plot's upper left corner.
         const double row = metrics.height();
         const double box = std::round(row * 0.6);
-        const double width = 3 * 6.0 + box + std::max(extent(m_ownName), extent(m_comparedName));
+        // The counts line under the view keeps the page's own log; the compared log's count
+        // goes with its name here, so that neither moves the widgets under the view.
+        const QString comparedText = QStringLiteral("%1 (%2)").arg(m_comparedName,
+                                                                  QLocale(QLocale::English).toString(qulonglong(m_comparedSummary.shown)));
+        const double width = 3 * 6.0 + box + std::max(extent(m_ownName), extent(comparedText));
         const QRectF legend(r.left() + 6.0, r.top() + 6.0, width, 2 * row + 8.0);
         painter.setPen(QPen(axisColour, 0));
         painter.setBrush(QColor(255, 255, 255, 235));
@@ -633,7 +635,7 @@ void ShiftCurveView::paintCanvas(QPainter &painter)
             }
             painter.drawRect(swatch);
             painter.setPen(axisColour);
-            painter.drawText(QPointF(swatch.right() + 6.0, top + metrics.ascent()), i == 0 ? m_ownName : m_comparedName);
+            painter.drawText(QPointF(swatch.right() + 6.0, top + metrics.ascent()), i == 0 ? m_ownName : comparedText);
         }
     }
 
