@@ -4,6 +4,7 @@
 #include "log/launches.h"
 #include "log/number_text.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -17,13 +18,53 @@
 
 namespace {
 
-// Launches by their number and start, as the launches panel numbers them.
+// The launches of a log as a combo box's items, by their number and start as the launches
+// panel numbers them. A log of days has thousands of launches: an item's text is made
+// only when the box asks for it, and the box never measures them all.
+class LaunchListModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setStarts(std::vector<std::size_t> starts)
+    {
+        beginResetModel();
+        m_starts = std::move(starts);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_starts.size()); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        return QStringLiteral("%1 at %2 s").arg(index.row() + 1).arg(cvtlog::sample_time_text(m_starts[std::size_t(index.row())]));
+    }
+
+private:
+    std::vector<std::size_t> m_starts;
+};
+
+QComboBox *launchBox(const QString &name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setModel(new LaunchListModel(box));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(14);
+    return box;
+}
+
 void fillLaunches(QComboBox *box, const std::vector<cvtlog::Launch> &launches)
 {
     const QSignalBlocker blocker(box);
-    box->clear();
-    for (std::size_t i = 0; i < launches.size(); ++i)
-        box->addItem(QStringLiteral("%1 at %2 s").arg(i + 1).arg(cvtlog::sample_time_text(launches[i].start)));
+    std::vector<std::size_t> starts;
+    starts.reserve(launches.size());
+    for (const cvtlog::Launch &launch : launches)
+        starts.push_back(launch.start);
+    static_cast<LaunchListModel *>(box->model())->setStarts(std::move(starts));
+    box->setCurrentIndex(launches.empty() ? -1 : 0);
     box->setEnabled(!launches.empty());
 }
 
@@ -69,10 +110,8 @@ CompareBar::CompareBar(QWidget *parent)
     layout->addWidget(m_steps[3]);
     layout->addSpacing(12);
 
-    m_ownLaunches = new QComboBox(this);
-    m_ownLaunches->setObjectName(QStringLiteral("ownLaunch"));
-    m_comparedLaunches = new QComboBox(this);
-    m_comparedLaunches->setObjectName(QStringLiteral("comparedLaunch"));
+    m_ownLaunches = launchBox(QStringLiteral("ownLaunch"), this);
+    m_comparedLaunches = launchBox(QStringLiteral("comparedLaunch"), this);
     m_align = new QPushButton(QStringLiteral("Align launches"), this);
     m_align->setObjectName(QStringLiteral("alignLaunches"));
     m_align->setToolTip(QStringLiteral("Sets the offset so that the two launches chosen start together"));

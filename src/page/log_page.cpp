@@ -285,7 +285,8 @@ void LogPage::compareWith(ComparedLog compared)
     m_compared = std::move(compared);
     PageData &data = m_compared->data;
     const QString &name = m_compared->name;
-    const std::vector<cvtlog::Launch> launches = data.launches ? *data.launches : std::vector<cvtlog::Launch>();
+    static const std::vector<cvtlog::Launch> none;
+    const std::vector<cvtlog::Launch> &launches = data.launches ? *data.launches : none;
     m_aligned = cvtlog::default_aligned_launches(m_launchPanel->launches().size(), launches.size());
     m_offset = m_aligned ? cvtlog::aligning_offset(m_launchPanel->launches()[m_aligned->first].start,
                                                    launches[m_aligned->second].start)
