@@ -147,6 +147,9 @@ public:
             if (pass > 0)
                 painter->translate(1.0, 1.0);
             if (!dash.isSolid()) {
+                // Smoothed, a short dash between two pixel rows fades to a pale smear;
+                // whole pixels keep it as dark as the solid line beside it.
+                painter->setRenderHint(QPainter::Antialiasing, false);
                 painter->drawLines(dashes.constData(), int(dashes.size()));
                 continue;
             }
