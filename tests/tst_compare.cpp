@@ -17,6 +17,8 @@
 #include "xy/shift_curve_view.h"
 
 #include <QAbstractItemModel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMessageBox>
@@ -433,6 +435,21 @@ void TestCompare::readoutAndTableAgainstExportStats()
     if (aInside)
         QCOMPARE(text(table->comparedTimeRow(), MeasurementTable::AtAColumn),
                  number_text(compared.at("time")[atA].toDouble(), 2));
+
+    // The copied table carries the compared rows, in the tool's full precision.
+    page->measurementTable()->copyMeasurements();
+    const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
+        const Trace &trace = cvtlog::traceOfChannel(i);
+        const QString name = QString::fromLatin1(trace.stem) + QStringLiteral(" after");
+        const auto row = std::find_if(copied.begin(), copied.end(),
+                                      [&name](const QString &line) { return line.startsWith(name + QLatin1Char('\t')); });
+        QVERIFY2(row != copied.end(), qPrintable(name));
+        const QStringList fields = row->split(QLatin1Char('\t'));
+        const QStringList &theirs = compared.at(QString::fromLatin1(trace.stem));
+        QCOMPARE(fields.value(2), aInside ? theirs[atA] : QString());
+        QCOMPARE(fields.value(7), theirs[5]);
+    }
 
     // Without the comparison the readout is exactly the page's own again.
     const QString withComparison = lines->readout(first)->toHtml();

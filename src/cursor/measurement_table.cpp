@@ -322,8 +322,13 @@ void MeasurementTable::paintTrace(std::size_t i)
 
 void MeasurementTable::copyMeasurements()
 {
-    if (const std::optional<AbMeasurement> &shown = m_measurement->measurement())
-        QGuiApplication::clipboard()->setText(measurementTsv(*shown));
+    const std::optional<AbMeasurement> &shown = m_measurement->measurement();
+    if (!shown)
+        return;
+    QString text = measurementTsv(*shown);
+    if (comparing() && m_measurement->comparedMeasurement())
+        text += comparedMeasurementTsv(*shown, *m_measurement->comparedMeasurement(), m_ownName, m_comparedName);
+    QGuiApplication::clipboard()->setText(text);
 }
 
 bool MeasurementTable::exportSpan(const QString &path, QString *error) const

@@ -43,3 +43,11 @@ struct ComparedAbMeasurement
 // sample_time_text() writes them), every value in full precision
 // (shortest round-trip text, nan for NaN), gaps always given. Lines end in '\n'.
 QString measurementTsv(const AbMeasurement &measurement);
+
+// The rows a comparison adds to that text: the compared log's time row, then per data
+// trace its row and the difference of the means (compared less own), each named by the
+// trace and the log ("VSS after", "VSS after \u2212 before"); the compared log's times
+// are its own samples'; a value the compared log has not (outside its samples) is an
+// empty field. Lines end in '\n'.
+QString comparedMeasurementTsv(const AbMeasurement &own, const ComparedAbMeasurement &compared,
+                               const QString &ownName, const QString &comparedName);
