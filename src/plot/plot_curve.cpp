@@ -218,6 +218,8 @@ public:
         double dpr = 0.0;
         double left = 0.0;
         double right = 0.0;
+        double dashTop = 0.0;
+        double dashBottom = 0.0;
         bool operator==(const Key &) const = default;
     };
 
@@ -230,6 +232,8 @@ public:
     QPen strokePen;
     // The pen's dashes in device-independent pixels; solid for a solid pen.
     DashPattern dash;
+    // The rows, in device-independent pixels, that the dashes are cut for.
+    Range dashRows;
     double xOffset = 0.0;
     int passes = 1;
     // Device pixels across a dense bar drawn as a rectangle; 0 where only the pen itself
@@ -411,13 +415,18 @@ void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     // data through an inverse it deems singular at the scales of extreme data.
     double left = d->xBounds.min;
     double right = d->xBounds.max;
+    // Dashes are cut only within the painted rows too: a line to a far point is mostly
+    // out of sight.
+    d->dashRows = Range{-pixelLimit, pixelLimit};
     if (painter->hasClipping()) {
         const QRectF clip = painter->clipBoundingRect();
         left = std::max(left, (clip.left() - t.dx()) / t.m11());
         right = std::min(right, (clip.right() - t.dx()) / t.m11());
+        if (!d->dash.isSolid())
+            d->dashRows = Range{clip.top() - 4.0, clip.bottom() + 4.0};
     }
     if (left <= right) {
-        const Private::Key key{t, dpr, left, right};
+        const Private::Key key{t, dpr, left, right, d->dashRows.min, d->dashRows.max};
         if (d->pointsKey != key) {
             buildPoints(t, dpr, left, right);
             d->pointsKey = key;
@@ -471,12 +480,12 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
         if (farPoints)
             clipPolylines(d->points, d->runEnds);
         if (!d->dash.isSolid()) {
-            // Dashes only where the paint can show them: across the visible stretch, a
-            // pen's width beyond it, at any height.
+            // Dashes only where the paint can show them: across the visible stretch and
+            // the painted rows, a pen's width beyond them.
             const double margin = std::max(d->pen.widthF(), 1.0) + 1.0;
             const double from = toPixel(visibleLeft, t.m11(), t.dx()) - margin;
             const double to = toPixel(visibleRight, t.m11(), t.dx()) + margin;
-            const QRectF clip(QPointF(from, -pixelLimit), QPointF(to, pixelLimit));
+            const QRectF clip(QPointF(from, d->dashRows.min), QPointF(to, d->dashRows.max));
             double phase = 0.0;
             qsizetype start = 0;
             for (const qsizetype runEnd : d->runEnds) {
