@@ -28,6 +28,11 @@ bool finitePoint(double x, double y)
 // How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
 constexpr double boundsReach = 1000.0;
 
+// Where samples crowd the columns, a dashed curve's dashes and gaps are this many times
+// the pen's: each gap cuts the band's wide rectangles into a tall one per dash, filled
+// row by row, and at the pen's own pattern that cost twice what the solid band does.
+constexpr double denseDashStretch = 3.0;
+
 } // namespace
 
 class PlotCurve::Private
@@ -509,8 +514,9 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
             const double first = toPixel(column.minFirst ? column.min : column.max, t.m22(), t.dy());
             const double last = toPixel(column.minFirst ? column.max : column.min, t.m22(), t.dy());
             // Dashes of dense columns run along the time axis, fixed to the data: a pan
-            // carries them along with the curve.
-            if (!d->dash.isSolid() && !d->dash.isOn(px - t.dx())) {
+            // carries them along with the curve. They are longer than the pen's (see
+            // denseDashStretch).
+            if (!d->dash.isSolid() && !d->dash.isOn((px - t.dx()) / denseDashStretch)) {
                 previous = &column;
                 previousLast = last;
                 continue;

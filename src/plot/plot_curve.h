@@ -50,7 +50,8 @@ public:
     // Draws sample i at x[i] + offset (0 at first): the curve of a log laid over another
     // with its clock moved. The data bounds and visibleYRange() take the x range as
     // drawn, offset included. A dashed pen is drawn dashed at any width; its pattern
-    // (in pen widths) stays put as the curve pans.
+    // (in pen widths) stays put as the curve pans, and is three times as long where
+    // samples crowd the pixel columns.
     void setXOffset(double offset);
     double xOffset() const;
 
