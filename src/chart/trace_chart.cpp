@@ -243,7 +243,9 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
         view(trace)->addItem(curve);
     }
     m_legend = new ChartLegend(ownName, comparedName, m_plotWidget->font());
-    m_legend->setZValue(1000.0);
+    // Over the curves, under the main plot's cursor lines and readouts, which it must
+    // never hide.
+    m_legend->setZValue(-0.5);
     m_plotWidget->scene()->addItem(m_legend);
     placeLegend();
     if (keepFitting())
