@@ -3,7 +3,8 @@
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
 //       reading, the bare simdjson pass, chart build, repaint, pan (also with keep
-//       fitting), zoom, the shift curve following a pan step, fitting the vertical ranges to the window in view, cursor drag
+//       fitting), zoom (repaint and zoom also with a compared log of the same size laid
+//       over the chart), the shift curve following a pan step, fitting the vertical ranges to the window in view, cursor drag
 //       (alone and with the measurement table), the measurement index and a measurement
 //       between two cursor lines, the longest time the window's event loop waits for a
 //       turn while a log is opened
@@ -239,9 +240,12 @@ struct OpenChart
 
 std::map<std::string, std::unique_ptr<OpenChart>> chartCache;
 
-OpenChart &openChart(const LogFile &log)
+// The offset of the compared log in the benchmarks: the same log again, a little later.
+constexpr double comparedOffset = 1.3;
+
+OpenChart &openChart(const LogFile &log, bool compared = false)
 {
-    auto &chart = chartCache[log.label];
+    auto &chart = chartCache[log.label + (compared ? "/compared" : "")];
     if (!chart) {
         chart = std::make_unique<OpenChart>();
         chart->window = std::make_unique<JSONPLOT>();
@@ -250,6 +254,13 @@ OpenChart &openChart(const LogFile &log)
         if (!chart->page) {
             std::fprintf(stderr, "cannot open %s\n", qPrintable(log.path));
             std::exit(1);
+        }
+        if (compared) {
+            if (!compare_and_wait(*chart->window, chart->page, log.path)) {
+                std::fprintf(stderr, "cannot compare with %s\n", qPrintable(log.path));
+                std::exit(1);
+            }
+            chart->page->setCompareOffset(comparedOffset);
         }
         chart->page->chart()->plotWidget()->setFixedSize(1280, 640);
         chart->window->resize(1280 + 400, 640 + 300);
@@ -279,6 +290,15 @@ void render(OpenChart &chart)
 void fullRepaint(benchmark::State &state, const LogFile &log)
 {
     OpenChart &chart = openChart(log);
+    for (auto _ : state)
+        render(chart);
+}
+
+// The same with a compared log of the same size (the log itself, 1.3 s later) laid over
+// the chart: eighteen curves, nine of them dashed, and the legend.
+void fullRepaintCompared(benchmark::State &state, const LogFile &log)
+{
+    OpenChart &chart = openChart(log, true);
     for (auto _ : state)
         render(chart);
 }
@@ -325,9 +345,9 @@ void fullRepaintZoomed(benchmark::State &state, const LogFile &log)
     for (auto _ : state)
         render(chart);
 }
-void zoomStep(benchmark::State &state, const LogFile &log)
+void zoomStep(benchmark::State &state, const LogFile &log, bool compared)
 {
-    OpenChart &chart = openChart(log);
+    OpenChart &chart = openChart(log, compared);
     const QPointF centre = chart.page->chart()->mainView()->sceneBoundingRect().center();
     double factor = 0.85;
     for (auto _ : state) {
@@ -494,6 +514,54 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
     state.counters["page_build_ms"] = pageBuild;
     state.counters["second_line_ms"] = secondLine;
     state.counters["longest_gap_ms"] = std::max({readGap, pageBuild, secondLine});
+}
+
+// Laying a log over an open page of the same log: the longest gap between two turns of
+// the event loop from asking for the compared log to its curves on the page, the page's
+// work on the GUI thread (compare_build_ms) included; the time is from asking to done.
+void eventLoopGapCompared(benchmark::State &state, const LogFile &log)
+{
+    JSONPLOT window;
+    window.show();
+    LogPage *page = open_log_and_wait(window, log.path);
+    if (!page) {
+        state.SkipWithError("the log did not open");
+        return;
+    }
+    window.tabs()->setCurrentWidget(page);
+    settle();
+    double longestGap = 0.0;
+    double build = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 lastTurn = 0;
+        qint64 longest = 0;
+        QTimer turns;
+        turns.setTimerType(Qt::PreciseTimer);
+        turns.setInterval(5);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTurn);
+            lastTurn = now;
+        });
+        clock.start();
+        turns.start();
+        const bool compared = compare_and_wait(window, page, log.path);
+        const qint64 done = clock.nsecsElapsed();
+        turns.stop();
+        if (!compared) {
+            state.SkipWithError("the log was not laid over the page");
+            return;
+        }
+        build = std::max(build, double(done - lastTurn) / 1e6);
+        longestGap = std::max({longestGap, double(longest) / 1e6, double(done - lastTurn) / 1e6});
+        state.PauseTiming();
+        page->stopComparing();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["compare_build_ms"] = build;
+    state.counters["longest_gap_ms"] = longestGap;
 }
 
 // One step of dragging a cursor line with a second line on the page: the line moves, its
@@ -713,7 +781,10 @@ int main(int argc, char **argv)
         add("full_repaint_zoomed", fullRepaintZoomed);
         add("pan_step", panStep);
         add("pan_step_fitting", panStepFitting);
-        add("zoom_step", zoomStep);
+        add("zoom_step", [](benchmark::State &s, const LogFile &l) { zoomStep(s, l, false); });
+        add("full_repaint_compared", fullRepaintCompared);
+        add("zoom_step_compared", [](benchmark::State &s, const LogFile &l) { zoomStep(s, l, true); });
+        add("event_loop_gap_compared", eventLoopGapCompared);
         add("xy_update", xyUpdate);
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
         add("cursor_drag_step_measured", cursorDragMeasured)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,12 @@
 """Writes a deterministic, realistic drive log.
 
     gen_log.py RECORDS OUT.json [--seed N]     endless driving cut at RECORDS (benchmarks)
-    gen_log.py --sample OUT.json [--seed N]    one short drive of about four minutes
+    gen_log.py --sample OUT.json [--seed N] [--lead S] [--engage RPM]
+                                               one short drive of about four minutes
+
+The sample drive's options make a second run to compare with the first: --lead idles S
+seconds longer at the start (every launch starts S later), --engage sets the RPM at which
+the clutch takes up drive (3000 by default), as a change of clutch weights or springs does.
 
 The endless drive repeats: pull away, cruise, brake, idle. The sample drive models a CVT
 (see CvtDrive): it idles, pulls away gently to town speed, cruises, stops, pulls away at
@@ -32,10 +37,12 @@ def drive(rng):
         vss = yield from brake(rng, vss, rng.uniform(0.15, 0.6), 0.0)
 
 
-def sample_drive(rng):
-    """Yields the same tuples as drive() for one scripted drive of about five minutes."""
+def sample_drive(rng, lead=0, engage=3000.0):
+    """Yields the same tuples as drive() for one scripted drive of about five minutes,
+    idling `lead` records longer at the start, the clutch engaging at `engage` RPM."""
     car = CvtDrive(rng)
-    yield from car.idle(120)
+    car.ENGAGE = engage
+    yield from car.idle(120 + lead)
     yield from car.pull(35.0, 50.0)
     yield from car.cruise(50.0, 450)
     yield from car.slow(1.0, 0.0)
@@ -239,12 +246,16 @@ def write_log(samples, out, rng):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0],
-                                     usage="%(prog)s (RECORDS | --sample) OUT.json [--seed N]")
+                                     usage="%(prog)s (RECORDS | --sample) OUT.json [--seed N] [--lead S] [--engage RPM]")
     parser.add_argument("records", nargs="?", type=int)
     parser.add_argument("out")
     parser.add_argument("--sample", action="store_true",
                         help="write the short scripted drive instead of RECORDS records")
     parser.add_argument("--seed", type=int, default=20240229)
+    parser.add_argument("--lead", type=float, default=0.0,
+                        help="sample drive: seconds of idling added at the start")
+    parser.add_argument("--engage", type=float, default=3000.0,
+                        help="sample drive: the RPM at which the clutch takes up drive")
     args = parser.parse_args()
     if args.sample == (args.records is not None):
         parser.error("give either RECORDS or --sample")
@@ -252,7 +263,7 @@ def main():
         sys.exit("gen_log.py: RECORDS must be at least 1")
     rng = random.Random(args.seed)
     if args.sample:
-        samples = sample_drive(rng)
+        samples = sample_drive(rng, round(args.lead * 10), args.engage)
     else:
         samples = itertools.islice(drive(rng), args.records)
     with open(args.out, "w", encoding="ascii", newline="\n") as out:

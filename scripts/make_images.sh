@@ -123,6 +123,18 @@ RND="stroke-linecap round stroke-linejoin round"
     -resize 64x64 "${PNGOPTS[@]}" "PNG32:$out/launches.png"
 
 # ---------------------------------------------------------------------------
+# compare.png - 64x64 "Compare with": two runs of the same pull-away, one solid and
+# one dashed a little later, over a time axis.
+# ---------------------------------------------------------------------------
+"$CONVERT" -size 256x256 xc:none -fill none \
+    -stroke '#333333' -strokewidth 12 -draw "$RND polyline 20,20 20,236 240,236" \
+    -stroke '#d22020' -strokewidth 16 \
+    -draw "$RND path 'M 36,200 C 80,200 96,120 130,90 C 160,64 196,56 236,52'" \
+    -stroke '#1f4e9a' -strokewidth 16 \
+    -draw "stroke-dasharray 30 22 path 'M 36,216 C 110,216 126,150 160,120 C 186,98 210,92 240,90'" \
+    -resize 64x64 "${PNGOPTS[@]}" "PNG32:$out/compare.png"
+
+# ---------------------------------------------------------------------------
 # mouse.png - 64x64 cursor, shown at 20x20 with the hot spot at the centre:
 # a long vertical line crossed by a short tick, dark with a white outline.
 # Drawn at 4x; 127.5 is the exact middle of the 256 canvas. Widths are chosen

@@ -150,18 +150,22 @@ void TestMainWindow::windowShell()
     QCOMPARE(bars.size(), 1);
     QCOMPARE(bars.first()->windowTitle(), QStringLiteral("Tool Box"));
     const QList<QAction *> actions = bars.first()->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("Open File"));
     QCOMPARE(actions.at(1)->text(), QStringLiteral("Mouse Click"));
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("Shift Curve"));
-    QCOMPARE(actions.at(3)->text(), QStringLiteral("Launches"));
-    QVERIFY(actions.at(3)->isCheckable());
-    QCOMPARE(actions.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QCOMPARE(actions.at(2)->text(), QString::fromUtf8("Compare with\xE2\x80\xA6"));
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Shift Curve"));
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("Launches"));
+    QVERIFY(actions.at(4)->isCheckable());
+    QCOMPARE(actions.at(4)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QVERIFY(!actions.at(0)->isCheckable());
     QVERIFY(actions.at(1)->isCheckable());
     QVERIFY(!actions.at(1)->isChecked());
-    QVERIFY(actions.at(2)->isCheckable());
-    QVERIFY(!actions.at(2)->isChecked());
+    QVERIFY(!actions.at(2)->isCheckable());
+    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    QVERIFY(!actions.at(2)->icon().isNull());
+    QVERIFY(actions.at(3)->isCheckable());
+    QVERIFY(!actions.at(3)->isChecked());
     QCOMPARE(window.current_cursor_flag(), 0);
 }
 

@@ -557,7 +557,7 @@ void TestWindowOpen::toolTipsNameShortcuts()
 {
     JSONPLOT window;
     const QList<QAction *> actions = window.findChild<QToolBar *>()->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     for (QAction *action : actions) {
         QVERIFY(!action->shortcut().isEmpty());
         QVERIFY2(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)),
@@ -566,6 +566,7 @@ void TestWindowOpen::toolTipsNameShortcuts()
     QCOMPARE(window.openFileAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(window.mouseClickAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
     QCOMPARE(window.shiftCurveAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    QCOMPARE(window.compareAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
 }
 
 // Guards a right click on the toolbar offering to hide it, or hiding it.

@@ -59,6 +59,36 @@ inline LogPage *open_log_and_wait(JSONPLOT &window, const QString &path)
     return window_waits::askAndWait(window, path, false, [&] { window.open_log(path); });
 }
 
+// compare_page_with, then the event loop until that read has ended (or page has gone).
+// Returns whether the log at path now lies over page.
+inline bool compare_and_wait(JSONPLOT &window, LogPage *page, const QString &path)
+{
+    bool compared = false;
+    bool ended = false;
+    QEventLoop loop;
+    const auto end = [&] {
+        ended = true;
+        loop.quit();
+    };
+    QObject::connect(&window, &JSONPLOT::comparisonOpened, &loop, [&](LogPage *onto, const QString &ofPath) {
+        if (onto == page && ofPath == path) {
+            compared = true;
+            end();
+        }
+    });
+    const auto pathEnded = [&](const QString &ofPath) {
+        if (ofPath == path)
+            end();
+    };
+    QObject::connect(&window, &JSONPLOT::logFailed, &loop, pathEnded);
+    QObject::connect(&window, &JSONPLOT::logCancelled, &loop, pathEnded);
+    QObject::connect(page, &QObject::destroyed, &loop, end);
+    window.compare_page_with(page, path);
+    if (!ended)
+        loop.exec();
+    return compared;
+}
+
 // reload, then the event loop until it has ended (or page has gone). Returns the new
 // page, or nullptr.
 inline LogPage *reload_and_wait(JSONPLOT &window, LogPage *page)

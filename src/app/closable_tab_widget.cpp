@@ -31,6 +31,11 @@ int ClosableTabWidget::add_page(QWidget *page, const QString &title)
     return index;
 }
 
+void ClosableTabWidget::set_title(int index, const QString &title)
+{
+    setTabText(index, QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
 QWidget *ClosableTabWidget::replace_page(int index, QWidget *page)
 {
     QWidget *old = widget(index);

@@ -16,6 +16,9 @@ public:
     // close button of our own in place of the tab bar's. Returns the tab's index.
     int add_page(QWidget *page, const QString &title);
 
+    // Gives the tab at index another title, shown as it is.
+    void set_title(int index, const QString &title);
+
     // Puts page in the place of the tab at index, with that tab's title, tooltip and
     // current state and a close button of its own; the old page is deleted once control
     // returns to the event loop. Returns the old page.

@@ -123,6 +123,15 @@ JSONPLOT::JSONPLOT(QWidget *parent)
             page->setLaunchesShown(on);
     });
 
+    m_compare = new QAction(QIcon(image_path(QStringLiteral("./image/compare.png"))), QStringLiteral("Compare with\u2026"),
+                            this);
+    m_compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    m_compare->setToolTip(QStringLiteral("Compare with another log: laid over this one, dashed (%1)")
+                              .arg(m_compare->shortcut().toString(QKeySequence::NativeText)));
+    connect(m_compare, &QAction::triggered, this, &JSONPLOT::compare_with);
+    m_stopComparing = new QAction(QStringLiteral("Stop comparing"), this);
+    connect(m_stopComparing, &QAction::triggered, this, &JSONPLOT::stop_comparing);
+
     m_shiftCurve = new QAction(QIcon(image_path(QStringLiteral("./image/shiftcurve.png"))),
                                QStringLiteral("Shift Curve"), this);
     m_shiftCurve->setCheckable(true);
@@ -158,7 +167,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
     connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
     // Every shortcut of the window among its actions: the progress dialog takes them over.
-    addActions({m_openFile, m_mouseClick, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
+    addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
@@ -173,6 +182,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     toolBar->setObjectName(QStringLiteral("Tool Box"));
     toolBar->addAction(m_openFile);
     toolBar->addAction(m_mouseClick);
+    toolBar->addAction(m_compare);
     toolBar->addAction(m_shiftCurve);
     toolBar->addAction(m_launches);
     // Dragged out of the window, the toolbar would float over the chart.
@@ -270,9 +280,18 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
         m_watermarkSource = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
     auto *page = new LogPage(std::move(result).pageData(), *m_watermarkSource);
     page->setFilePath(path);
+    page->setLogName(tab_title(path));
+    connect(page, &LogPage::comparisonChanged, this, [this, page] {
+        update_tab(page);
+        update_actions();
+    });
     page->setCursorMode(m_mouseClick->isChecked());
     connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
     connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
+        menu->addSeparator();
+        menu->addAction(m_compare);
+        if (LogPage *current = current_page(); current && current->comparing())
+            menu->addAction(m_stopComparing);
         menu->addSeparator();
         menu->addAction(m_shiftCurve);
         menu->addAction(m_launches);
@@ -314,8 +333,71 @@ LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
     LogPage *fresh = make_page(std::move(result), path);
     fresh->restore(page->state());
     m_tabs->replace_page(index, fresh);
+    update_tab(fresh);
     emit logReloaded(fresh);
+    // The compared log is read again too, and laid over the new page as it lay.
+    if (const ComparedLog *compared = page->comparedLog())
+        compare_page_with(fresh, compared->path, page->compareOffset(), page->alignedLaunches());
     return fresh;
+}
+
+void JSONPLOT::compare_with()
+{
+    LogPage *page = current_page();
+    if (!page)
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Compare %1 with").arg(page->logName()),
+                                                      QFileInfo(page->filePath()).absolutePath(), logFilter);
+    if (!path.isEmpty())
+        compare_page_with(page, path);
+}
+
+void JSONPLOT::compare_page_with(LogPage *page, const QString &path, std::optional<double> offset,
+                                 std::optional<std::pair<std::size_t, std::size_t>> aligned)
+{
+    if (!page || m_tabs->indexOf(page) < 0)
+        return;
+    // The page is the read's context: a tab closed meanwhile drops the result.
+    m_loader->read(path, page, [this, page, path, offset, aligned](LoadedLog result) {
+        if (result.cancelled) {
+            emit logCancelled(path);
+            return;
+        }
+        if (!result) {
+            tell(QStringLiteral("Cannot compare"),
+                 QStringLiteral("%1 could not be opened:\n%2\n\nThe tab is left as it was.")
+                     .arg(QFileInfo(path).fileName(), result.error));
+            emit logFailed(path, result.error);
+            return;
+        }
+        page->compareWith(ComparedLog{std::move(result).pageData(), path, tab_title(path)});
+        if (aligned)
+            page->alignLaunches(aligned->first, aligned->second);
+        if (offset)
+            page->setCompareOffset(*offset);
+        emit comparisonOpened(page, path);
+    });
+}
+
+void JSONPLOT::stop_comparing()
+{
+    if (LogPage *page = current_page())
+        page->stopComparing();
+}
+
+void JSONPLOT::update_tab(LogPage *page)
+{
+    const int index = m_tabs->indexOf(page);
+    if (index < 0)
+        return;
+    const QString own = QFileInfo(page->filePath()).absoluteFilePath();
+    if (const ComparedLog *compared = page->comparedLog()) {
+        m_tabs->set_title(index, QStringLiteral("%1 vs %2").arg(page->logName(), compared->name));
+        m_tabs->setTabToolTip(index, QStringLiteral("%1\nvs %2").arg(own, QFileInfo(compared->path).absoluteFilePath()));
+    } else {
+        m_tabs->set_title(index, page->logName());
+        m_tabs->setTabToolTip(index, own);
+    }
 }
 
 LogPage *JSONPLOT::current_page() const
@@ -452,9 +534,10 @@ void JSONPLOT::step_tab(int step)
 void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
-    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches})
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches, m_compare})
         action->setEnabled(open);
     const LogPage *page = current_page();
+    m_stopComparing->setEnabled(page && page->comparing());
     const QSignalBlocker blocker(m_shiftCurve);
     m_shiftCurve->setChecked(page && page->shiftCurveShown());
     m_launches->setChecked(page && page->launchesShown());

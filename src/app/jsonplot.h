@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ClosableTabWidget;
 class LogLoader;
@@ -52,6 +54,19 @@ public:
     // it was; a cancelled read ends in logCancelled. A page closed meanwhile is left alone.
     void reload(LogPage *page);
 
+    // "Compare with…": asks for a second log and lays it over the current page.
+    void compare_with();
+    // Has the log at path read in the background, like any log, and lays it over page
+    // (LogPage::compareWith), in place of the one it compared with before; the tab's title
+    // gets " vs " and the compared log's title, its tooltip both paths. A log that cannot
+    // be read leaves the page as it was, with a message, and logFailed; a cancelled read
+    // ends in logCancelled. comparisonOpened follows success. offset and aligned, when
+    // given, are set once it is laid over (a reload keeps them so).
+    void compare_page_with(LogPage *page, const QString &path, std::optional<double> offset = std::nullopt,
+                           std::optional<std::pair<std::size_t, std::size_t>> aligned = std::nullopt);
+    // "Stop comparing" on the current page.
+    void stop_comparing();
+
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
     // Asks for a file name (and whether to include the watermark) and saves the current
@@ -84,6 +99,8 @@ public:
     QAction *copyImageAction() const { return m_copyImage; }
     QAction *shiftCurveAction() const { return m_shiftCurve; } // Ctrl+K, checkable
     QAction *launchesAction() const { return m_launches; }     // Ctrl+L
+    QAction *compareAction() const { return m_compare; }       // Ctrl+Shift+O
+    QAction *stopComparingAction() const { return m_stopComparing; }
 
     // Shows nothing: the window's only toolbar is not to be hidden by a stray right click.
     QMenu *createPopupMenu() override;
@@ -93,6 +110,8 @@ signals:
     void logOpened(LogPage *page);
     // A log was read again and its new page took the old one's place.
     void logReloaded(LogPage *page);
+    // A log was read and laid over page; path is the compared log's.
+    void comparisonOpened(LogPage *page, const QString &path);
     // A log could not be opened or reloaded: the path and the reason shown to the user.
     void logFailed(const QString &path, const QString &error);
     // The read of a log, to open or to reload it, was cancelled.
@@ -125,6 +144,7 @@ private:
     QMessageBox *tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();
+    void update_tab(LogPage *page);
     // The window's minimum: what its layout needs, within 90 % of the screen's available
     // area. Where the layout needs more, the charts keep smaller plotting rectangles.
     void fit_minimum_size();
@@ -141,6 +161,8 @@ private:
     QAction *m_mouseClick = nullptr;
     QAction *m_shiftCurve = nullptr;
     QAction *m_launches = nullptr;
+    QAction *m_compare = nullptr;
+    QAction *m_stopComparing = nullptr;
     QAction *m_closeTab = nullptr;    // Ctrl+W
     QAction *m_nextTab = nullptr;     // Ctrl+Tab
     QAction *m_previousTab = nullptr; // Ctrl+Shift+Tab

@@ -1,5 +1,7 @@
 #include "chart/trace_chart.h"
 
+#include "chart/chart_legend.h"
+#include "chart/compared_pen.h"
 #include "chart/curve_caches.h"
 #include "chart/watermark.h"
 #include "plot/axis_item.h"
@@ -23,7 +25,6 @@ namespace {
 
 constexpr double mainViewMin = -4.0;
 constexpr double mainViewMax = 4.0;
-constexpr int curveWidth = 2;
 // The main plot stands right of the data traces' axes, its own left axis hidden between.
 constexpr int mainLeftAxisColumn = cvtlog::dataTraceCount + 1;
 constexpr int mainPlotColumn = cvtlog::dataTraceCount + 2;
@@ -142,8 +143,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     const plot::PlotCurve::Series time(series, &series->x);
     for (const auto &trace : traceTable) {
         const plot::PlotCurve::Series values(series, &((*series).*trace.series));
-        QPen pen(QColor::fromRgba(trace.colour), curveWidth);
-        pen.setCosmetic(true);
+        const QPen pen = ownTracePen(QColor::fromRgba(trace.colour));
         plot::MinMaxBlocks blocks;
         if (caches)
             blocks = std::move(caches->blocks[trace.view - 1]);
@@ -245,6 +245,83 @@ plot::PlotCurve *TraceChart::curve(const cvtlog::Trace &trace) const
     return m_curves.at(std::size_t(trace.view - 1));
 }
 
+plot::PlotCurve *TraceChart::comparedCurve(const cvtlog::Trace &trace) const
+{
+    return m_comparedCurves.empty() ? nullptr : m_comparedCurves.at(std::size_t(trace.view - 1));
+}
+
+void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, CurveCaches *caches, double offset,
+                                const QString &ownName, const QString &comparedName)
+{
+    clearComparedLog();
+    const plot::PlotCurve::Series time(series, &series->x);
+    m_comparedCurves.assign(cvtlog::traceCount, nullptr);
+    for (const auto &trace : cvtlog::traceTable) {
+        const plot::PlotCurve::Series values(series, &((*series).*trace.series));
+        plot::MinMaxBlocks blocks;
+        if (caches)
+            blocks = std::move(caches->blocks[trace.view - 1]);
+        auto *curve = new plot::PlotCurve(time, values, comparedTracePen(QColor::fromRgba(trace.colour)),
+                                          std::move(blocks), &m_comparedGroup);
+        curve->setXOffset(offset);
+        m_comparedCurves[trace.view - 1] = curve;
+        // Added after the own curve: drawn over it, where it stays visible as dashes.
+        view(trace)->addItem(curve);
+    }
+    m_legend = new ChartLegend(ownName, comparedName, m_plotWidget->font());
+    // Over the curves, under the main plot's cursor lines and readouts, which it must
+    // never hide.
+    m_legend->setZValue(-0.5);
+    m_plotWidget->scene()->addItem(m_legend);
+    placeLegend();
+    if (keepFitting())
+        fitToView();
+}
+
+void TraceChart::setComparedOffset(double offset)
+{
+    if (m_comparedCurves.empty())
+        return;
+    for (plot::PlotCurve *curve : m_comparedCurves)
+        curve->setXOffset(offset);
+    dataMoved();
+}
+
+void TraceChart::clearComparedLog()
+{
+    if (m_comparedCurves.empty())
+        return;
+    for (const auto &trace : cvtlog::traceTable) {
+        plot::PlotCurve *curve = m_comparedCurves[trace.view - 1];
+        view(trace)->removeItem(curve);
+        delete curve;
+    }
+    m_comparedCurves.clear();
+    delete m_legend;
+    m_legend = nullptr;
+    if (keepFitting())
+        fitToView();
+}
+
+void TraceChart::dataMoved()
+{
+    // Only the time axis moved: what fits automatically fits again, and keep fitting
+    // fits the new pairs in the same window.
+    for (int n = 1; n <= cvtlog::traceCount; ++n)
+        view(n)->itemDataChanged();
+    if (keepFitting())
+        fitToView();
+}
+
+void TraceChart::placeLegend()
+{
+    if (!m_legend)
+        return;
+    constexpr double margin = 6.0;
+    const QRectF plot = mainView()->sceneBoundingRect();
+    m_legend->setPos(plot.right() - margin - m_legend->boundingRect().width() + 1.0, plot.top() + margin);
+}
+
 void TraceChart::setTraceVisible(const cvtlog::Trace &trace, bool visible)
 {
     view(trace)->setVisible(visible);
@@ -271,7 +348,11 @@ void TraceChart::fitToView()
 
 void TraceChart::fitView(int number, plot::Range window)
 {
-    const std::optional<plot::Range> visible = m_curves.at(std::size_t(number - 1))->visibleYRange(window);
+    std::optional<plot::Range> visible = m_curves.at(std::size_t(number - 1))->visibleYRange(window);
+    if (!m_comparedCurves.empty()) {
+        const std::optional<plot::Range> compared = m_comparedCurves.at(std::size_t(number - 1))->visibleYRange(window);
+        visible = plot::united(visible, compared);
+    }
     if (!visible)
         return;
     const plot::Range fitted = plot::fittedRange(*visible, plot::LinkedRange::fitMargin);
@@ -354,6 +435,7 @@ void TraceChart::refresh()
     const QRectF mainRect = mainView()->sceneBoundingRect();
     for (int n = 2; n <= cvtlog::traceCount; ++n)
         view(n)->setGeometry(mainRect);
+    placeLegend();
     refreshWatermark();
     refreshMinimumSize();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ChartLegend;
 struct CurveCaches;
 class QAction;
 class QGraphicsPixmapItem;
@@ -97,6 +98,24 @@ public:
 
     plot::PlotCurve *curve(const cvtlog::Trace &trace) const;
 
+    // Another log laid over the chart: each of its traces dashed in the view, colour and
+    // width of the chart's own, its sample k at k / 10 + offset, and the legend naming
+    // both logs. A trace's pair shares the view's vertical range: fitting to all the data,
+    // to the time window and keep fitting take both curves. The whole log in time spans
+    // both. A time window the user chose stays; one that showed the whole log goes on
+    // showing it, and so comes back as it was once the comparison ends. caches as for the
+    // constructor, from the compared series. A second call replaces the compared log.
+    void setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, CurveCaches *caches, double offset,
+                        const QString &ownName, const QString &comparedName);
+    void setComparedOffset(double offset);
+    // Takes the compared log off the chart; vertical ranges that follow the data (or keep
+    // fitting) fit the chart's own log alone again.
+    void clearComparedLog();
+    bool comparing() const { return m_legend != nullptr; }
+    // A trace's compared curve; nullptr while not comparing.
+    plot::PlotCurve *comparedCurve(const cvtlog::Trace &trace) const;
+    ChartLegend *legend() const { return m_legend; }
+
     // The whole log in time, every trace's vertical range fitted to all its data.
     void showWholeLog();
     // Every shown data trace's vertical range fitted to its samples in the time window,
@@ -150,6 +169,8 @@ private:
     void refreshMinimumSize();
     void fitView(int number, plot::Range window);
     void timeWindowChanged(plot::Range x);
+    void placeLegend();
+    void dataMoved();
 
     QWidget *m_page;
     // What the curves work out of the time axis they share. The curves go with the plot
@@ -162,6 +183,11 @@ private:
     std::vector<plot::ViewBox *> m_views;   // by view number - 1
     std::vector<plot::AxisItem *> m_axes;   // by view number - 1; nullptr for the main view
     std::vector<plot::PlotCurve *> m_curves; // by view number - 1
+    // The compared log's curves, by view number - 1, and what they share of their own time
+    // axis; the group outlives the curves, which go before it or with the scene.
+    plot::CurveGroup m_comparedGroup;
+    std::vector<plot::PlotCurve *> m_comparedCurves;
+    ChartLegend *m_legend = nullptr;
     QAction *m_showWholeLog = nullptr;
     QAction *m_fitToView = nullptr;
     QAction *m_keepFitting = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cursor/readout.h"
 #include "cursor/readout_placement.h"
+#include "log/comparison.h"
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
 #include "plot/view_box.h"
@@ -105,7 +106,7 @@ plot::InfiniteLine *CursorLines::place(const QPointF &viewPos)
     line->setHoverPen(hoverPen);
     // Dragging stops at the ends of the log, so the readout never reads past a series.
     line->setBounds(series.x.front(), series.x.back());
-    auto *readout = new plot::TextLabel(cvtlog::readout_text(viewPos.x(), *index, series));
+    auto *readout = new plot::TextLabel(readoutText(viewPos.x(), *index));
     m_cursors.append({line, readout, ++m_moves});
     setSelected(line);
 
@@ -139,9 +140,59 @@ void CursorLines::followDrag(plot::InfiniteLine *line)
     if (!index)
         return;
     label->setAnchor(QPointF(time, line->position().y()));
-    label->setHtml(cvtlog::readout_text(time, *index, *m_series));
+    label->setHtml(readoutText(time, *index));
     placeReadouts();
     emit lineMoved(line);
+}
+
+QString CursorLines::readoutText(double time, std::size_t index) const
+{
+    cvtlog::ComparedReadout compared;
+    if (m_compared) {
+        compared.series = m_compared.get();
+        compared.index = cvtlog::compared_sample(time, m_offset, m_compared->size());
+        compared.ownName = m_ownName;
+        compared.comparedName = m_comparedName;
+    }
+    return cvtlog::readout_text(time, index, *m_series, compared);
+}
+
+void CursorLines::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, double offset,
+                                 const QString &ownName, const QString &comparedName)
+{
+    m_compared = std::move(series);
+    m_offset = offset;
+    m_ownName = ownName;
+    m_comparedName = comparedName;
+    rewriteReadouts();
+}
+
+void CursorLines::setComparedOffset(double offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    if (m_compared)
+        rewriteReadouts();
+}
+
+void CursorLines::clearComparedLog()
+{
+    if (!m_compared)
+        return;
+    m_compared.reset();
+    m_offset = 0.0;
+    rewriteReadouts();
+}
+
+void CursorLines::rewriteReadouts()
+{
+    for (const Cursor &cursor : std::as_const(m_cursors)) {
+        const double time = cursor.line->value();
+        if (const auto index = cvtlog::sample_index_in(time, m_series->size()))
+            cursor.readout->setHtml(readoutText(time, *index));
+    }
+    placeReadouts();
 }
 
 void CursorLines::select(plot::InfiniteLine *line)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QPointF>
 
 #include <cstddef>
@@ -77,6 +78,15 @@ public:
     // The colour of a line under the pointer or being dragged: one no trace uses.
     static QColor hoverColour();
 
+    // A second log laid over the chart, its sample k at time k / 10 + offset: every
+    // readout shows its values beside the page's own (cvtlog::readout_text() with a
+    // ComparedReadout), the two logs named as given. The lines stay on the page's own log.
+    void setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, double offset, const QString &ownName,
+                        const QString &comparedName);
+    void setComparedOffset(double offset);
+    // The readouts as they were before the comparison.
+    void clearComparedLog();
+
 signals:
     void linePlaced(plot::InfiniteLine *line);
     // Every step of a drag, move() and the key moves.
@@ -99,6 +109,8 @@ private:
     bool moveSelectedToSample(std::size_t index);
     void placeReadouts();
     void removeClicked(plot::InfiniteLine *line);
+    QString readoutText(double time, std::size_t index) const;
+    void rewriteReadouts();
     qsizetype indexOf(const plot::InfiniteLine *line) const;
 
     plot::ViewBox *m_view;
@@ -107,4 +119,8 @@ private:
     plot::InfiniteLine *m_selected = nullptr;
     bool m_armed = true;
     quint64 m_moves = 0;
+    std::shared_ptr<const cvtlog::LogSeries> m_compared;
+    double m_offset = 0.0;
+    QString m_ownName;
+    QString m_comparedName;
 };

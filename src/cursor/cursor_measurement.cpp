@@ -1,6 +1,7 @@
 #include "cursor/cursor_measurement.h"
 
 #include "cursor/cursor_lines.h"
+#include "log/comparison.h"
 #include "plot/infinite_line.h"
 
 namespace {
@@ -95,6 +96,54 @@ void CursorMeasurement::lineRemoved(plot::InfiniteLine *line)
     refresh();
 }
 
+void CursorMeasurement::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
+                                       std::shared_ptr<const cvtlog::MeasurementIndex> index, double offset)
+{
+    m_compared = std::move(series);
+    m_comparedIndex = std::move(index);
+    if (m_comparedIndex && &m_comparedIndex->series() != m_compared.get())
+        m_comparedIndex.reset();
+    m_offset = offset;
+    refresh();
+}
+
+void CursorMeasurement::setComparedOffset(double offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    if (m_compared)
+        refresh();
+}
+
+void CursorMeasurement::clearComparedLog()
+{
+    if (!m_compared)
+        return;
+    m_compared.reset();
+    m_comparedIndex.reset();
+    m_offset = 0.0;
+    refresh();
+}
+
+ComparedAbMeasurement CursorMeasurement::measureCompared(double tA, double tB)
+{
+    const std::size_t size = m_compared->size();
+    ComparedAbMeasurement result;
+    result.aInside = cvtlog::compared_sample(tA, m_offset, size).has_value();
+    result.bInside = cvtlog::compared_sample(tB, m_offset, size).has_value();
+    const std::optional<cvtlog::SampleSpan> span = cvtlog::compared_span(tA, tB, m_offset, size);
+    if (!span)
+        return result;
+    if (!m_comparedIndex)
+        m_comparedIndex = std::make_shared<const cvtlog::MeasurementIndex>(m_compared);
+    // A and B keep their order on the chart: the samples they read in the compared log
+    // are in the same order, as the offset moves both alike.
+    const bool aAfterB = tA > tB;
+    result.values = abMeasurement(m_comparedIndex->measure(*span), aAfterB && span->a != span->b);
+    return result;
+}
+
 void CursorMeasurement::refresh()
 {
     const LinePair::Roles roles = this->roles();
@@ -103,6 +152,7 @@ void CursorMeasurement::refresh()
     const double tA = roles ? timeOf(roles.a) : 0.0;
     const double tB = roles ? timeOf(roles.b) : 0.0;
     const std::optional<cvtlog::SampleSpan> span = cvtlog::sampleSpan(tA, tB, size);
+    m_comparedShown.reset();
     if (!roles || !span) {
         m_shown.reset();
         m_span.reset();
@@ -114,5 +164,7 @@ void CursorMeasurement::refresh()
     const bool aAfterB = cvtlog::sampleSpan(tA, tA, size)->a > cvtlog::sampleSpan(tB, tB, size)->a;
     m_shown = abMeasurement(m_index->measure(*span), aAfterB);
     m_span = span;
+    if (m_compared)
+        m_comparedShown = measureCompared(tA, tB);
     emit changed();
 }

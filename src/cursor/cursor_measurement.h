@@ -48,6 +48,17 @@ public:
     // were a and b the two lines touched last (a first).
     void setRoles(plot::InfiniteLine *a, plot::InfiniteLine *b, bool given);
 
+    // A second log laid over the page, its sample k at time k / 10 + offset: while it is
+    // there, each measurement comes with the compared log's between the same two times.
+    // index: the compared log's own, made beforehand; built here when not given.
+    void setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
+                        std::shared_ptr<const cvtlog::MeasurementIndex> index, double offset);
+    void setComparedOffset(double offset);
+    void clearComparedLog();
+    bool comparing() const { return m_compared != nullptr; }
+    // The compared log's measurement; nullopt while not comparing or without A and B.
+    const std::optional<ComparedAbMeasurement> &comparedMeasurement() const { return m_comparedShown; }
+
 signals:
     // What measurement() and the roles say may have changed.
     void changed();
@@ -56,6 +67,7 @@ private:
     void lineTouched(plot::InfiniteLine *line);
     void lineRemoved(plot::InfiniteLine *line);
     void refresh();
+    ComparedAbMeasurement measureCompared(double tA, double tB);
     LinePair::Roles roles() const;
 
     CursorLines *m_lines;
@@ -64,4 +76,8 @@ private:
     LinePair m_pair;
     std::optional<AbMeasurement> m_shown;
     std::optional<cvtlog::SampleSpan> m_span;
+    std::shared_ptr<const cvtlog::LogSeries> m_compared;
+    std::shared_ptr<const cvtlog::MeasurementIndex> m_comparedIndex;
+    double m_offset = 0.0;
+    std::optional<ComparedAbMeasurement> m_comparedShown;
 };

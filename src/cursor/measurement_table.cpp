@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int timeRow = 0;
-constexpr int rowCount = 1 + int(cvtlog::dataChannels.size());
+constexpr int traceRows = int(cvtlog::dataChannels.size());
 constexpr int columnCount = MeasurementTable::GapsColumn + 1;
 constexpr int timeDecimals = 2;
 
@@ -46,6 +46,14 @@ QString unitCell(const cvtlog::Trace &trace)
                : unit;
 }
 
+// "logged Δt 62.0 s" where the log's own clock ran otherwise than its count of samples
+// between A and B; nothing where they agree.
+QString loggedDtText(const AbMeasurement &measurement)
+{
+    const std::optional<double> logged = measurement.loggedDtWhereDifferent();
+    return logged ? QStringLiteral("logged \u0394t %1 s").arg(cvtlog::loggedTenthsText(*logged)) : QString();
+}
+
 } // namespace
 
 MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *lines, QWidget *parent)
@@ -55,7 +63,7 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     m_traceShown.fill(true);
     setObjectName(QStringLiteral("measurementTable"));
 
-    m_table = new QTableWidget(rowCount, columnCount, this);
+    m_table = new QTableWidget(0, columnCount, this);
     m_table->setHorizontalHeaderLabels({QStringLiteral("trace"), QStringLiteral("unit"), QStringLiteral("at A"),
                                         QStringLiteral("at B"), QStringLiteral("\u0394"), QStringLiteral("min"),
                                         QStringLiteral("max"), QStringLiteral("mean"), QStringLiteral("gaps")});
@@ -65,42 +73,15 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    for (int row = 0; row < rowCount; ++row) {
-        for (int column = 0; column < columnCount; ++column) {
-            auto *item = new QTableWidgetItem;
-            item->setTextAlignment((column <= UnitColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-            m_table->setItem(row, column, item);
-        }
-    }
-    m_table->item(timeRow, TraceColumn)->setText(QStringLiteral("time"));
-    m_table->item(timeRow, UnitColumn)->setText(QStringLiteral("s"));
-    m_table->setSpan(timeRow, MinColumn, 1, GapsColumn - MinColumn);
-    m_table->item(timeRow, MinColumn)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (const cvtlog::Trace &trace : cvtlog::traceTable) {
-        if (trace.isLabel())
-            continue;
-        // Named as its toggle names it, which is also its axis's caption.
-        m_table->item(trace.row, TraceColumn)->setText(QString::fromUtf8(trace.toggleCaption));
-        m_table->item(trace.row, UnitColumn)->setText(unitCell(trace));
-        paintRow(trace.row);
-    }
-
-    // Names and units never change: their columns are sized once, the numbers share the rest.
-    for (const int column : {TraceColumn, UnitColumn}) {
-        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-        m_table->resizeColumnToContents(column);
-        m_table->setColumnWidth(column, m_table->columnWidth(column) + 2 * m_table->fontMetrics().averageCharWidth());
-    }
-
     // The table asks for the height of all its rows; where the page has no room for that
     // beside the chart's minimum it goes down to its header and one row, and scrolls.
-    const int rowHeight = m_table->fontMetrics().height() + 4;
+    m_rowHeight = m_table->fontMetrics().height() + 4;
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    const int chrome = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
-    m_fullHeight = rowHeight * rowCount + chrome;
-    m_table->setMinimumHeight(rowHeight + chrome);
+    m_table->verticalHeader()->setMinimumSectionSize(m_rowHeight);
+    m_table->verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    m_chrome = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
+    m_table->setMinimumHeight(m_rowHeight + m_chrome);
+    buildRows();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(this);
@@ -142,6 +123,96 @@ MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *
 
 MeasurementTable::~MeasurementTable() = default;
 
+int MeasurementTable::ownRow(std::size_t trace) const
+{
+    return comparing() ? 2 + 3 * int(trace) : 1 + int(trace);
+}
+
+int MeasurementTable::comparedRow(std::size_t trace) const
+{
+    return comparing() ? 3 + 3 * int(trace) : -1;
+}
+
+int MeasurementTable::differenceRow(std::size_t trace) const
+{
+    return comparing() ? 4 + 3 * int(trace) : -1;
+}
+
+int MeasurementTable::comparedTimeRow() const
+{
+    return comparing() ? 1 : -1;
+}
+
+void MeasurementTable::buildRows()
+{
+    const int rows = comparing() ? 2 + 3 * traceRows : 1 + traceRows;
+    m_table->clearContents();
+    m_table->clearSpans();
+    m_table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment((column <= UnitColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            m_table->setItem(row, column, item);
+        }
+    }
+    // Each row of a comparison says whose it is: the logs go by their names.
+    const auto named = [this](const QString &what, const QString &log) {
+        return comparing() ? QStringLiteral("%1 \u00b7 %2").arg(what, log) : what;
+    };
+    m_table->item(timeRow, TraceColumn)->setText(named(QStringLiteral("time"), m_ownName));
+    m_table->item(timeRow, UnitColumn)->setText(QStringLiteral("s"));
+    // The cells right of a time row's delta are free: the log's own clock goes there where
+    // it disagrees with the count of samples (a dropout, a repeated TIME).
+    for (const int row : {timeRow, comparing() ? comparedTimeRow() : -1}) {
+        if (row < 0)
+            continue;
+        m_table->setSpan(row, MinColumn, 1, GapsColumn - MinColumn);
+        m_table->item(row, MinColumn)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (comparing()) {
+        m_table->item(comparedTimeRow(), TraceColumn)->setText(named(QStringLiteral("time"), m_comparedName));
+        m_table->item(comparedTimeRow(), UnitColumn)->setText(QStringLiteral("s"));
+    }
+    for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
+        const cvtlog::Trace &trace = cvtlog::traceOfChannel(i);
+        // Named as its toggle names it, which is also its axis's caption.
+        const QString caption = QString::fromUtf8(trace.toggleCaption);
+        m_table->item(ownRow(i), TraceColumn)->setText(named(caption, m_ownName));
+        m_table->item(ownRow(i), UnitColumn)->setText(unitCell(trace));
+        if (comparing()) {
+            m_table->item(comparedRow(i), TraceColumn)->setText(named(caption, m_comparedName));
+            m_table->item(comparedRow(i), UnitColumn)->setText(unitCell(trace));
+            m_table->item(differenceRow(i), TraceColumn)
+                ->setText(named(caption, QStringLiteral("%1 \u2212 %2").arg(m_comparedName, m_ownName)));
+            m_table->item(differenceRow(i), UnitColumn)->setText(unitCell(trace));
+        }
+        paintTrace(i);
+    }
+    sizeColumns();
+    m_fullHeight = m_rowHeight * rows + m_chrome;
+    updateGeometry();
+}
+
+void MeasurementTable::sizeColumns()
+{
+    // Names and units change only with the comparison: their columns are sized to them,
+    // the numbers share the rest.
+    for (const int column : {TraceColumn, UnitColumn}) {
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, m_table->columnWidth(column) + 2 * m_table->fontMetrics().averageCharWidth());
+    }
+}
+
+void MeasurementTable::setLogNames(const QString &ownName, const QString &comparedName)
+{
+    m_ownName = comparedName.isEmpty() ? QString() : ownName;
+    m_comparedName = comparedName;
+    buildRows();
+    refresh();
+}
+
 QSize MeasurementTable::sizeHint() const
 {
     return QSize(QWidget::sizeHint().width(), m_fullHeight);
@@ -166,7 +237,7 @@ void MeasurementTable::setTraceShown(const cvtlog::Trace &trace, bool shown)
         return;
     }
     m_traceShown[std::size_t(trace.row - 1)] = shown;
-    paintRow(trace.row);
+    paintTrace(std::size_t(trace.channel));
 }
 
 void MeasurementTable::refresh()
@@ -187,16 +258,12 @@ void MeasurementTable::showValues(const AbMeasurement &shown)
     setCell(timeRow, AtAColumn, number_text(shown.tA, timeDecimals));
     setCell(timeRow, AtBColumn, number_text(shown.tB, timeDecimals));
     setCell(timeRow, DeltaColumn, number_text(shown.dt(), timeDecimals));
-    // The cells right of the time's delta are free: the log's own clock goes there where
-    // it disagrees with the count of samples (a dropout, a repeated TIME).
-    const std::optional<double> logged = shown.loggedDtWhereDifferent();
-    setCell(timeRow, MinColumn,
-            logged ? QStringLiteral("logged \u0394t %1 s").arg(cvtlog::loggedTenthsText(*logged)) : QString());
+    setCell(timeRow, MinColumn, loggedDtText(shown));
     bool gaps = false;
     for (std::size_t i = 0; i < shown.traces.size(); ++i) {
         const cvtlog::TraceMeasurement &trace = shown.traces[i];
         const int decimals = cvtlog::traceOfChannel(i).decimals;
-        const int row = int(i) + 1;
+        const int row = ownRow(i);
         setCell(row, AtAColumn, number_text(trace.atA, decimals));
         setCell(row, AtBColumn, number_text(trace.atB, decimals));
         setCell(row, DeltaColumn, number_text(trace.delta, decimals));
@@ -206,8 +273,43 @@ void MeasurementTable::showValues(const AbMeasurement &shown)
         setCell(row, GapsColumn, trace.gaps ? QString::number(trace.gaps) : QString());
         gaps = gaps || trace.gaps;
     }
+    if (comparing())
+        gaps = showCompared() || gaps;
     if (m_table->isColumnHidden(GapsColumn) == gaps)
         m_table->setColumnHidden(GapsColumn, !gaps);
+}
+
+bool MeasurementTable::showCompared()
+{
+    const std::optional<AbMeasurement> &own = m_measurement->measurement();
+    const std::optional<ComparedAbMeasurement> &compared = m_measurement->comparedMeasurement();
+    const QString none = QStringLiteral("\u2013");
+    const bool measured = compared && compared->values;
+    const auto text = [&](bool has, double value, int decimals) { return has ? number_text(value, decimals) : none; };
+    const bool atA = measured && compared->aInside;
+    const bool atB = measured && compared->bInside;
+    setCell(comparedTimeRow(), AtAColumn, text(atA, measured ? compared->values->tA : 0.0, timeDecimals));
+    setCell(comparedTimeRow(), AtBColumn, text(atB, measured ? compared->values->tB : 0.0, timeDecimals));
+    setCell(comparedTimeRow(), DeltaColumn,
+            text(atA && atB, measured ? compared->values->dt() : 0.0, timeDecimals));
+    setCell(comparedTimeRow(), MinColumn, atA && atB ? loggedDtText(*compared->values) : QString());
+    bool gaps = false;
+    for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
+        const int decimals = cvtlog::traceOfChannel(i).decimals;
+        const int row = comparedRow(i);
+        const cvtlog::TraceMeasurement *trace = measured ? &compared->values->traces[i] : nullptr;
+        setCell(row, AtAColumn, text(atA, trace ? trace->atA : 0.0, decimals));
+        setCell(row, AtBColumn, text(atB, trace ? trace->atB : 0.0, decimals));
+        setCell(row, DeltaColumn, text(atA && atB, trace ? trace->delta : 0.0, decimals));
+        setCell(row, MinColumn, text(trace, trace ? trace->min : 0.0, decimals));
+        setCell(row, MaxColumn, text(trace, trace ? trace->max : 0.0, decimals));
+        setCell(row, MeanColumn, text(trace, trace ? trace->mean : 0.0, decimals));
+        setCell(row, GapsColumn, trace && trace->gaps ? QString::number(trace->gaps) : QString());
+        gaps = gaps || (trace && trace->gaps);
+        setCell(differenceRow(i), MeanColumn,
+                text(trace && own, trace && own ? trace->mean - own->traces[i].mean : 0.0, decimals));
+    }
+    return gaps;
 }
 
 void MeasurementTable::setCell(int row, int column, const QString &text)
@@ -217,19 +319,35 @@ void MeasurementTable::setCell(int row, int column, const QString &text)
         item->setText(text);
 }
 
-void MeasurementTable::paintRow(int row)
+void MeasurementTable::paintTrace(std::size_t i)
 {
-    const cvtlog::Trace &trace = cvtlog::trace(row);
-    const QColor colour = m_traceShown[std::size_t(row - 1)] ? QColor::fromRgb(trace.colour)
-                                                            : palette().color(QPalette::Disabled, QPalette::Text);
-    for (int column = 0; column < columnCount; ++column)
-        m_table->item(row, column)->setForeground(colour);
+    const cvtlog::Trace &trace = cvtlog::traceOfChannel(i);
+    const QColor colour = m_traceShown[std::size_t(trace.row - 1)] ? QColor::fromRgb(trace.colour)
+                                                                  : palette().color(QPalette::Disabled, QPalette::Text);
+    for (const int row : {ownRow(i), comparedRow(i), differenceRow(i)}) {
+        if (row < 0)
+            continue;
+        for (int column = 0; column < columnCount; ++column)
+            m_table->item(row, column)->setForeground(colour);
+        // The compared log's rows in italics, as its curves are dashed: told apart at a glance.
+        if (row != ownRow(i)) {
+            QFont font = m_table->font();
+            font.setItalic(true);
+            for (int column = 0; column < columnCount; ++column)
+                m_table->item(row, column)->setFont(font);
+        }
+    }
 }
 
 void MeasurementTable::copyMeasurements()
 {
-    if (const std::optional<AbMeasurement> &shown = m_measurement->measurement())
-        QGuiApplication::clipboard()->setText(measurementTsv(*shown));
+    const std::optional<AbMeasurement> &shown = m_measurement->measurement();
+    if (!shown)
+        return;
+    QString text = measurementTsv(*shown);
+    if (comparing() && m_measurement->comparedMeasurement())
+        text += comparedMeasurementTsv(*shown, *m_measurement->comparedMeasurement(), m_ownName, m_comparedName);
+    QGuiApplication::clipboard()->setText(text);
 }
 
 bool MeasurementTable::exportSpan(const QString &path, QString *error) const

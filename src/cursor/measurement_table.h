@@ -34,6 +34,12 @@ class InfiniteLine;
 // the readout rounds them; the column headers give the lines' times. A right click on a
 // line offers to make it A or B. It asks for the height of all its rows, and scrolls
 // where it is given less.
+//
+// While the page compares its log with another (setLogNames), the time row and each
+// trace's row are followed by the compared log's (its times are its own samples'), and
+// each trace's by a row holding the difference of the means, compared less own; rows
+// are named by the logs' names. A compared value with no sample at its time reads
+// "\u2013", as do all of a row whose span lies outside the compared log.
 class MeasurementTable : public QWidget
 {
     Q_OBJECT
@@ -51,6 +57,16 @@ public:
     // A hidden data trace greys its row; the label trace hides the table with the lines.
     void setTraceShown(const cvtlog::Trace &trace, bool shown);
 
+    // The names of the page's log and of the compared one while comparing: the rows of
+    // the comparison come with them; empty names take them away.
+    void setLogNames(const QString &ownName, const QString &comparedName);
+    // The rows of a data trace (index in dataChannels), and of the times: the page's own,
+    // the compared log's and the differences' (-1 while not comparing).
+    int ownRow(std::size_t trace) const;
+    int comparedRow(std::size_t trace) const;
+    int differenceRow(std::size_t trace) const;
+    int comparedTimeRow() const;
+
     // The table as tab-separated text on the clipboard ("Copy measurements" in the
     // table's context menu, or Ctrl+C on it); nothing without two lines.
     void copyMeasurements();
@@ -64,13 +80,22 @@ private:
     void refresh();
     void showValues(const AbMeasurement &shown);
     void setCell(int row, int column, const QString &text);
-    void paintRow(int row);
+    void paintTrace(std::size_t trace);
+    // The comparison's rows; whether any of them has gaps.
+    bool showCompared();
+    void buildRows();
+    void sizeColumns();
+    bool comparing() const { return !m_comparedName.isEmpty(); }
     void askForExport();
 
     CursorMeasurement *m_measurement;
     std::array<bool, cvtlog::dataChannels.size()> m_traceShown;
     bool m_linesShown = true;
     int m_fullHeight = 0;
+    int m_rowHeight = 0;
+    int m_chrome = 0;
+    QString m_ownName;
+    QString m_comparedName;
 
     QTableWidget *m_table = nullptr;
     QMenu *m_lineMenu = nullptr;

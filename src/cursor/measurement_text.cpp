@@ -51,3 +51,47 @@ QString measurementTsv(const AbMeasurement &measurement)
     }
     return QString::fromStdString(out);
 }
+
+QString comparedMeasurementTsv(const AbMeasurement &own, const ComparedAbMeasurement &compared,
+                               const QString &ownName, const QString &comparedName)
+{
+    const std::string name = comparedName.toStdString();
+    const std::string difference = name + " \u2212 " + ownName.toStdString();
+    const AbMeasurement *values = compared.values ? &*compared.values : nullptr;
+    const bool atA = values && compared.aInside;
+    const bool atB = values && compared.bInside;
+    std::string out = "time " + name + "\ts\t";
+    if (atA)
+        cvtlog::appendTenthsText(out, static_cast<long long>(values->a));
+    out += '\t';
+    if (atB)
+        cvtlog::appendTenthsText(out, static_cast<long long>(values->b));
+    out += '\t';
+    if (atA && atB)
+        cvtlog::appendTenthsText(out, static_cast<long long>(values->b) - static_cast<long long>(values->a));
+    out += "\t\t\t\t\n";
+    const auto field = [&out](bool has, double value) {
+        out += '\t';
+        if (has)
+            cvtlog::appendShortestText(out, value);
+    };
+    for (std::size_t i = 0; i < own.traces.size(); ++i) {
+        const cvtlog::Trace &trace = cvtlog::traceOfChannel(i);
+        const cvtlog::TraceMeasurement *measured = values ? &values->traces[i] : nullptr;
+        out += std::string(trace.stem) + ' ' + name + '\t' + trace.unit;
+        field(atA, measured ? measured->atA : 0.0);
+        field(atB, measured ? measured->atB : 0.0);
+        field(atA && atB, measured ? measured->delta : 0.0);
+        field(measured, measured ? measured->min : 0.0);
+        field(measured, measured ? measured->max : 0.0);
+        field(measured, measured ? measured->mean : 0.0);
+        out += '\t';
+        if (measured)
+            out += std::to_string(measured->gaps);
+        out += '\n';
+        out += std::string(trace.stem) + ' ' + difference + '\t' + trace.unit + "\t\t\t\t\t";
+        field(measured, measured ? measured->mean - own.traces[i].mean : 0.0);
+        out += "\t\n";
+    }
+    return QString::fromStdString(out);
+}

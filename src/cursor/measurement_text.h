@@ -38,9 +38,29 @@ struct AbMeasurement
 
 AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB);
 
+// A compared log's measurement between the times of the same two lines A and B, each
+// time moved by the compared log's offset (cvtlog::compared_span()). values: over the
+// part of the span that lies in the compared log, its ends moved to the log's first or
+// last sample; nullopt where none of it does. aInside, bInside: whether A's and B's times
+// read a sample of the compared log (where not, its value at that end is no value).
+struct ComparedAbMeasurement
+{
+    std::optional<AbMeasurement> values;
+    bool aInside = false;
+    bool bInside = false;
+};
+
 // The measurement as tab-separated text for a spreadsheet: a header row, a row with the
 // times (tA, tB, dt under "at A", "at B", "delta", unit s), then one row per data trace
 // in the trace table's order with its name and unit; the times with one decimal (as
 // sample_time_text() writes them), every value in full precision
 // (shortest round-trip text, nan for NaN), gaps always given. Lines end in '\n'.
 QString measurementTsv(const AbMeasurement &measurement);
+
+// The rows a comparison adds to that text: the compared log's time row, then per data
+// trace its row and the difference of the means (compared less own), each named by the
+// trace and the log ("VSS after", "VSS after \u2212 before"); the compared log's times
+// are its own samples'; a value the compared log has not (outside its samples) is an
+// empty field. Lines end in '\n'.
+QString comparedMeasurementTsv(const AbMeasurement &own, const ComparedAbMeasurement &compared,
+                               const QString &ownName, const QString &comparedName);

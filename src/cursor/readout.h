@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
 namespace cvtlog {
 
@@ -12,5 +13,21 @@ struct LogSeries;
 // HTML table with the time and the nine data traces in their colours and units, each
 // value rounded as the trace table says. index must be a valid element.
 QString readout_text(double time, std::size_t index, const LogSeries &series);
+
+// What a readout shows of a compared log: the two logs' names, and the compared log's
+// sample at the line's chart time (nullopt outside its samples).
+struct ComparedReadout
+{
+    const LogSeries *series = nullptr;
+    std::optional<std::size_t> index;
+    QString ownName;
+    QString comparedName;
+};
+
+// The readout above with a compared log: a line under the time names both logs,
+// "own | compared", and after each value comes " | " and the compared log's value of the
+// trace, in the trace's colour, or "\u2013" where the compared log has no sample at
+// that time. Without a compared series the text is readout_text()'s.
+QString readout_text(double time, std::size_t index, const LogSeries &series, const ComparedReadout &compared);
 
 } // namespace cvtlog

@@ -1,5 +1,7 @@
 #include "launches/launch_panel.h"
 
+#include "log/comparison.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -70,10 +72,12 @@ class LaunchTableModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // table: launchesTable's tab-separated text, its header first.
-    void setTable(const std::string &table)
+    // table: launchesTable's tab-separated text, its header first; named: its first
+    // column names each row's log.
+    void setTable(const std::string &table, bool named = false)
     {
         beginResetModel();
+        m_named = named;
         m_header.clear();
         m_rows.clear();
         std::size_t start = 0;
@@ -98,7 +102,7 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+            return int((m_named && index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
         const std::string &row = m_rows[std::size_t(index.row())];
@@ -121,6 +125,7 @@ public:
     }
 
 private:
+    bool m_named = false;
     QStringList m_header;
     std::vector<std::string> m_rows;
 };
@@ -183,8 +188,13 @@ LaunchPanel::LaunchPanel(QWidget *parent)
             [this, menu](const QPoint &pos) { menu->popup(m_table->viewport()->mapToGlobal(pos)); });
 
     const auto choose = [this](const QModelIndex &index) {
-        if (index.isValid() && std::size_t(index.row()) < m_launches.size())
+        if (!index.isValid())
+            return;
+        const std::size_t row = std::size_t(index.row());
+        if (row < m_launches.size())
             emit launchChosen(index.row());
+        else if (comparing() && row - m_launches.size() < m_compared.size())
+            emit comparedLaunchChosen(int(row - m_launches.size()));
     };
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, choose);
     // A click on the row already current chooses it again: the user may have moved away.
@@ -222,16 +232,44 @@ void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> launches)
     fill();
 }
 
+void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> launches, const QString &ownName,
+                                      const QString &comparedName,
+                                      std::optional<std::pair<std::size_t, std::size_t>> aligned)
+{
+    m_compared = std::move(launches);
+    m_ownName = ownName;
+    m_comparedName = comparedName;
+    m_aligned = aligned;
+    fill();
+}
+
+void LaunchPanel::clearComparedLaunches()
+{
+    m_compared.clear();
+    m_ownName.clear();
+    m_comparedName.clear();
+    m_aligned.reset();
+    fill();
+}
+
 void LaunchPanel::fill()
 {
-    m_model->setTable(cvtlog::launchesTable(m_launches, m_markTexts, '\t'));
+    m_model->setTable(tableText().toStdString(), comparing());
     m_table->resizeColumnsToContents();
-    m_count->setText(m_launches.size() == 1 ? QStringLiteral("1 launch")
-                                            : QStringLiteral("%1 launches").arg(m_launches.size()));
+    const auto count = [](std::size_t n) {
+        return n == 1 ? QStringLiteral("1 launch") : QStringLiteral("%1 launches").arg(n);
+    };
+    m_count->setText(comparing() ? QStringLiteral("%1: %2, %3: %4")
+                                       .arg(m_ownName, count(m_launches.size()), m_comparedName, count(m_compared.size()))
+                                 : count(m_launches.size()));
 }
 
 QString LaunchPanel::tableText() const
 {
+    if (comparing())
+        return QString::fromStdString(cvtlog::compared_launches_table(m_launches, m_compared, m_markTexts,
+                                                                      m_ownName.toStdString(),
+                                                                      m_comparedName.toStdString(), m_aligned));
     return QString::fromStdString(cvtlog::launchesTable(m_launches, m_markTexts, '\t'));
 }
 

@@ -8,6 +8,9 @@
 #include "launches/launch_bands.h"
 #include "launches/launch_finder.h"
 #include "launches/launch_panel.h"
+#include "log/comparison.h"
+#include "page/compare_bar.h"
+#include "log/number_text.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
@@ -15,6 +18,7 @@
 #include "xy/shift_curve_view.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -33,9 +37,10 @@ namespace {
 // widget under the chart below it, the side column right of both, the launches panel
 // under them. One cell each, so that no spacing between empty rows adds to the page's
 // minimum height.
-constexpr int chartRow = 0;
-constexpr int belowChartRow = 1;
-constexpr int launchPanelRow = 2;
+constexpr int compareBarRow = 0;
+constexpr int chartRow = 1;
+constexpr int belowChartRow = 2;
+constexpr int launchPanelRow = 3;
 constexpr int chartColumn = 0;
 constexpr int sideColumn = 1;
 // Where a launch's cursor lines put their readouts, in the main view's -4 ... 4.
@@ -175,8 +180,20 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_launchFinder, &LaunchFinder::found, this, [this](const std::vector<cvtlog::Launch> &launches) {
         m_launchPanel->setLaunches(launches);
         m_launchBands->setLaunches(launches);
+        if (m_compared) {
+            m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
+            m_compareBar->setChosenLaunches(m_aligned);
+        }
     });
     connect(m_launchPanel, &LaunchPanel::launchChosen, this, &LogPage::showLaunch);
+    connect(m_launchPanel, &LaunchPanel::comparedLaunchChosen, this, &LogPage::showComparedLaunch);
+
+    m_compareBar = new CompareBar(this);
+    m_compareBar->hide();
+    m_grid->addWidget(m_compareBar, compareBarRow, chartColumn, 1, 2);
+    connect(m_compareBar, &CompareBar::offsetChosen, this, &LogPage::setCompareOffset);
+    connect(m_compareBar, &CompareBar::alignRequested, this, &LogPage::alignLaunches);
+    connect(m_compareBar, &CompareBar::stopRequested, this, &LogPage::stopComparing);
     connect(m_toggles, &TraceToggles::traceToggled, this, [this](const cvtlog::Trace &trace, bool shown) {
         if (trace.isLabel())
             m_launchBands->setVisible(shown && launchesShown());
@@ -260,6 +277,128 @@ void LogPage::showLaunch(int index)
     if (a && b)
         m_measurement->setRoles(a, b, false);
     m_cursorLines->select(b);
+}
+
+void LogPage::compareWith(ComparedLog compared)
+{
+    stopComparing();
+    m_compared = std::move(compared);
+    PageData &data = m_compared->data;
+    const QString &name = m_compared->name;
+    static const std::vector<cvtlog::Launch> none;
+    const std::vector<cvtlog::Launch> &launches = data.launches ? *data.launches : none;
+    m_aligned = cvtlog::default_aligned_launches(m_launchPanel->launches().size(), launches.size());
+    m_offset = m_aligned ? cvtlog::aligning_offset(m_launchPanel->launches()[m_aligned->first].start,
+                                                   launches[m_aligned->second].start)
+                         : 0.0;
+
+    m_chart->setComparedLog(data.series, data.caches.get(), m_offset, m_logName, name);
+    // The curves took the caches over.
+    data.caches.reset();
+    m_cursorLines->setComparedLog(data.series, m_offset, m_logName, name);
+    m_measurement->setComparedLog(data.series, data.index, m_offset);
+    m_measurementTable->setLogNames(m_logName, name);
+    m_shiftCurve->setComparedLog(data.series, m_offset, m_logName, name);
+
+    m_comparedLaunchFinder = new LaunchFinder(data.series, this);
+    connect(m_comparedLaunchFinder, &LaunchFinder::found, this, &LogPage::comparedLaunchesFound);
+    connect(m_launchPanel, &LaunchPanel::parametersChanged, m_comparedLaunchFinder,
+            [this] { m_comparedLaunchFinder->find(m_launchPanel->parameters()); });
+    // Found with the default parameters on the worker; found again here with others.
+    const cvtlog::LaunchParameters defaults;
+    const cvtlog::LaunchParameters &now = m_launchPanel->parameters();
+    const bool defaultParameters = now.moving == defaults.moving && now.launchThrottle == defaults.launchThrottle
+                                   && now.fullThrottle == defaults.fullThrottle && now.marks == defaults.marks;
+    if (data.launches && defaultParameters)
+        m_launchPanel->setComparedLaunches(launches, m_logName, name, m_aligned);
+    else
+        m_comparedLaunchFinder->find(now);
+
+    m_compareBar->setLogs(m_logName, name, m_compared->path);
+    m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
+    m_compareBar->setChosenLaunches(m_aligned);
+    m_compareBar->setOffset(m_offset);
+    m_compareBar->show();
+    emit comparisonChanged();
+}
+
+void LogPage::stopComparing()
+{
+    if (!m_compared)
+        return;
+    m_compareBar->hide();
+    delete m_comparedLaunchFinder;
+    m_comparedLaunchFinder = nullptr;
+    m_launchPanel->clearComparedLaunches();
+    m_shiftCurve->clearComparedLog();
+    m_measurementTable->setLogNames(QString(), QString());
+    m_measurement->clearComparedLog();
+    m_cursorLines->clearComparedLog();
+    m_chart->clearComparedLog();
+    m_compared.reset();
+    m_aligned.reset();
+    m_offset = 0.0;
+    emit comparisonChanged();
+}
+
+void LogPage::setCompareOffset(double offset)
+{
+    offset = cvtlog::compare_offset(offset);
+    if (!m_compared || offset == m_offset) {
+        m_compareBar->setOffset(m_offset);
+        return;
+    }
+    m_offset = offset;
+    m_compareBar->setOffset(offset);
+    m_chart->setComparedOffset(offset);
+    m_cursorLines->setComparedOffset(offset);
+    m_measurement->setComparedOffset(offset);
+    m_shiftCurve->setComparedOffset(offset);
+    emit compareOffsetChanged(offset);
+}
+
+void LogPage::alignLaunches(std::size_t own, std::size_t compared)
+{
+    const std::vector<cvtlog::Launch> &ownLaunches = m_launchPanel->launches();
+    const std::vector<cvtlog::Launch> &comparedLaunches = m_launchPanel->comparedLaunches();
+    if (!m_compared || own >= ownLaunches.size() || compared >= comparedLaunches.size())
+        return;
+    m_aligned = std::pair(own, compared);
+    m_compareBar->setChosenLaunches(m_aligned);
+    m_launchPanel->setComparedLaunches(comparedLaunches, m_logName, m_compared->name, m_aligned);
+    setCompareOffset(cvtlog::aligning_offset(ownLaunches[own].start, comparedLaunches[compared].start));
+}
+
+const std::vector<cvtlog::Launch> &LogPage::comparedLaunches() const
+{
+    return m_launchPanel->comparedLaunches();
+}
+
+void LogPage::comparedLaunchesFound(std::vector<cvtlog::Launch> launches)
+{
+    if (!m_compared)
+        return;
+    m_launchPanel->setComparedLaunches(std::move(launches), m_logName, m_compared->name, m_aligned);
+    m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
+    m_compareBar->setChosenLaunches(m_aligned);
+}
+
+void LogPage::showComparedLaunch(int index)
+{
+    const std::vector<cvtlog::Launch> &launches = m_launchPanel->comparedLaunches();
+    if (!m_compared || index < 0 || std::size_t(index) >= launches.size())
+        return;
+    const cvtlog::Launch &launch = launches[std::size_t(index)];
+    m_chart->mainView()->setXRange(cvtlog::compared_time(launch.start, m_offset) - 2.0,
+                                   cvtlog::compared_time(launch.end, m_offset) + 2.0, 0.0);
+}
+
+QString LogPage::compareCaption() const
+{
+    if (!m_compared)
+        return QString();
+    const QString offset = (m_offset >= 0.0 ? QStringLiteral("+") : QString()) + number_text(m_offset, 1);
+    return QStringLiteral("compared with %1, offset %2 s").arg(QFileInfo(m_compared->path).fileName(), offset);
 }
 
 void LogPage::setShiftCurveShown(bool shown)

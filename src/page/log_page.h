@@ -1,12 +1,17 @@
 #pragma once
 
+#include "page/compared_log.h"
 #include "page/page_data.h"
 #include "page/page_state.h"
 
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <utility>
 
+class CompareBar;
 class CursorLines;
 class CursorMeasurement;
 class LaunchBands;
@@ -112,6 +117,40 @@ public:
     // the ones missing placed).
     void showLaunch(int index);
 
+    // The name of the page's log, as its tab is titled: how the page names it beside a
+    // compared log.
+    void setLogName(const QString &name) { m_logName = name; }
+    const QString &logName() const { return m_logName; }
+
+    // Lays another log over the page to compare runs (one at a time; a second call
+    // replaces the first). Every part is handed it with the offset: the chart draws its
+    // traces dashed in the same views, the readouts and the measurement table show its
+    // values beside the page's own, the shift curve its samples, the launches panel its
+    // launches and the differences of the aligned pair. The bar above the chart sets the
+    // offset; at first the logs' first launches are aligned where both have launches, and
+    // the offset is 0 otherwise.
+    void compareWith(ComparedLog compared);
+    // Takes the compared log away: the page is as it was before compareWith(), but for
+    // what the user changed meanwhile.
+    void stopComparing();
+    bool comparing() const { return m_compared.has_value(); }
+    // The compared log while comparing (its curves' caches given to the chart), else null.
+    const ComparedLog *comparedLog() const { return m_compared ? &*m_compared : nullptr; }
+    // Seconds, one decimal: the compared log's sample k stands at k / 10 + offset.
+    double compareOffset() const { return m_offset; }
+    void setCompareOffset(double offset);
+    // Sets the offset so that launch `compared` of the compared log starts with launch
+    // `own` of the page's log, and makes them the aligned pair the launches panel
+    // compares. Launches out of range change nothing.
+    void alignLaunches(std::size_t own, std::size_t compared);
+    std::optional<std::pair<std::size_t, std::size_t>> alignedLaunches() const { return m_aligned; }
+    // The compared log's launches, found with the panel's parameters.
+    const std::vector<cvtlog::Launch> &comparedLaunches() const;
+    CompareBar *compareBar() const { return m_compareBar; }
+    // The line a picture of a comparing page carries: "compared with FILE, offset +1.3 s";
+    // empty while not comparing.
+    QString compareCaption() const;
+
     // What the user has made of the page: time window, shown traces, cursor lines and
     // their roles, keep fitting, vertical ranges.
     PageState state() const;
@@ -119,8 +158,15 @@ public:
     // page's log are left out, and the roles and selection that named them with them.
     void restore(const PageState &state);
 
+signals:
+    // A log was laid over the page or taken away.
+    void comparisonChanged();
+    void compareOffsetChanged(double offset);
+
 private:
     void updateMarkers(const void *removed = nullptr);
+    void comparedLaunchesFound(std::vector<cvtlog::Launch> launches);
+    void showComparedLaunch(int index);
     void sampleClicked(std::size_t sample);
 
     std::shared_ptr<const cvtlog::LogSeries> m_series;
@@ -138,6 +184,12 @@ private:
     xy::ShiftCurveView *m_shiftCurve = nullptr;
     QWidget *m_shiftCurveHandle = nullptr;
     QString m_filePath;
+    QString m_logName;
+    CompareBar *m_compareBar = nullptr;
+    std::optional<ComparedLog> m_compared;
+    double m_offset = 0.0;
+    std::optional<std::pair<std::size_t, std::size_t>> m_aligned;
+    LaunchFinder *m_comparedLaunchFinder = nullptr;
     QAction *m_placeCursorLine = nullptr;
     QAction *m_removeCursorLines = nullptr;
     bool m_cursorMode = false;

@@ -17,13 +17,26 @@
 namespace {
 
 constexpr double inchesPerMetre = 1.0 / 0.0254;
+constexpr int captionPadding = 4;
+
+// The height of the caption line over a comparing page's picture; 0 without one.
+int captionHeight(const LogPage &page)
+{
+    return page.comparing() ? page.fontMetrics().height() + 2 * captionPadding : 0;
+}
+
+// The picture's size: the area shown, and the caption over it.
+QSize pictureSize(const LogPage &page)
+{
+    return page_picture_area(page).size() + QSize(0, captionHeight(page));
+}
 
 #ifdef CVTLOG_SVG
 constexpr bool withSvg = true;
 
 bool paintSvg(LogPage &page, QIODevice &file, bool withWatermark)
 {
-    const QSize size = page_picture_area(page).size();
+    const QSize size = pictureSize(page);
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
     generator.setSize(size);
@@ -66,7 +79,18 @@ void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark)
     if (watermark && !withWatermark)
         watermark->setVisible(false);
     const QRect area = page_picture_area(page);
-    page.render(&painter, QPoint(), QRegion(area));
+    const int caption = captionHeight(page);
+    if (caption > 0) {
+        // Says what the dashed curves are, and how far their clock is moved.
+        painter.save();
+        painter.fillRect(QRect(0, 0, area.width(), caption), Qt::white);
+        painter.setPen(Qt::black);
+        painter.setFont(page.font());
+        painter.drawText(QRect(captionPadding, 0, area.width() - 2 * captionPadding, caption),
+                         Qt::AlignLeft | Qt::AlignVCenter, page.compareCaption());
+        painter.restore();
+    }
+    page.render(&painter, QPoint(0, caption), QRegion(area));
     if (watermark)
         watermark->setVisible(watermarkShown);
 }
@@ -74,7 +98,7 @@ void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark)
 QImage page_image(LogPage &page, bool withWatermark)
 {
     const qreal ratio = page.devicePixelRatioF();
-    const QSize size = page_picture_area(page).size();
+    const QSize size = pictureSize(page);
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);

@@ -10,13 +10,15 @@ class QPainter;
 // Pictures of a page's chart for reports. A picture is the chart as it is shown: the
 // shown traces, the axes, the cursor lines with their readouts, and the widget under the
 // chart while one is shown (the measurement table); not the side column. The watermark
-// is left out unless withWatermark is set. The page must be laid out (shown once).
+// is left out unless withWatermark is set. The picture of a page comparing its log with
+// another has a caption line over it (LogPage::compareCaption()). The page must be laid
+// out (shown once).
 
 // The part of the page a picture shows, in the page's coordinates.
 QRect page_picture_area(const LogPage &page);
 
 // Draws the picture with its top left corner at the painter's origin, one unit a pixel
-// of the page.
+// of the page: the caption line, if any, and the area under it.
 void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark);
 
 // The picture in device pixels of the page's screen: its device pixel ratio is the

@@ -2,6 +2,7 @@
 
 #include "plot/bar_cover.h"
 #include "plot/curve_group.h"
+#include "plot/dashes.h"
 #include "plot/decimation.h"
 #include "plot/pixel_clip.h"
 #include "plot/view_range.h"
@@ -26,6 +27,11 @@ bool finitePoint(double x, double y)
 
 // How far around its view's ranges, in spans, a curve's bounding rectangle reaches.
 constexpr double boundsReach = 1000.0;
+
+// Where samples crowd the columns, a dashed curve's dashes and gaps are this many times
+// the pen's: each gap cuts the band's wide rectangles into a tall one per dash, filled
+// row by row, and at the pen's own pattern that cost twice what the solid band does.
+constexpr double denseDashStretch = 3.0;
 
 } // namespace
 
@@ -94,12 +100,23 @@ public:
     // polyline, tens of times slower than its 1 px line drawing: a solid pen up to a few
     // pixels wide is drawn as that many 1 px lines, each a pixel further down and right.
     // Dense bars of such a pen are filled as rectangles that many pixels wide instead.
+    // A dashed pen is drawn the same way, the pattern cut out of the lines (and out of
+    // the dense bars, by column) beforehand.
     void preparePasses()
     {
         passes = 1;
         strokePen = pen;
         barWidth = 0;
-        const bool solid = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern;
+        dash = DashPattern();
+        const bool plainBrush = pen.brush().style() == Qt::SolidPattern;
+        const bool dashed = plainBrush && pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen;
+        if (dashed) {
+            dash = DashPattern(pen.dashPattern(), std::max(pen.widthF(), 1.0));
+            if (dash.isSolid())
+                return;
+            strokePen.setStyle(Qt::SolidLine);
+        }
+        const bool solid = plainBrush && (pen.style() == Qt::SolidLine || dashed);
         const int width = int(std::lround(pen.widthF()));
         if (solid && width > 1 && width <= 4) {
             passes = width;
@@ -134,6 +151,13 @@ public:
         for (int pass = 0; pass < passes; ++pass) {
             if (pass > 0)
                 painter->translate(1.0, 1.0);
+            if (!dash.isSolid()) {
+                // Smoothed, a short dash between two pixel rows fades to a pale smear;
+                // whole pixels keep it as dark as the solid line beside it.
+                painter->setRenderHint(QPainter::Antialiasing, false);
+                painter->drawLines(dashes.constData(), int(dashes.size()));
+                continue;
+            }
             qsizetype start = 0;
             for (const qsizetype end : runEnds) {
                 if (end - start >= 2)
@@ -199,6 +223,8 @@ public:
         double dpr = 0.0;
         double left = 0.0;
         double right = 0.0;
+        double dashTop = 0.0;
+        double dashBottom = 0.0;
         bool operator==(const Key &) const = default;
     };
 
@@ -209,6 +235,11 @@ public:
     std::unique_ptr<CurveGroup> ownGroup;
     QPen pen;
     QPen strokePen;
+    // The pen's dashes in device-independent pixels; solid for a solid pen.
+    DashPattern dash;
+    // The rows, in device-independent pixels, that the dashes are cut for.
+    Range dashRows;
+    double xOffset = 0.0;
     int passes = 1;
     // Device pixels across a dense bar drawn as a rectangle; 0 where only the pen itself
     // draws it right (dashes, gradients, wide pens).
@@ -228,6 +259,8 @@ public:
     // repainting an unchanged view (a cursor moving over it) reuses it.
     QList<QPointF> points;
     std::vector<qsizetype> runEnds;
+    // The same polyline cut into its dashes, for a dashed pen.
+    QList<QLineF> dashes;
     // Or, where samples crowd the pixel columns, a bar per column from its minimum to its
     // maximum (lengthened to reach the previous column's last sample, so the line stays
     // unbroken), and the odd line across columns without samples.
@@ -275,6 +308,22 @@ PlotCurve::PlotCurve(Series x, Series y, const QPen &pen, MinMaxBlocks blocks, C
 
 PlotCurve::~PlotCurve() = default;
 
+void PlotCurve::setXOffset(double offset)
+{
+    if (!std::isfinite(offset) || offset == d->xOffset)
+        return;
+    d->xOffset = offset;
+    // The item's position is in its parent's coordinates, which are the data's: the
+    // transforms the paint works from carry the offset along by themselves.
+    setPos(offset, 0.0);
+    updatePenMargin();
+}
+
+double PlotCurve::xOffset() const
+{
+    return d->xOffset;
+}
+
 const PlotCurve::Series &PlotCurve::xData() const
 {
     return d->x;
@@ -295,7 +344,7 @@ bool PlotCurve::dataBounds(Range *x, Range *y) const
     if (!d->hasBounds)
         return false;
     if (x)
-        *x = d->xBounds;
+        *x = Range{d->xBounds.min + d->xOffset, d->xBounds.max + d->xOffset};
     if (y)
         *y = d->yBounds;
     return true;
@@ -308,8 +357,8 @@ std::optional<Range> PlotCurve::visibleYRange(const Range &x) const
         return std::nullopt;
     const double *xs = d->x->data();
     const double *ys = d->y->data();
-    const std::size_t begin = lowerIndex(xs, n, x.min);
-    const std::size_t end = std::size_t(std::upper_bound(xs + begin, xs + n, x.max) - xs);
+    const std::size_t begin = lowerIndex(xs, n, x.min - d->xOffset);
+    const std::size_t end = std::size_t(std::upper_bound(xs + begin, xs + n, x.max - d->xOffset) - xs);
     if (!d->blocks.isBuilt())
         d->blocks = MinMaxBlocks(ys, n);
     const MinMaxBlocks::Extremes extremes = d->blocks.extremes(ys, begin, end);
@@ -329,7 +378,7 @@ void PlotCurve::updatePenMargin()
     Range x = d->xBounds;
     Range y = d->yBounds;
     if (const ViewBox *view = d->view.view()) {
-        const Range xReach = padded(view->xRange(), boundsReach);
+        const Range xReach = shiftedRange(padded(view->xRange(), boundsReach), -d->xOffset);
         const Range yReach = padded(view->yRange(), boundsReach);
         x = Range{std::max(x.min, xReach.min), std::min(x.max, xReach.max)};
         y = Range{std::max(y.min, yReach.min), std::min(y.max, yReach.max)};
@@ -371,13 +420,18 @@ void PlotCurve::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     // data through an inverse it deems singular at the scales of extreme data.
     double left = d->xBounds.min;
     double right = d->xBounds.max;
+    // Dashes are cut only within the painted rows too: a line to a far point is mostly
+    // out of sight.
+    d->dashRows = Range{-pixelLimit, pixelLimit};
     if (painter->hasClipping()) {
         const QRectF clip = painter->clipBoundingRect();
         left = std::max(left, (clip.left() - t.dx()) / t.m11());
         right = std::min(right, (clip.right() - t.dx()) / t.m11());
+        if (!d->dash.isSolid())
+            d->dashRows = Range{clip.top() - 4.0, clip.bottom() + 4.0};
     }
     if (left <= right) {
-        const Private::Key key{t, dpr, left, right};
+        const Private::Key key{t, dpr, left, right, d->dashRows.min, d->dashRows.max};
         if (d->pointsKey != key) {
             buildPoints(t, dpr, left, right);
             d->pointsKey = key;
@@ -394,6 +448,7 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
     d->bars.clear();
     d->coverDevice.reset();
     d->joins.clear();
+    d->dashes.clear();
     const std::size_t n = d->count();
     const double *x = d->x->data();
     const double *y = d->y->data();
@@ -429,6 +484,20 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
         d->breakLine();
         if (farPoints)
             clipPolylines(d->points, d->runEnds);
+        if (!d->dash.isSolid()) {
+            // Dashes only where the paint can show them: across the visible stretch and
+            // the painted rows, a pen's width beyond them.
+            const double margin = std::max(d->pen.widthF(), 1.0) + 1.0;
+            const double from = toPixel(visibleLeft, t.m11(), t.dx()) - margin;
+            const double to = toPixel(visibleRight, t.m11(), t.dx()) + margin;
+            const QRectF clip(QPointF(from, d->dashRows.min), QPointF(to, d->dashRows.max));
+            double phase = 0.0;
+            qsizetype start = 0;
+            for (const qsizetype runEnd : d->runEnds) {
+                d->dash.dashPolyline(d->points.constData() + start, runEnd - start, &phase, clip, d->dashes);
+                start = runEnd;
+            }
+        }
     } else {
         if (!d->blocks.isBuilt())
             d->blocks = MinMaxBlocks(y, n);
@@ -444,6 +513,14 @@ void PlotCurve::buildPoints(const QTransform &t, double dpr, double visibleLeft,
             const double px = (firstColumn + column.column + 0.5) / dpr;
             const double first = toPixel(column.minFirst ? column.min : column.max, t.m22(), t.dy());
             const double last = toPixel(column.minFirst ? column.max : column.min, t.m22(), t.dy());
+            // Dashes of dense columns run along the time axis, fixed to the data: a pan
+            // carries them along with the curve. They are longer than the pen's (see
+            // denseDashStretch).
+            if (!d->dash.isSolid() && !d->dash.isOn((px - t.dx()) / denseDashStretch)) {
+                previous = &column;
+                previousLast = last;
+                continue;
+            }
             double top = limited(std::min(first, last));
             double bottom = limited(std::max(first, last));
             if (column.connected && previous) {

@@ -47,6 +47,14 @@ public:
     const Series &yData() const;
     QPen pen() const;
 
+    // Draws sample i at x[i] + offset (0 at first): the curve of a log laid over another
+    // with its clock moved. The data bounds and visibleYRange() take the x range as
+    // drawn, offset included. A dashed pen is drawn dashed at any width; its pattern
+    // (in pen widths) stays put as the curve pans, and is three times as long where
+    // samples crowd the pixel columns.
+    void setXOffset(double offset);
+    double xOffset() const;
+
     bool dataBounds(Range *x, Range *y) const override;
     // The least and greatest finite y of the samples whose x lies in [x.min, x.max]: what
     // a vertical range fitted to the visible data must show. NaN and the infinities are

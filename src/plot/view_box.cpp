@@ -231,6 +231,13 @@ void ViewBox::removeItem(QGraphicsItem *item)
     }
 }
 
+void ViewBox::itemDataChanged()
+{
+    SignalBatch batch(this, d->batch, d->pending);
+    d->x.dataChanged();
+    d->y.dataChanged();
+}
+
 QPointF ViewBox::mapSceneToView(const QPointF &scenePos) const
 {
     // Not through the content's transform: Qt deems a scale below 1e-12 not invertible.

@@ -58,6 +58,9 @@ public:
     void addItem(QGraphicsItem *item);
     // Takes the item out of the view and the scene; the caller owns it afterwards.
     void removeItem(QGraphicsItem *item);
+    // The data bounds of an item in the view changed (a curve moved along x): the
+    // directions that fit automatically fit again.
+    void itemDataChanged();
 
     // Computed from the ranges, so they hold at any magnitude of the data.
     QPointF mapSceneToView(const QPointF &scenePos) const;

@@ -1,6 +1,7 @@
 #include "xy/shift_curve_view.h"
 
 #include "log/channels.h"
+#include "log/comparison.h"
 #include "log/number_text.h"
 #include "plot/ticks.h"
 #include "traces/trace_table.h"
@@ -277,15 +278,81 @@ std::pair<std::size_t, std::size_t> ShiftCurveView::selectedSamples() const
         if (!m_ab)
             return {0, 0};
         return {std::min(m_ab->first, n), std::min(std::max(m_ab->first, m_ab->second) + 1, n)};
-    default: {
-        // The samples whose time k / 10 lies in the window.
-        const double from = std::ceil(m_window.min * 10.0 - 1e-6);
-        const double to = std::floor(m_window.max * 10.0 + 1e-6) + 1.0;
-        const auto clampIndex = [n](double v) { return std::size_t(std::clamp(v, 0.0, double(n))); };
-        const std::size_t begin = clampIndex(from);
-        return {begin, std::max(begin, clampIndex(to))};
+    default:
+        return samplesInWindow(m_window, n);
     }
+}
+
+std::pair<std::size_t, std::size_t> ShiftCurveView::comparedSamples() const
+{
+    if (!m_compared)
+        return {0, 0};
+    const std::size_t n = m_compared->size();
+    switch (m_samples->currentIndex()) {
+    case WholeLog:
+        return {0, n};
+    case BetweenAB: {
+        if (!m_ab)
+            return {0, 0};
+        const std::optional<cvtlog::SampleSpan> span =
+            cvtlog::compared_span(double(m_ab->first) * 0.1, double(m_ab->second) * 0.1, m_offset, n);
+        return span ? std::pair(span->a, span->b + 1) : std::pair<std::size_t, std::size_t>(0, 0);
     }
+    default:
+        return samplesInWindow(plot::shiftedRange(m_window, -m_offset), n);
+    }
+}
+
+XySamples ShiftCurveView::comparedSelection() const
+{
+    XySamples s;
+    s.x = seriesOf(*m_compared, m_x->currentIndex()).data();
+    s.y = seriesOf(*m_compared, m_y->currentIndex()).data();
+    std::tie(s.begin, s.end) = comparedSamples();
+    return s;
+}
+
+QRgb ShiftCurveView::comparedColour()
+{
+    return qRgb(0x70, 0x70, 0x70);
+}
+
+void ShiftCurveView::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, double offset,
+                                    const QString &ownName, const QString &comparedName)
+{
+    m_compared = std::move(series);
+    m_offset = offset;
+    m_ownName = ownName;
+    m_comparedName = comparedName;
+    m_comparedIndex = XySummaryIndex();
+    invalidate();
+}
+
+void ShiftCurveView::setComparedOffset(double offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    if (m_compared && m_samples->currentIndex() != WholeLog)
+        invalidate();
+}
+
+void ShiftCurveView::clearComparedLog()
+{
+    if (!m_compared)
+        return;
+    m_compared.reset();
+    m_offset = 0.0;
+    m_comparedIndex = XySummaryIndex();
+    m_comparedSummary = XySummary();
+    m_comparedBins = XyBins();
+    invalidate();
+}
+
+const XySummary &ShiftCurveView::comparedSummary()
+{
+    updateBins();
+    return m_comparedSummary;
 }
 
 XySamples ShiftCurveView::samples() const
@@ -355,6 +422,16 @@ void ShiftCurveView::updateBins()
             m_index = XySummaryIndex(whole, QThread::idealThreadCount());
         }
         m_summary = m_index.summarize(selection);
+        if (m_compared) {
+            const XySamples compared = comparedSelection();
+            if (!m_comparedIndex.isFor(compared)) {
+                XySamples whole = compared;
+                whole.begin = 0;
+                whole.end = m_compared->size();
+                m_comparedIndex = XySummaryIndex(whole, QThread::idealThreadCount());
+            }
+            m_comparedSummary = m_comparedIndex.summarize(compared);
+        }
         m_summaryDue = false;
         m_binsDue = true;
         const QLocale english(QLocale::English);
@@ -367,9 +444,12 @@ void ShiftCurveView::updateBins()
     }
     if (!m_binsDue)
         return;
-    if (m_fitting && m_summary.x && m_summary.y) {
-        m_xRange = plot::fittedRange(*m_summary.x, 0.02);
-        m_yRange = plot::fittedRange(*m_summary.y, 0.02);
+    // Fitted to both logs' samples, so that neither lies outside the view.
+    const std::optional<plot::Range> xBounds = plot::united(m_summary.x, m_compared ? m_comparedSummary.x : std::nullopt);
+    const std::optional<plot::Range> yBounds = plot::united(m_summary.y, m_compared ? m_comparedSummary.y : std::nullopt);
+    if (m_fitting && xBounds && yBounds) {
+        m_xRange = plot::fittedRange(*xBounds, 0.02);
+        m_yRange = plot::fittedRange(*yBounds, 0.02);
     }
     rebin();
 }
@@ -381,7 +461,19 @@ void ShiftCurveView::rebin()
     m_bins = binSamples(samples(), grid, QThread::idealThreadCount(), std::move(m_bins));
     const std::optional<plot::Range> colourRange = m_colour->currentIndex() == oneColour ? std::nullopt : m_summary.colour;
     const int dot = std::max(2, int(std::lround(dotSize * m_canvas->devicePixelRatioF())));
-    const std::vector<QRgb> pixels = paintBins(m_bins, colourRange, oneColourRgb, dot);
+    std::vector<QRgb> pixels = paintBins(m_bins, colourRange, oneColourRgb, dot);
+    if (m_compared) {
+        // The compared log's samples as outlines where the page's own leave the canvas
+        // white: its points stay in front, and either log's shape stays readable.
+        m_comparedBins = binSamples(comparedSelection(), grid, QThread::idealThreadCount(), std::move(m_comparedBins));
+        const int outer = std::max(3, int(std::lround(3.0 * m_canvas->devicePixelRatioF())));
+        const std::vector<std::uint8_t> outline = outlineMask(m_comparedBins, outer, outer - 1);
+        const QRgb white = qRgb(0xff, 0xff, 0xff);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (outline[i] && pixels[i] == white)
+                pixels[i] = comparedColour();
+        }
+    }
     m_image = QImage(grid.width, grid.height, QImage::Format_RGB32);
     for (int row = 0; row < grid.height; ++row)
         std::copy_n(pixels.data() + std::size_t(row) * std::size_t(grid.width), grid.width,
@@ -516,6 +608,35 @@ void ShiftCurveView::paintCanvas(QPainter &painter)
             }
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+
+    if (m_compared) {
+        // The legend: which points are whose, in the plot's upper left corner.
+        const double row = metrics.height();
+        const double box = std::round(row * 0.6);
+        // The counts line under the view keeps the page's own log; the compared log's count
+        // goes with its name here, so that neither moves the widgets under the view.
+        const QString comparedText = QStringLiteral("%1 (%2)").arg(m_comparedName,
+                                                                  QLocale(QLocale::English).toString(qulonglong(m_comparedSummary.shown)));
+        const double width = 3 * 6.0 + box + std::max(extent(m_ownName), extent(comparedText));
+        const QRectF legend(r.left() + 6.0, r.top() + 6.0, width, 2 * row + 8.0);
+        painter.setPen(QPen(axisColour, 0));
+        painter.setBrush(QColor(255, 255, 255, 235));
+        painter.drawRect(legend);
+        for (int i = 0; i < 2; ++i) {
+            const double top = legend.top() + 4.0 + i * row;
+            const QRectF swatch(legend.left() + 6.0, top + (row - box) / 2.0, box, box);
+            if (i == 0) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(m_colour->currentIndex() == oneColour ? oneColourRgb : scaleColour(0.75)));
+            } else {
+                painter.setPen(QPen(QColor(comparedColour()), 1.5));
+                painter.setBrush(Qt::NoBrush);
+            }
+            painter.drawRect(swatch);
+            painter.setPen(axisColour);
+            painter.drawText(QPointF(swatch.right() + 6.0, top + metrics.ascent()), i == 0 ? m_ownName : comparedText);
+        }
     }
 
     painter.setPen(QPen(axisColour, 0));

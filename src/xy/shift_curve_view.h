@@ -89,6 +89,21 @@ public:
     // Brings the bins up to date now, as the next paint would.
     void updateBins();
 
+    // A second log laid over the page, its sample k at time k / 10 + offset: its samples
+    // of the same selection (the time window and the span from A to B moved by the
+    // offset; the whole log) are drawn as grey outlines under the page's own points, the
+    // ranges fit both, and a legend names both logs.
+    void setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, double offset, const QString &ownName,
+                        const QString &comparedName);
+    void setComparedOffset(double offset);
+    void clearComparedLog();
+    bool comparing() const { return m_compared != nullptr; }
+    // The compared log's samples chosen, [first, second), and its summary.
+    std::pair<std::size_t, std::size_t> comparedSamples() const;
+    const XySummary &comparedSummary();
+    // The colour the compared log's outlines are drawn in.
+    static QRgb comparedColour();
+
 signals:
     void sampleClicked(std::size_t sample);
 
@@ -96,6 +111,7 @@ private:
     friend class XyCanvas;
 
     XySamples samples() const;
+    XySamples comparedSelection() const;
     void invalidate();
     void rebin();
     void zoom(double factor, const QPointF &canvasPos, bool x, bool y);
@@ -126,6 +142,13 @@ private:
     XySummaryIndex m_index;
     XySummary m_summary;
     XyBins m_bins;
+    std::shared_ptr<const cvtlog::LogSeries> m_compared;
+    double m_offset = 0.0;
+    QString m_ownName;
+    QString m_comparedName;
+    XySummaryIndex m_comparedIndex;
+    XySummary m_comparedSummary;
+    XyBins m_comparedBins;
     QImage m_image;
 };
 

@@ -344,4 +344,57 @@ std::vector<QRgb> paintBins(const XyBins &bins, const std::optional<plot::Range>
     return image;
 }
 
+namespace {
+
+// Each pixel set where any pixel within radius along a row (rows: false) or a column
+// (rows: true) is set: one pass with a running count.
+std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t> &in, int width, int height, int radius, bool rows)
+{
+    std::vector<std::uint8_t> out(in.size(), 0);
+    const int lines = rows ? width : height;
+    const int length = rows ? height : width;
+    const auto at = [&](int line, int i) { return rows ? std::size_t(i) * std::size_t(width) + std::size_t(line)
+                                                       : std::size_t(line) * std::size_t(width) + std::size_t(i); };
+    for (int line = 0; line < lines; ++line) {
+        int count = 0;
+        for (int i = 0; i < std::min(radius, length); ++i)
+            count += in[at(line, i)];
+        for (int i = 0; i < length; ++i) {
+            if (i + radius < length)
+                count += in[at(line, i + radius)];
+            if (i - radius - 1 >= 0)
+                count -= in[at(line, i - radius - 1)];
+            out[at(line, i)] = count > 0;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> outlineMask(const XyBins &bins, int outer, int inner)
+{
+    const int width = bins.grid.width;
+    const int height = bins.grid.height;
+    std::vector<std::uint8_t> occupied(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)), 0);
+    if (occupied.empty())
+        return occupied;
+    for (const std::uint32_t pixel : bins.occupied)
+        occupied[pixel] = 1;
+    const std::vector<std::uint8_t> wide = dilate(dilate(occupied, width, height, outer, false), width, height, outer, true);
+    const std::vector<std::uint8_t> near = dilate(dilate(occupied, width, height, inner, false), width, height, inner, true);
+    for (std::size_t i = 0; i < occupied.size(); ++i)
+        occupied[i] = wide[i] && !near[i];
+    return occupied;
+}
+
+std::pair<std::size_t, std::size_t> samplesInWindow(const plot::Range &window, std::size_t size)
+{
+    const double from = std::ceil(window.min * 10.0 - 1e-6);
+    const double to = std::floor(window.max * 10.0 + 1e-6) + 1.0;
+    const auto clampIndex = [size](double v) { return std::size_t(std::clamp(v, 0.0, double(size))); };
+    const std::size_t begin = clampIndex(from);
+    return {begin, std::max(begin, clampIndex(to))};
+}
+
 } // namespace xy

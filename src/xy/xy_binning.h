@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace xy {
@@ -131,5 +132,14 @@ QRgb scaleColour(double fraction);
 // pixels around its pixel where no occupied pixel lies, so sparse samples stay visible.
 std::vector<QRgb> paintBins(const XyBins &bins, const std::optional<plot::Range> &colourRange, QRgb single,
                             int dot);
+
+// The outlines of the occupied pixels of bins, row by row in the grid's size, 1 where an
+// outline runs: the pixels at most outer pixels from an occupied one (across or down, a
+// square) that lie more than inner from every occupied one. A lone sample is a hollow
+// square, a crowd of samples the outline of the crowd; inner < outer.
+std::vector<std::uint8_t> outlineMask(const XyBins &bins, int outer, int inner);
+
+// The samples of a log of `size` whose time k / 10 lies in window, [first, second).
+std::pair<std::size_t, std::size_t> samplesInWindow(const plot::Range &window, std::size_t size);
 
 } // namespace xy
