@@ -12,9 +12,6 @@ int main(int argc, char *argv[])
     window.show();
     // QApplication has taken its own options out of argv; what is left names logs, each
     // by the bytes of its name (one that is not UTF-8 too).
-    QStringList paths;
-    for (int i = 1; i < argc; ++i)
-        paths << cvtlog::path_from_native(QByteArray(argv[i]));
-    window.open_logs(paths);
+    window.open_logs(cvtlog::command_line_paths(argc, argv));
     return app.exec();
 }

@@ -971,6 +971,9 @@ void TestLogReader::memoryLeftInCgroups_data()
 // Guards the check of memory against a container's or a slice's limit it does not see.
 void TestLogReader::memoryLeftInCgroups()
 {
+#ifdef _WIN32
+    QSKIP("no cgroups on Windows");
+#endif
     QFETCH(QByteArray, cgroup);
     QFETCH(QStringList, files);
     QFETCH(qulonglong, left);

@@ -211,9 +211,8 @@ int main(int argc, char *argv[])
 #endif
     QCoreApplication app(argc, argv);
     // The arguments as the system gave them: a file name that is not UTF-8 keeps its bytes.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << cvtlog::path_from_native(QByteArray(argv[i]));
+    const QStringList arguments = QStringList {QCoreApplication::applicationFilePath()}
+                                  + cvtlog::command_line_paths(argc, argv);
     if (asksForHelp(arguments)) {
         const bool written = writeOut(usage) && writeOut(helpTail) && std::fflush(stdout) == 0;
         return written ? 0 : 1;

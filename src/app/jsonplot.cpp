@@ -57,7 +57,13 @@ QStringList dragged_logs(const QMimeData *mime)
         // The name's bytes as the URL carries them, percent-encoded: one that is not
         // UTF-8 is opened by them, not by the replacement characters Qt decodes it to.
         QString path;
-        if (url.isLocalFile() && url.host().isEmpty())
+#ifdef Q_OS_WIN
+        // Windows names are UTF-16, which the URL keeps whole.
+        const bool byBytes = false;
+#else
+        const bool byBytes = url.isLocalFile() && url.host().isEmpty();
+#endif
+        if (byBytes)
             path = cvtlog::path_from_native(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         else if (url.isLocalFile())
             path = url.toLocalFile();

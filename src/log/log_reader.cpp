@@ -63,6 +63,11 @@ QByteArray native_path(const QString &path)
     return platform::encodeFileName(path);
 }
 
+QStringList command_line_paths(int argc, char *argv[])
+{
+    return platform::commandLinePaths(argc, argv);
+}
+
 LogReadResult read_log_json(std::string_view json)
 {
     return read_log_json(json, defaultSliceSize);

@@ -3,6 +3,7 @@
 #include "log/channels.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -71,6 +72,10 @@ LogReadResult read_log_file(const QString &path, ReadProgress *progress = nullpt
 // bytes back, as for a message on standard error.
 QString path_from_native(const QByteArray &name);
 QByteArray native_path(const QString &path);
+// The program's arguments after its name, as paths the same way: argv's bytes where the
+// system passes bytes; on Windows, whose command line is UTF-16, as the QCoreApplication
+// (which must exist) holds them. Either way without the options Qt took.
+QStringList command_line_paths(int argc, char *argv[]);
 
 // The same for a document already in memory.
 LogReadResult read_log_json(std::string_view json);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,8 @@ QString decodeFileName(const QByteArray &name);
 // The bytes of the name decodeFileName() made name from; any other string as
 // QFile::encodeName() gives it.
 QByteArray encodeFileName(const QString &name);
+// The program's arguments after its name, decoded as above where they are bytes.
+QStringList commandLinePaths(int argc, char *argv[]);
 
 // What a path names, as far as the messages tell kinds apart.
 enum class FileKind { Regular, Folder, NamedPipe, Device, Socket, Other };

@@ -146,6 +146,14 @@ QString decodeFileName(const QByteArray &name)
     return decoded;
 }
 
+QStringList commandLinePaths(int argc, char *argv[])
+{
+    QStringList paths;
+    for (int i = 1; i < argc; ++i)
+        paths << decodeFileName(QByteArray(argv[i]));
+    return paths;
+}
+
 QByteArray encodeFileName(const QString &name)
 {
     if (!std::any_of(name.begin(), name.end(), escapedByte))

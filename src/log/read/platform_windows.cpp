@@ -1,5 +1,6 @@
 #include "log/read/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -111,6 +112,30 @@ std::ptrdiff_t InputFile::read(char *to, std::size_t count)
         return 0;
     m_error = systemError(error);
     return -1;
+}
+
+// Windows names are UTF-16: there are no bytes to keep, and UTF-8 carries every name.
+QString decodeFileName(const QByteArray &name)
+{
+    return QString::fromUtf8(name);
+}
+
+QByteArray encodeFileName(const QString &name)
+{
+    return name.toUtf8();
+}
+
+// argv holds the command line in the system's code page, which loses what it cannot
+// spell; Qt reads the UTF-16 one.
+QStringList commandLinePaths(int, char *[])
+{
+    return QCoreApplication::arguments().mid(1);
+}
+
+// No cgroups here: the system's own figure is the limit.
+std::uint64_t memoryLeftInCgroups(const std::string &, const std::string &)
+{
+    return 0;
 }
 
 std::uint64_t availableMemory()
