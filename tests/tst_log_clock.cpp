@@ -97,9 +97,7 @@ void TestLogClock::keepsEveryTime()
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QCOMPARE(clock.jump(i).record, expected[i].first);
         QCOMPARE(clock.jump(i).step, expected[i].second);
-        QCOMPARE(clock.firstJumpFrom(expected[i].first), i);
     }
-    QCOMPARE(clock.firstJumpFrom(times.size()), expected.size());
 }
 
 // Guards the chart's rule that sample k holds record k - 1 (sample 0 record 0).

@@ -26,17 +26,10 @@ std::optional<double> LogClock::timeOfSample(std::size_t k) const
 
 LogClock::Jump LogClock::jump(std::size_t i) const
 {
+    // The record before the jump is the last of the run before.
+    const Run &before = m_runs[i];
     const Run &run = m_runs[i + 1];
-    return {run.first, run.time - timeOfRecord(run.first - 1)};
-}
-
-std::size_t LogClock::firstJumpFrom(std::size_t record) const
-{
-    if (m_runs.size() < 2)
-        return 0;
-    const auto at = std::lower_bound(m_runs.begin() + 1, m_runs.end(), record,
-                                     [](const Run &run, std::size_t r) { return run.first < r; });
-    return std::size_t(at - (m_runs.begin() + 1));
+    return {run.first, run.time - (before.time + double(run.first - 1 - before.first))};
 }
 
 QString clockJumpText(const LogClock::Jump &jump)

@@ -45,11 +45,6 @@ public:
     std::size_t jumpCount() const { return m_runs.empty() ? 0 : m_runs.size() - 1; }
     Jump jump(std::size_t i) const; // i below jumpCount(), in record order
 
-    // The first jump whose record is at least `record`.
-    std::size_t firstJumpFrom(std::size_t record) const;
-
-    std::size_t memoryBytes() const { return m_runs.capacity() * sizeof(Run); }
-
 private:
     struct Run
     {

@@ -114,12 +114,17 @@ public:
             return drawn;
         const auto begin = std::lower_bound(marks.begin(), marks.end(), s.range.min);
         const auto end = std::upper_bound(begin, marks.end(), s.range.max);
-        for (auto it = begin; it != end; ++it) {
+        // A mark stands for those less than half its width after it: found by one search,
+        // so that a log of millions of marks costs a mouse move or a paint one search per
+        // mark drawn, not a pass over all of them.
+        const double pixels = std::abs(s.high - s.low);
+        const double reach = pixels > 0.0 ? markWidth / 2.0 * s.range.span() / pixels : 0.0;
+        for (auto it = begin; it != end;) {
             const double at = s.map(*it);
-            if (!drawn.empty() && std::abs(at - drawn.back().at) < markWidth / 2.0)
-                ++drawn.back().count;
-            else if (at >= -0.5 && at <= length + 0.5)
-                drawn.push_back({at, std::size_t(it - marks.begin()), 1});
+            const auto next = std::lower_bound(it + 1, end, *it + reach);
+            if (at >= -0.5 && at <= length + 0.5)
+                drawn.push_back({at, std::size_t(it - marks.begin()), std::size_t(next - it)});
+            it = next;
         }
         return drawn;
     }
