@@ -20,6 +20,7 @@
 #include <QMenu>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -255,7 +256,9 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
 {
     clearComparedLog();
     const plot::PlotCurve::Series time(series, &series->x);
-    m_comparedCurves.assign(cvtlog::traceCount, nullptr);
+    // Every curve is made before any is added: adding one tells its view the data changed,
+    // and keep fitting then fits every view to the compared curves too.
+    std::vector<plot::PlotCurve *> curves(cvtlog::traceCount, nullptr);
     for (const auto &trace : cvtlog::traceTable) {
         const plot::PlotCurve::Series values(series, &((*series).*trace.series));
         plot::MinMaxBlocks blocks;
@@ -264,10 +267,12 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
         auto *curve = new plot::PlotCurve(time, values, comparedTracePen(QColor::fromRgba(trace.colour)),
                                           std::move(blocks), &m_comparedGroup);
         curve->setXOffset(offset);
-        m_comparedCurves[trace.view - 1] = curve;
-        // Added after the own curve: drawn over it, where it stays visible as dashes.
-        view(trace)->addItem(curve);
+        curves[trace.view - 1] = curve;
     }
+    m_comparedCurves = std::move(curves);
+    // Added after the own curves: drawn over them, where they stay visible as dashes.
+    for (const auto &trace : cvtlog::traceTable)
+        view(trace)->addItem(m_comparedCurves[trace.view - 1]);
     m_legend = new ChartLegend(ownName, comparedName, m_plotWidget->font());
     // Over the curves, under the main plot's cursor lines and readouts, which it must
     // never hide.
@@ -291,12 +296,12 @@ void TraceChart::clearComparedLog()
 {
     if (m_comparedCurves.empty())
         return;
-    for (const auto &trace : cvtlog::traceTable) {
-        plot::PlotCurve *curve = m_comparedCurves[trace.view - 1];
-        view(trace)->removeItem(curve);
-        delete curve;
-    }
-    m_comparedCurves.clear();
+    // Out of the chart's hands before any leaves its view: removing one tells the view the
+    // data changed, and keep fitting must then fit to the own curves alone.
+    const std::vector<plot::PlotCurve *> curves = std::exchange(m_comparedCurves, {});
+    for (const auto &trace : cvtlog::traceTable)
+        view(trace)->removeItem(curves[trace.view - 1]);
+    qDeleteAll(curves);
     delete m_legend;
     m_legend = nullptr;
     if (keepFitting())
