@@ -196,6 +196,76 @@ private slots:
         QCOMPARE(view->geometry().left(), axis->geometry().right());
     }
 
+    // Guards a view made shorter (a panel shown under the chart) moving every view beside
+    // its axis sideways: with the range unchanged, the axis only widens.
+    void leftAxisKeepsItsWidthWhenOnlyItsLengthChanges()
+    {
+        plot::PlotWidget widget;
+        auto *view = new ViewBox;
+        auto *axis = new plot::AxisItem(Qt::LeftEdge);
+        widget.scene()->addItem(view);
+        widget.scene()->addItem(axis);
+        axis->linkToView(view);
+        view->setYRange(11.7, 14.3, 0.0);
+        // Lengths whose ticks need labels of different widths ("12.5" against "13").
+        double widest = 0.0;
+        for (double height : {600.0, 90.0, 600.0, 60.0, 400.0}) {
+            view->setGeometry(QRectF(80, 0, 400, height));
+            axis->setGeometry(QRectF(0, 0, 80, height));
+            const double width = axis->effectiveSizeHint(Qt::PreferredSize).width();
+            QVERIFY2(width >= widest, qPrintable(QStringLiteral("%1 px at %2 px high, was %3").arg(width).arg(height).arg(widest)));
+            widest = width;
+        }
+        // A new range measures the labels afresh.
+        view->setYRange(0.0, 2.0, 0.0);
+        QVERIFY(axis->effectiveSizeHint(Qt::PreferredSize).width() < widest);
+    }
+
+    void crowdedMarksReadAsOneBand_data()
+    {
+        QTest::addColumn<std::vector<double>>("marks");
+        QTest::addColumn<double>("pointer"); // a value on the axis
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+
+        // The axis shows 0 ... 100 over 500 px: a unit is 5 px, a mark 9 px across.
+        QTest::newRow("a lone mark") << std::vector<double>{50.0} << 50.5 << 0 << 1;
+        QTest::newRow("two marks 20 px apart stay apart") << std::vector<double>{40.0, 44.0} << 44.0 << 1 << 1;
+        std::vector<double> crowd;
+        for (int i = 0; i <= 20; ++i)
+            crowd.push_back(20.0 + i);
+        QTest::newRow("21 marks 5 px apart: one band, pointed at in its middle") << crowd << 30.2 << 0 << 21;
+        crowd.push_back(80.0);
+        QTest::newRow("a mark beyond the band stays its own") << crowd << 80.0 << 21 << 1;
+        std::vector<double> many(200000);
+        for (std::size_t i = 0; i < many.size(); ++i)
+            many[i] = 10.0 + double(i) * 0.0004;
+        QTest::newRow("200,000 marks over 400 px") << many << 30.0 << 0 << 200000;
+        QTest::newRow("nothing near the pointer") << std::vector<double>{10.0, 90.0} << 50.0 << 0 << 0;
+    }
+
+    void crowdedMarksReadAsOneBand()
+    {
+        QFETCH(std::vector<double>, marks);
+        QFETCH(double, pointer);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        plot::PlotWidget widget;
+        auto *view = new ViewBox;
+        auto *axis = new plot::AxisItem(Qt::BottomEdge);
+        widget.scene()->addItem(view);
+        widget.scene()->addItem(axis);
+        view->setGeometry(QRectF(0, 0, 500, 200));
+        axis->setGeometry(QRectF(0, 200, 500, 30));
+        axis->linkToView(view);
+        view->setXRange(0.0, 100.0, 0.0);
+        axis->setMarks(marks, Qt::red, [](std::size_t, std::size_t) { return QString(); });
+        const auto [at, many] = axis->marksAt(pointer * 5.0);
+        QCOMPARE(int(many), count);
+        if (count)
+            QCOMPARE(int(at), first);
+    }
+
     // Guards ticks computed against the axis's own height instead of its view's.
     void axisTicksFollowLinkedView()
     {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace plot {
 
@@ -98,12 +99,15 @@ public:
         return std::ceil(margin + title + widest + tickLabelGap + tickLength + 1.0);
     }
 
-    // The marks drawn for scale: where each lies along the axis, with the range of marks
-    // it stands for. Marks outside the axis are left out; a run of marks closer than a
-    // mark's half width is one.
+    // The marks drawn for scale: where each lies along the axis (from at to end, the
+    // same for a single mark), with the range of marks it stands for. Marks outside the
+    // axis are left out. Marks that crowd, each less than a mark and a half from the
+    // next, are drawn as one band that names how many they are: a row of touching
+    // triangles would read as one anyway, without saying so.
     struct DrawnMark
     {
         double at;
+        double end;
         std::size_t first;
         std::size_t count;
     };
@@ -114,17 +118,24 @@ public:
             return drawn;
         const auto begin = std::lower_bound(marks.begin(), marks.end(), s.range.min);
         const auto end = std::upper_bound(begin, marks.end(), s.range.max);
-        // A mark stands for those less than half its width after it: found by one search,
-        // so that a log of millions of marks costs a mouse move or a paint one search per
-        // mark drawn, not a pass over all of them.
+        // A crowd is followed from mark to mark by searches, each step at least a mark's
+        // reach along the axis every other step: a log of millions of marks costs a paint
+        // or a mouse move a few searches per mark's width of axis, not a pass over all.
         const double pixels = std::abs(s.high - s.low);
-        const double reach = pixels > 0.0 ? markWidth / 2.0 * s.range.span() / pixels : 0.0;
+        const double reach = pixels > 0.0 ? 1.5 * markWidth * s.range.span() / pixels : 0.0;
         for (auto it = begin; it != end;) {
+            auto last = it;
+            while (true) {
+                const auto farthest = std::upper_bound(last, end, *last + reach) - 1;
+                if (farthest == last)
+                    break;
+                last = farthest;
+            }
             const double at = s.map(*it);
-            const auto next = std::lower_bound(it + 1, end, *it + reach);
-            if (at >= -0.5 && at <= length + 0.5)
-                drawn.push_back({at, std::size_t(it - marks.begin()), std::size_t(next - it)});
-            it = next;
+            const double to = s.map(*last);
+            if (std::max(at, to) >= -0.5 && std::min(at, to) <= length + 0.5)
+                drawn.push_back({at, to, std::size_t(it - marks.begin()), std::size_t(last - it) + 1});
+            it = last + 1;
         }
         return drawn;
     }
@@ -136,6 +147,10 @@ public:
     QColor labelColor;
     QPen pen{QColor(80, 80, 80), 1.0};
     double thicknessNow = 0.0;
+    // The range thicknessNow was measured for: while it stays, the axis only widens, so
+    // that a view made shorter or taller (a panel shown under the chart) keeps its place
+    // across the scene and the lines on it stay under the pointer.
+    std::optional<Range> thicknessRange;
     Range rangeNow; // the range of the last refresh
     Ticks ticksNow;
     Range ticksRange;
@@ -275,10 +290,15 @@ std::pair<std::size_t, std::size_t> AxisItem::marksAt(double along) const
     const QRectF area = rect();
     const std::vector<Private::DrawnMark> drawn =
         d->drawnMarks(d->scale(this), d->isLeft() ? area.height() : area.width());
+    // How far along is from a mark or a band: 0 inside a band.
+    const auto distance = [along](const Private::DrawnMark &mark) {
+        const double low = std::min(mark.at, mark.end);
+        const double high = std::max(mark.at, mark.end);
+        return along < low ? low - along : along > high ? along - high : 0.0;
+    };
     const Private::DrawnMark *nearest = nullptr;
     for (const Private::DrawnMark &mark : drawn) {
-        if (std::abs(mark.at - along) <= markReach
-            && (!nearest || std::abs(mark.at - along) < std::abs(nearest->at - along)))
+        if (distance(mark) <= markReach && (!nearest || distance(mark) < distance(*nearest)))
             nearest = &mark;
     }
     return nearest ? std::pair {nearest->first, nearest->count} : std::pair<std::size_t, std::size_t> {0, 0};
@@ -327,7 +347,10 @@ void AxisItem::refresh()
 {
     const Private::Scale scale = d->scale(this);
     d->rangeNow = scale.range;
-    const double thickness = d->thickness(this, d->ticksFor(this, scale, true));
+    double thickness = d->thickness(this, d->ticksFor(this, scale, true));
+    if (d->thicknessRange == scale.range)
+        thickness = std::max(thickness, d->thicknessNow);
+    d->thicknessRange = scale.range;
     if (thickness != d->thicknessNow) {
         d->thicknessNow = thickness;
         updateGeometry();
@@ -351,8 +374,10 @@ void AxisItem::resizeEvent(QGraphicsSceneResizeEvent *event)
 void AxisItem::changeEvent(QEvent *event)
 {
     QGraphicsWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        d->thicknessRange.reset();
         refresh();
+    }
 }
 
 void AxisItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -420,12 +445,34 @@ void AxisItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->setRenderHint(QPainter::Antialiasing, true);
         // Each a triangle whose tip touches the axis line from the side of the labels.
         const double inward = left ? -1.0 : 1.0;
+        QFont countFont = font();
+        countFont.setPixelSize(int(markHeight + 1.0));
+        const QFontMetricsF countMetrics(countFont);
         for (const Private::DrawnMark &mark : marks) {
-            const QPointF tip = left ? QPointF(line, mark.at) : QPointF(mark.at, line);
             const QPointF across = left ? QPointF(0.0, markWidth / 2.0) : QPointF(markWidth / 2.0, 0.0);
             const QPointF depth = left ? QPointF(inward * markHeight, 0.0) : QPointF(0.0, inward * markHeight);
-            const QPointF triangle[3] = {tip, tip + depth - across, tip + depth + across};
-            painter->drawPolygon(triangle, 3);
+            if (mark.count == 1 || std::abs(mark.end - mark.at) < markWidth / 2.0) {
+                const QPointF tip = left ? QPointF(line, mark.at) : QPointF(mark.at, line);
+                const QPointF triangle[3] = {tip, tip + depth - across, tip + depth + across};
+                painter->drawPolygon(triangle, 3);
+                continue;
+            }
+            // A band from the first mark to the last, as deep as a mark, with the count
+            // in it where the count fits.
+            const QPointF from = left ? QPointF(line, std::min(mark.at, mark.end)) : QPointF(std::min(mark.at, mark.end), line);
+            const QPointF to = left ? QPointF(line, std::max(mark.at, mark.end)) : QPointF(std::max(mark.at, mark.end), line);
+            const QPointF bandDepth = depth * (markHeight + 2.0) / markHeight;
+            const QRectF band = QRectF(from - across, to + bandDepth + across).normalized();
+            painter->drawRoundedRect(band, 2.0, 2.0);
+            const QString count = QString::number(mark.count);
+            const double room = left ? band.height() : band.width();
+            if (countMetrics.horizontalAdvance(count) + 4.0 <= room && !left) {
+                painter->save();
+                painter->setFont(countFont);
+                painter->setPen(Qt::white);
+                painter->drawText(band, Qt::AlignCenter, count);
+                painter->restore();
+            }
         }
         painter->setBrush(Qt::NoBrush);
     }
