@@ -87,8 +87,20 @@ LogLoader::~LogLoader()
 
 void LogLoader::read(const QString &path, QObject *context, Done done)
 {
-    m_queue.push_back({path, context, context != nullptr, std::move(done), nullptr});
+    if (context)
+        connect(context, &QObject::destroyed, this, &LogLoader::contextGone, Qt::UniqueConnection);
+    m_queue.push_back({path, context, context, context != nullptr, std::move(done), nullptr});
     startNext();
+}
+
+void LogLoader::contextGone(const QObject *context)
+{
+    // Nobody is left to show these reads to: none of them is delivered, so none is told.
+    std::erase_if(m_queue, [context](const Request &request) { return request.contextAddress == context; });
+    if (m_current && m_current->contextAddress == context) {
+        m_current->progress->cancel = true;
+        closeDialog();
+    }
 }
 
 void LogLoader::cancelCurrent()

@@ -55,7 +55,8 @@ public:
 
     // Queues path. done runs on the loader's thread once the file has been read (or failed
     // or been cancelled) and is dropped without running if context has gone by then; with
-    // context null it always runs. The next read starts before done runs, so that reading
+    // context null it always runs. A context that goes cancels its reads: the one in
+    // progress stops, the queued ones leave the queue. The next read starts before done runs, so that reading
     // the next file overlaps whatever done builds.
     void read(const QString &path, QObject *context, Done done);
 
@@ -80,12 +81,15 @@ private:
     {
         QString path;
         QPointer<QObject> context;
+        // Told apart from others when it goes, when the pointer above is null already.
+        const QObject *contextAddress = nullptr;
         bool hasContext = false;
         Done done;
         std::shared_ptr<cvtlog::ReadProgress> progress;
     };
 
     void startNext();
+    void contextGone(const QObject *context);
     void finish(std::uint64_t id, LoadedLog result);
     static void deliver(Request &request, LoadedLog result);
     void updateProgress();
