@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -97,7 +98,12 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(programName);
-    resize(first_window_size(firstSize, screen()->availableGeometry().size()));
+    // The frame is not known before the window is shown: a title bar and borders of the
+    // style's size stand for it, so that a window as large as the screen allows does not
+    // reach below it.
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const QMargins estimatedFrame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    resize(first_window_size(firstSize, screen()->availableGeometry().size(), estimatedFrame));
     setWindowIcon(QIcon(image_path(QStringLiteral("./image/ostrellogo.png"))));
     setAcceptDrops(true);
 
@@ -288,6 +294,9 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
     page->setFilePath(path);
     page->setLogName(tab_title(path));
     connect(page, &LogPage::comparisonChanged, this, [this, page] {
+        // Named apart from the compared log while it lies over the page only.
+        if (!page->comparing())
+            page->setLogName(tab_title(page->filePath()));
         update_tab(page);
         update_actions();
     });
@@ -314,8 +323,9 @@ void JSONPLOT::reload(LogPage *page)
 {
     if (!page || m_tabs->indexOf(page) < 0)
         return;
-    // The page is the read's context: a tab closed meanwhile drops the result.
-    m_loader->read(page->filePath(), page, [this, page](LoadedLog result) { show_reload(page, std::move(result)); });
+    // The tab is the read's context: a tab closed meanwhile drops the result.
+    m_loader->read(page->filePath(), tab_reads(page),
+                   [this, page](LoadedLog result) { show_reload(page, std::move(result)); });
 }
 
 LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
@@ -335,16 +345,64 @@ LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
         emit logFailed(path, result.error);
         return nullptr;
     }
+    const ComparedLog *compared = page->comparedLog();
+    if (!compared)
+        return replace_page(page, std::move(result), nullptr);
+    // The compared log is read again too before anything changes: the tab changes only
+    // once both have been read, and stays as it was if either fails.
+    const QString comparedPath = compared->path;
+    auto own = std::make_shared<LoadedLog>(std::move(result));
+    m_loader->read(comparedPath, tab_reads(page), [this, page, path, comparedPath, own](LoadedLog second) {
+        if (m_tabs->indexOf(page) < 0)
+            return;
+        if (second.cancelled) {
+            emit logCancelled(path);
+            return;
+        }
+        if (!second) {
+            tell(QStringLiteral("Cannot reload log"),
+                 QStringLiteral("%1 could not be read again:\n%2\n\nThe tab shows the logs as they were read before.")
+                     .arg(QFileInfo(comparedPath).fileName(), second.error));
+            emit logFailed(path, second.error);
+            return;
+        }
+        replace_page(page, std::move(*own), &second);
+    });
+    return nullptr;
+}
 
-    LogPage *fresh = make_page(std::move(result), path);
+LogPage *JSONPLOT::replace_page(LogPage *page, LoadedLog result, LoadedLog *compared)
+{
+    const int index = m_tabs->indexOf(page);
+    LogPage *fresh = make_page(std::move(result), page->filePath());
+    // Reads asked for on the old page (a comparison asked for during the reload) carry on
+    // for the new one.
+    tab_reads(page)->setParent(fresh);
     fresh->restore(page->state());
+    if (compared) {
+        const ComparedLog *before = page->comparedLog();
+        const auto [ownName, comparedName] = distinct_log_names(fresh->filePath(), before->path);
+        fresh->setLogName(ownName);
+        fresh->compareWith(ComparedLog{std::move(*compared).pageData(), before->path, comparedName},
+                           page->compareOffset(), page->alignedLaunches());
+    }
     m_tabs->replace_page(index, fresh);
     update_tab(fresh);
     emit logReloaded(fresh);
-    // The compared log is read again too, and laid over the new page as it lay.
-    if (const ComparedLog *compared = page->comparedLog())
-        compare_page_with(fresh, compared->path, page->compareOffset(), page->alignedLaunches());
+    if (compared)
+        emit comparisonOpened(fresh, fresh->comparedLog()->path);
     return fresh;
+}
+
+QObject *JSONPLOT::tab_reads(LogPage *page)
+{
+    static const QString name = QStringLiteral("tabReads");
+    auto *reads = page->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    if (!reads) {
+        reads = new QObject(page);
+        reads->setObjectName(name);
+    }
+    return reads;
 }
 
 void JSONPLOT::compare_with()
@@ -363,8 +421,11 @@ void JSONPLOT::compare_page_with(LogPage *page, const QString &path, std::option
 {
     if (!page || m_tabs->indexOf(page) < 0)
         return;
-    // The page is the read's context: a tab closed meanwhile drops the result.
-    m_loader->read(path, page, [this, page, path, offset, aligned](LoadedLog result) {
+    // The tab is the read's context: a tab closed meanwhile drops the result, and a page
+    // reloaded meanwhile hands its reads to the new one.
+    QObject *reads = tab_reads(page);
+    m_loader->read(path, reads, [this, reads, path, offset, aligned](LoadedLog result) {
+        auto *onto = qobject_cast<LogPage *>(reads->parent());
         if (result.cancelled) {
             emit logCancelled(path);
             return;
@@ -376,12 +437,11 @@ void JSONPLOT::compare_page_with(LogPage *page, const QString &path, std::option
             emit logFailed(path, result.error);
             return;
         }
-        page->compareWith(ComparedLog{std::move(result).pageData(), path, tab_title(path)});
-        if (aligned)
-            page->alignLaunches(aligned->first, aligned->second);
-        if (offset)
-            page->setCompareOffset(*offset);
-        emit comparisonOpened(page, path);
+        const auto [ownName, comparedName] = distinct_log_names(onto->filePath(), path);
+        onto->stopComparing();
+        onto->setLogName(ownName);
+        onto->compareWith(ComparedLog{std::move(result).pageData(), path, comparedName}, offset, aligned);
+        emit comparisonOpened(onto, path);
     });
 }
 
@@ -484,7 +544,11 @@ void JSONPLOT::fit_minimum_size()
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
     }
-    const QSize limit = minimum_size_limit(screen()->availableGeometry().size(), frame);
+    QSize limit = minimum_size_limit(screen()->availableGeometry().size(), frame);
+    // Shown, the window never grows itself: what a panel or a tab needs beyond its size
+    // the charts give up.
+    if (isVisible())
+        limit = limit.boundedTo(size());
     const QSize needed = layout()->totalMinimumSize();
     const QSize over = needed - limit;
     if (over.width() > 0 || over.height() > 0) {
@@ -506,6 +570,29 @@ void JSONPLOT::fit_minimum_size()
             return;
     }
     setMinimumSize(needed.boundedTo(limit));
+}
+
+void JSONPLOT::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    // Once the window system has framed the window, a frame larger than the one
+    // estimated shrinks the first size to fit the screen, once.
+    QTimer::singleShot(0, this, [this] {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        const QRect available = screen()->availableGeometry();
+        const QSize fitting = first_window_size(size(), available.size(), frame);
+        if (fitting != size() && !isMaximized() && !isFullScreen()) {
+            resize(fitting);
+            if (!available.contains(frameGeometry()))
+                move(available.topLeft());
+        }
+    });
 }
 
 void JSONPLOT::closeEvent(QCloseEvent *event)

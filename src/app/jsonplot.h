@@ -52,6 +52,8 @@ public:
     // logReloaded follows. The new page takes the old one's place, which is deleted later;
     // a file that no longer reads gives its message (and logFailed) and leaves the tab as
     // it was; a cancelled read ends in logCancelled. A page closed meanwhile is left alone.
+    // A compared page has its compared log read again too, and changes only when both
+    // read; logReloaded and then comparisonOpened follow.
     void reload(LogPage *page);
 
     // "Compare with…": asks for a second log and lays it over the current page.
@@ -124,6 +126,7 @@ protected:
     bool event(QEvent *event) override;
     // Closing the window cancels the reads in progress and queued.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -140,6 +143,12 @@ private:
     void tell_failure(OpenBatch &batch, const QString &path, const QString &error);
     LogPage *show_log(const QString &path, LoadedLog result, OpenBatch &batch);
     LogPage *show_reload(LogPage *page, LoadedLog result);
+    // Puts a page of result (with compared laid over it, where given) in page's place,
+    // with page's state.
+    LogPage *replace_page(LogPage *page, LoadedLog result, LoadedLog *compared);
+    // The context of the reads asked for on a page's tab: a child of the page that a
+    // reload hands on to the new page, and that goes with the tab.
+    static QObject *tab_reads(LogPage *page);
     LogPage *make_page(LoadedLog result, const QString &path);
     QMessageBox *tell(const QString &title, const QString &text);
     void step_tab(int step);
@@ -156,6 +165,7 @@ private:
     QPixmap m_cursorScaledPix;
     QCursor m_currentCursor;
     int m_currentCursorFlag = 0;
+    bool m_shownBefore = false;
 
     QAction *m_openFile = nullptr;
     QAction *m_mouseClick = nullptr;

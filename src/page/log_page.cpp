@@ -30,37 +30,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
-// The page's grid: the chart (with the shift curve beside it) in the top left cell, the
-// widget under the chart below it, the side column right of both, the launches panel
-// under them. One cell each, so that no spacing between empty rows adds to the page's
+// The page's grid: the compare bar on top; the chart (with the shift curve beside it) and
+// the widget under it in one column, the side column right of them; the launches panel
+// under both. One cell each, so that no spacing between empty rows adds to the page's
 // minimum height.
 constexpr int compareBarRow = 0;
 constexpr int chartRow = 1;
-constexpr int belowChartRow = 2;
-constexpr int launchPanelRow = 3;
+constexpr int launchPanelRow = 2;
 constexpr int chartColumn = 0;
 constexpr int sideColumn = 1;
 // Where a launch's cursor lines put their readouts, in the main view's -4 ... 4.
 constexpr double launchReadoutHeight = 3.0;
+// The shift curve's width when first shown, where the chart can give it up, and its
+// narrowest: its axes and a plot a little wider than its controls.
 constexpr int shiftCurveWidth = 500;
+constexpr int shiftCurveNarrowest = 240;
+// The narrowest plotting rectangle the chart gives up width for the shift curve down to.
+constexpr double smallestPlotWidth = 100.0;
+// The launches panel's tallest: a few rows over its parameters.
+constexpr int launchPanelHeight = 220;
 
 int chartMinimumWidth(const QWidget *chart)
 {
     return std::max(chart->minimumWidth(), chart->minimumSizeHint().width());
 }
 
-// The bar between the chart and the shift curve: a drag moves it, widening one and
-// narrowing the other, never below the chart's minimum width.
+// The bar between the chart and the shift curve: a drag moves it, giving the shift curve
+// a larger or smaller share of the row they share; the page keeps that share as the
+// window is resized.
 class SplitHandle : public QWidget
 {
 public:
-    SplitHandle(QWidget *chart, QWidget *side, QWidget *parent)
+    SplitHandle(std::function<void(int)> moved, QWidget *parent)
         : QWidget(parent)
-        , m_chart(chart)
-        , m_side(side)
+        , m_moved(std::move(moved))
     {
         setObjectName(QStringLiteral("shiftCurveHandle"));
         setFixedWidth(7);
@@ -73,18 +80,15 @@ protected:
     {
         if (!(event->buttons() & Qt::LeftButton))
             return;
-        const double dx = event->globalPosition().x() - m_grab;
-        const int room = m_chart->width() + m_side->width();
-        const int widest = room - chartMinimumWidth(m_chart);
-        const int narrowest = m_side->minimumSizeHint().width();
-        const int width = std::clamp(int(std::lround(m_side->width() - dx)), narrowest, std::max(narrowest, widest));
-        m_grab += m_side->width() - width;
-        m_side->setFixedWidth(width);
+        const int dx = int(std::lround(event->globalPosition().x() - m_grab));
+        if (dx == 0)
+            return;
+        m_grab += dx;
+        m_moved(dx);
     }
 
 private:
-    QWidget *m_chart;
-    QWidget *m_side;
+    std::function<void(int)> m_moved;
     double m_grab = 0.0;
 };
 
@@ -126,16 +130,26 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_shiftCurve = new xy::ShiftCurveView(m_series, this);
     m_shiftCurve->setFixedWidth(shiftCurveWidth);
     m_shiftCurve->hide();
-    m_shiftCurveHandle = new SplitHandle(m_chart->plotWidget(), m_shiftCurve, this);
+    m_shiftCurveHandle = new SplitHandle(
+        [this](int dx) {
+            if (const int row = chartRowWidth(); row > 0)
+                m_shiftCurveShare = double(m_shiftCurve->width() - dx) / double(row);
+            fitShiftCurve();
+        },
+        this);
     m_shiftCurveHandle->hide();
 
     m_grid = new QGridLayout(this);
-    auto *chartAndView = new QHBoxLayout;
-    chartAndView->setSpacing(0);
-    chartAndView->addWidget(m_chart->plotWidget(), 1);
-    chartAndView->addWidget(m_shiftCurveHandle);
-    chartAndView->addWidget(m_shiftCurve);
-    m_grid->addLayout(chartAndView, chartRow, chartColumn);
+    m_chartRow = new QHBoxLayout;
+    m_chartRow->setSpacing(0);
+    m_chartRow->addWidget(m_chart->plotWidget(), 1);
+    m_chartRow->addWidget(m_shiftCurveHandle);
+    m_chartRow->addWidget(m_shiftCurve);
+    // The chart and the widget under it in one column of their own: the side column
+    // beside them then adds nothing to the widget's row that the chart does not take.
+    m_chartColumn = new QVBoxLayout;
+    m_chartColumn->addLayout(m_chartRow, 1);
+    m_grid->addLayout(m_chartColumn, chartRow, chartColumn);
     // The side column runs beside the widget under the chart too: that widget's room is
     // the chart's to give, not the page's to add.
     auto *side = new QVBoxLayout;
@@ -143,7 +157,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     for (const auto &trace : cvtlog::traceTable)
         side->insertWidget(trace.toggleRow(), m_toggles->toggle(trace));
     side->addStretch(1);
-    m_grid->addLayout(side, chartRow, sideColumn, 2, 1);
+    m_grid->addLayout(side, chartRow, sideColumn);
     m_grid->setRowStretch(chartRow, 1);
     m_grid->setColumnStretch(chartColumn, 1);
 
@@ -172,7 +186,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_launchBands = new LaunchBands(m_chart->mainView(), this);
     m_launchPanel = new LaunchPanel(this);
     m_launchPanel->hide();
-    m_launchPanel->setMaximumHeight(220);
+    m_launchPanel->setMaximumHeight(launchPanelHeight);
     m_grid->addWidget(m_launchPanel, launchPanelRow, chartColumn, 1, 2);
     m_launchFinder = new LaunchFinder(m_series, this);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, this,
@@ -237,7 +251,9 @@ plot::InfiniteLine *LogPage::placeCursorLineInMiddle()
 
 void LogPage::setWidgetBelowChart(QWidget *widget)
 {
-    m_grid->addWidget(widget, belowChartRow, chartColumn);
+    if (m_widgetBelowChart)
+        m_chartColumn->removeWidget(m_widgetBelowChart);
+    m_chartColumn->addWidget(widget);
     m_widgetBelowChart = widget;
 }
 
@@ -279,7 +295,8 @@ void LogPage::showLaunch(int index)
     m_cursorLines->select(b);
 }
 
-void LogPage::compareWith(ComparedLog compared)
+void LogPage::compareWith(ComparedLog compared, std::optional<double> offset,
+                          std::optional<std::pair<std::size_t, std::size_t>> aligned)
 {
     stopComparing();
     m_compared = std::move(compared);
@@ -287,10 +304,27 @@ void LogPage::compareWith(ComparedLog compared)
     const QString &name = m_compared->name;
     static const std::vector<cvtlog::Launch> none;
     const std::vector<cvtlog::Launch> &launches = data.launches ? *data.launches : none;
-    m_aligned = cvtlog::default_aligned_launches(m_launchPanel->launches().size(), launches.size());
-    m_offset = m_aligned ? cvtlog::aligning_offset(m_launchPanel->launches()[m_aligned->first].start,
-                                                   launches[m_aligned->second].start)
-                         : 0.0;
+    // The worker found the compared log's launches with the default parameters; with
+    // others they are found again here, and the first launches aligned then.
+    const cvtlog::LaunchParameters defaults;
+    const cvtlog::LaunchParameters &now = m_launchPanel->parameters();
+    const bool defaultParameters = now.moving == defaults.moving && now.launchThrottle == defaults.launchThrottle
+                                   && now.fullThrottle == defaults.fullThrottle && now.marks == defaults.marks;
+    const bool launchesKnown = data.launches && defaultParameters;
+    m_alignWhenFound = false;
+    if (offset) {
+        m_aligned = aligned;
+        m_offset = cvtlog::compare_offset(*offset);
+    } else if (launchesKnown) {
+        m_aligned = cvtlog::default_aligned_launches(m_launchPanel->launches().size(), launches.size());
+        m_offset = m_aligned ? cvtlog::aligning_offset(m_launchPanel->launches()[m_aligned->first].start,
+                                                       launches[m_aligned->second].start)
+                             : 0.0;
+    } else {
+        m_aligned.reset();
+        m_offset = 0.0;
+        m_alignWhenFound = true;
+    }
 
     m_chart->setComparedLog(data.series, data.caches.get(), m_offset, m_logName, name);
     // The curves took the caches over.
@@ -304,12 +338,7 @@ void LogPage::compareWith(ComparedLog compared)
     connect(m_comparedLaunchFinder, &LaunchFinder::found, this, &LogPage::comparedLaunchesFound);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, m_comparedLaunchFinder,
             [this] { m_comparedLaunchFinder->find(m_launchPanel->parameters()); });
-    // Found with the default parameters on the worker; found again here with others.
-    const cvtlog::LaunchParameters defaults;
-    const cvtlog::LaunchParameters &now = m_launchPanel->parameters();
-    const bool defaultParameters = now.moving == defaults.moving && now.launchThrottle == defaults.launchThrottle
-                                   && now.fullThrottle == defaults.fullThrottle && now.marks == defaults.marks;
-    if (data.launches && defaultParameters)
+    if (launchesKnown)
         m_launchPanel->setComparedLaunches(launches, m_logName, name, m_aligned);
     else
         m_comparedLaunchFinder->find(now);
@@ -337,12 +366,20 @@ void LogPage::stopComparing()
     m_chart->clearComparedLog();
     m_compared.reset();
     m_aligned.reset();
+    m_alignWhenFound = false;
     m_offset = 0.0;
+    // A window the compared log alone filled shows nothing of the page's own: the whole
+    // log instead.
+    const plot::Range window = m_chart->mainView()->xRange();
+    if (!m_series->x.empty() && (window.max < m_series->x.front() || window.min > m_series->x.back()))
+        m_chart->mainView()->enableAutoRange(plot::ViewBox::XAxis, true);
     emit comparisonChanged();
 }
 
 void LogPage::setCompareOffset(double offset)
 {
+    // An offset set by hand or by a reload stands: no launches found later move it.
+    m_alignWhenFound = false;
     offset = cvtlog::compare_offset(offset);
     if (!m_compared || offset == m_offset) {
         m_compareBar->setOffset(m_offset);
@@ -378,6 +415,20 @@ void LogPage::comparedLaunchesFound(std::vector<cvtlog::Launch> launches)
 {
     if (!m_compared)
         return;
+    if (m_alignWhenFound) {
+        m_alignWhenFound = false;
+        m_aligned = cvtlog::default_aligned_launches(m_launchPanel->launches().size(), launches.size());
+        if (m_aligned) {
+            m_launchPanel->setComparedLaunches(std::move(launches), m_logName, m_compared->name, m_aligned);
+            m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
+            m_compareBar->setChosenLaunches(m_aligned);
+            setCompareOffset(cvtlog::aligning_offset(m_launchPanel->launches()[m_aligned->first].start,
+                                                     m_launchPanel->comparedLaunches()[m_aligned->second].start));
+            return;
+        }
+    }
+    if (m_aligned && m_aligned->second >= launches.size())
+        m_aligned.reset();
     m_launchPanel->setComparedLaunches(std::move(launches), m_logName, m_compared->name, m_aligned);
     m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
     m_compareBar->setChosenLaunches(m_aligned);
@@ -403,14 +454,81 @@ QString LogPage::compareCaption() const
 
 void LogPage::setShiftCurveShown(bool shown)
 {
-    if (shown && !shiftCurveShown()) {
-        // As wide as it would be, but no wider than the chart can give up.
-        const int room = m_chart->plotWidget()->width() - chartMinimumWidth(m_chart->plotWidget())
-                         - m_shiftCurveHandle->width();
-        m_shiftCurve->setFixedWidth(std::max(m_shiftCurve->minimumSizeHint().width(), std::min(shiftCurveWidth, room)));
+    if (shown && !m_shiftCurveShare) {
+        // As wide as it would be, as a share of the row it takes from the chart.
+        if (const int row = chartRowWidth(); row > 0)
+            m_shiftCurveShare = double(shiftCurveWidth) / double(row);
     }
     m_shiftCurveHandle->setVisible(shown);
     m_shiftCurve->setVisible(shown);
+    fitShiftCurve();
+}
+
+void LogPage::fitShiftCurve()
+{
+    if (m_shiftCurve->isHidden())
+        return;
+    const int row = chartRowWidth();
+    int room = row - chartMinimumWidth(m_chart->plotWidget());
+    if (room < shiftCurveNarrowest) {
+        // The chart's plotting rectangle gives up width, down to the narrowest a chart
+        // is read at, before the shift curve gets less than its narrowest.
+        const QSizeF plot = m_chart->minimumPlotSize();
+        const double narrower = std::max(smallestPlotWidth, plot.width() - (shiftCurveNarrowest - room));
+        if (narrower < plot.width()) {
+            m_chart->setMinimumPlotSize(QSizeF(narrower, plot.height()));
+            room = row - chartMinimumWidth(m_chart->plotWidget());
+        }
+    }
+    const int wanted = int(std::lround(m_shiftCurveShare.value_or(0.4) * row));
+    const int width = std::max(0, std::min(std::max(wanted, std::min(shiftCurveNarrowest, room)), room));
+    m_shiftCurve->setMinimumWidth(0);
+    m_shiftCurve->setFixedWidth(width);
+}
+
+int LogPage::chartRowWidth() const
+{
+    // The row the chart and the shift curve share, whatever either has now.
+    return m_chartRow->geometry().width() - m_shiftCurveHandle->width();
+}
+
+void LogPage::fitPanelsBelowChart()
+{
+    // The chart keeps at least half of the page's height: the panels under it (and the
+    // bar above it) share the rest and scroll within it.
+    const int spacing = std::max(m_grid->verticalSpacing(), m_chartColumn->spacing());
+    const int compareBar = m_compareBar->isVisible() ? m_compareBar->height() + spacing : 0;
+    const QMargins margins = m_grid->contentsMargins();
+    const int lower = std::max(0, height() / 2 - margins.top() - margins.bottom() - compareBar - spacing);
+    int launches = 0;
+    if (!m_launchPanel->isHidden()) {
+        const int table = m_widgetBelowChart && !m_widgetBelowChart->isHidden()
+                              ? m_widgetBelowChart->sizeHint().height() + spacing
+                              : 0;
+        launches = std::min(launchPanelHeight, std::max(lower / 2, lower - table));
+        m_launchPanel->setMaximumHeight(std::max(launches, m_launchPanel->minimumSizeHint().height()));
+        launches += spacing;
+    }
+    if (m_widgetBelowChart)
+        m_widgetBelowChart->setMaximumHeight(std::max(lower - launches, m_widgetBelowChart->minimumSizeHint().height()));
+}
+
+void LogPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPanelsBelowChart();
+    fitShiftCurve();
+}
+
+bool LogPage::event(QEvent *event)
+{
+    // A panel shown, hidden or grown asks for a layout: its share of the height is
+    // worked out before the layout gives it one.
+    if (event->type() == QEvent::LayoutRequest) {
+        fitPanelsBelowChart();
+        fitShiftCurve();
+    }
+    return QWidget::event(event);
 }
 
 bool LogPage::shiftCurveShown() const

@@ -20,6 +20,8 @@ class LaunchPanel;
 class MeasurementTable;
 class QAction;
 class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QPixmap;
 class TraceChart;
 class TraceToggles;
@@ -129,7 +131,12 @@ public:
     // launches and the differences of the aligned pair. The bar above the chart sets the
     // offset; at first the logs' first launches are aligned where both have launches, and
     // the offset is 0 otherwise.
-    void compareWith(ComparedLog compared);
+    //
+    // With offset (and aligned) given, the log lies as they say instead: how a reload
+    // lays it again. With the launch parameters changed from the defaults, the first
+    // launches are aligned once the compared log's launches are found with them.
+    void compareWith(ComparedLog compared, std::optional<double> offset = std::nullopt,
+                     std::optional<std::pair<std::size_t, std::size_t>> aligned = std::nullopt);
     // Takes the compared log away: the page is as it was before compareWith(), but for
     // what the user changed meanwhile.
     void stopComparing();
@@ -163,7 +170,17 @@ signals:
     void comparisonChanged();
     void compareOffsetChanged(double offset);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    // Layout rules: the shift curve takes its share of the row from the chart, never
+    // below the chart's minimum width; the panels under the chart take at most half of
+    // the page's height.
+    void fitShiftCurve();
+    void fitPanelsBelowChart();
+    int chartRowWidth() const;
     void updateMarkers(const void *removed = nullptr);
     void comparedLaunchesFound(std::vector<cvtlog::Launch> launches);
     void showComparedLaunch(int index);
@@ -180,15 +197,21 @@ private:
     LaunchBands *m_launchBands = nullptr;
     LaunchFinder *m_launchFinder = nullptr;
     QGridLayout *m_grid = nullptr;
+    QHBoxLayout *m_chartRow = nullptr;
+    QVBoxLayout *m_chartColumn = nullptr;
     QWidget *m_widgetBelowChart = nullptr;
     xy::ShiftCurveView *m_shiftCurve = nullptr;
     QWidget *m_shiftCurveHandle = nullptr;
+    // The shift curve's share of the row it shares with the chart, once shown.
+    std::optional<double> m_shiftCurveShare;
     QString m_filePath;
     QString m_logName;
     CompareBar *m_compareBar = nullptr;
     std::optional<ComparedLog> m_compared;
     double m_offset = 0.0;
     std::optional<std::pair<std::size_t, std::size_t>> m_aligned;
+    // The first launches are to be aligned once the compared log's are found.
+    bool m_alignWhenFound = false;
     LaunchFinder *m_comparedLaunchFinder = nullptr;
     QAction *m_placeCursorLine = nullptr;
     QAction *m_removeCursorLines = nullptr;
