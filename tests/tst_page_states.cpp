@@ -2,13 +2,20 @@
 #include "window_waits.h"
 #include "chart_fixture.h"
 
+#include "app/log_loader.h"
 #include "chart/trace_toggles.h"
 #include "cursor/cursor_measurement.h"
 #include "launches/launch_panel.h"
 #include "plot/infinite_line.h"
+#include "log/comparison.h"
+#include "log/launches.h"
 #include "traces/trace_table.h"
 
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QDir>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -54,6 +61,12 @@ private slots:
     void stateSurvivesComparingReloadAndClose_data();
     void stateSurvivesComparingReloadAndClose();
     void keepFittingByKeyThenCompare();
+    void launchParametersSetBeforeComparingAlignFirstLaunches();
+    void reloadWithUnreadableComparedLogLeavesTheTab();
+    void compareAskedDuringReloadReachesTheNewPage();
+    void stopComparingOutsideOwnLogShowsWholeLog();
+    void logsOfTheSameNameToldApart();
+    void closingTabStopsItsReads();
 
 private:
     void bringPageInto(LogPage *page, const QString &setup);
@@ -193,6 +206,135 @@ void TestPageStates::keepFittingByKeyThenCompare()
     page->stopComparing();
     QVERIFY(!page->comparing());
     QVERIFY(page->chart()->keepFitting());
+}
+
+// Guards the first launches aligned by the compared log's launches found with the
+// default parameters while the panel's differ (the offset came from another launch).
+void TestPageStates::launchParametersSetBeforeComparingAlignFirstLaunches()
+{
+    JSONPLOT &window = *m_chart.window;
+    LogPage *page = open_log_and_wait(window, m_own);
+    QVERIFY(page);
+    page->setLaunchesShown(true);
+    auto *throttle = page->launchPanel()->findChild<QDoubleSpinBox *>(QStringLiteral("launchThrottle"));
+    QVERIFY(throttle);
+    throttle->setValue(50.0);
+    const cvtlog::LaunchParameters parameters = page->launchPanel()->parameters();
+    QCOMPARE(parameters.launchThrottle, 50.0);
+    const std::vector<cvtlog::Launch> own = cvtlog::findLaunches(page->data(), parameters);
+    QTRY_VERIFY(page->launchPanel()->launches() == own);
+
+    QVERIFY(compare_and_wait(window, page, m_second));
+    const std::vector<cvtlog::Launch> compared = cvtlog::findLaunches(*page->comparedLog()->data.series, parameters);
+    QVERIFY(!own.empty() && !compared.empty());
+    QTRY_VERIFY(page->alignedLaunches().has_value());
+    const auto firstOfEach = std::pair<std::size_t, std::size_t>(0, 0);
+    QCOMPARE(*page->alignedLaunches(), firstOfEach);
+    QCOMPARE(page->compareOffset(), (double(own.front().start) - double(compared.front().start)) / 10.0);
+}
+
+// Guards a reload that dropped the comparison and its offset when the compared file no
+// longer read, while its message said the tab was left as it was.
+void TestPageStates::reloadWithUnreadableComparedLogLeavesTheTab()
+{
+    JSONPLOT &window = *m_chart.window;
+    const QString copy = m_chart.dir.filePath(QStringLiteral("second-copy.json"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(m_second, copy));
+    LogPage *page = open_log_and_wait(window, m_own);
+    QVERIFY(page);
+    QVERIFY(compare_and_wait(window, page, copy));
+    page->setCompareOffset(4.2);
+    QFile broken(copy);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("[{\"TIME\": 1,");
+    broken.close();
+
+    QSignalSpy failed(&window, &JSONPLOT::logFailed);
+    QCOMPARE(reload_and_wait(window, page), nullptr);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(window.tabs()->indexOf(page), 0);
+    QVERIFY(page->comparing());
+    QCOMPARE(page->compareOffset(), 4.2);
+    for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
+        QVERIFY(box->text().contains(QLatin1String("as they were read before")));
+        box->close();
+    }
+}
+
+// Guards "Compare with…" asked for while the page was being reloaded, dropped without a
+// word when the reload replaced the page.
+void TestPageStates::compareAskedDuringReloadReachesTheNewPage()
+{
+    JSONPLOT &window = *m_chart.window;
+    LogPage *page = open_log_and_wait(window, m_own);
+    QVERIFY(page);
+    QSignalSpy reloaded(&window, &JSONPLOT::logReloaded);
+    QSignalSpy compared(&window, &JSONPLOT::comparisonOpened);
+    window.reload(page);
+    window.compare_page_with(page, m_second);
+    QTRY_COMPARE(compared.size(), 1);
+    QCOMPARE(reloaded.size(), 1);
+    auto *fresh = qobject_cast<LogPage *>(window.tabs()->widget(0));
+    QVERIFY(fresh && fresh != page);
+    QVERIFY(fresh->comparing());
+    QCOMPARE(compared.at(0).at(0).value<LogPage *>(), fresh);
+}
+
+// Guards a blank chart after Stop comparing when the time window showed the compared log
+// alone.
+void TestPageStates::stopComparingOutsideOwnLogShowsWholeLog()
+{
+    JSONPLOT &window = *m_chart.window;
+    LogPage *page = open_log_and_wait(window, m_own);
+    QVERIFY(page);
+    QVERIFY(compare_and_wait(window, page, m_second));
+    page->setCompareOffset(1000.0);
+    page->chart()->mainView()->setXRange(1050.0, 1150.0, 0.0);
+    page->stopComparing();
+    QCoreApplication::processEvents();
+    const plot::Range shown = page->chart()->mainView()->xRange();
+    QVERIFY(shown.min <= page->data().x.front() && shown.max >= page->data().x.back());
+}
+
+// Guards two logs called "drive" in the legend, the table and the tab.
+void TestPageStates::logsOfTheSameNameToldApart()
+{
+    JSONPLOT &window = *m_chart.window;
+    QDir dir(m_chart.dir.path());
+    QVERIFY(dir.mkpath(QStringLiteral("before")) && dir.mkpath(QStringLiteral("after")));
+    const QString before = dir.filePath(QStringLiteral("before/drive.json"));
+    const QString after = dir.filePath(QStringLiteral("after/drive.json"));
+    QFile::remove(before);
+    QFile::remove(after);
+    QVERIFY(QFile::copy(m_own, before) && QFile::copy(m_second, after));
+    LogPage *page = open_log_and_wait(window, before);
+    QVERIFY(page);
+    QVERIFY(compare_and_wait(window, page, after));
+    QCOMPARE(page->logName(), QStringLiteral("drive (before)"));
+    QCOMPARE(page->comparedLog()->name, QStringLiteral("drive (after)"));
+    QCOMPARE(window.tabs()->tabText(0), QStringLiteral("drive (before) vs drive (after)"));
+    page->stopComparing();
+    QCOMPARE(window.tabs()->tabText(0), QStringLiteral("drive"));
+}
+
+// Guards a compared log's read running on, its progress shown, after its tab closed.
+void TestPageStates::closingTabStopsItsReads()
+{
+    JSONPLOT &window = *m_chart.window;
+    LogPage *page = open_log_and_wait(window, m_own);
+    QVERIFY(page);
+    QSignalSpy compared(&window, &JSONPLOT::comparisonOpened);
+    QSignalSpy failed(&window, &JSONPLOT::logFailed);
+    window.compare_page_with(page, m_second);
+    window.compare_page_with(page, m_own);
+    QVERIFY(window.loader()->isBusy());
+    window.close_tab(page);
+    QTRY_VERIFY(!window.loader()->isBusy());
+    QCoreApplication::processEvents();
+    QCOMPARE(compared.size(), 0);
+    QCOMPARE(failed.size(), 0);
+    QVERIFY(!window.loader()->progressDialog());
 }
 
 QTEST_MAIN(TestPageStates)
