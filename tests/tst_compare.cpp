@@ -539,23 +539,23 @@ void TestCompare::stopComparingRestoresThePicture()
     // height left: the picture to match is taken once the chart has given the bar its
     // room and taken it back, as it will have after the comparison.
     page->compareBar()->show();
-    QCoreApplication::processEvents();
+    settle_layout();
     page->compareBar()->hide();
-    QCoreApplication::processEvents();
+    settle_layout();
     const QImage before = page_image(*page, true);
     const PageState state = page->state();
     const int index = m_chart.window->tabs()->indexOf(page);
     const QString title = m_chart.window->tabs()->tabText(index);
 
     QVERIFY(compare_and_wait(*m_chart.window, page, m_after));
-    QCoreApplication::processEvents();
+    settle_layout();
     QVERIFY(page->chart()->legend());
     const QImage comparing = page_image(*page, true);
     QVERIFY(comparing.size() != before.size() || comparing != before);
     QVERIFY(m_chart.window->stopComparingAction()->isEnabled());
 
     m_chart.window->stopComparingAction()->trigger();
-    QCoreApplication::processEvents();
+    settle_layout();
     QVERIFY(!page->comparing());
     QVERIFY(!page->chart()->legend());
     QVERIFY(!page->compareBar()->isVisible());

@@ -53,16 +53,6 @@ QString layoutFault(const LogPage *page)
     return {};
 }
 
-// Runs the event loop until the layout has settled: a panel's share is worked out on one
-// layout request and laid out on the next.
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
 } // namespace
 
 // The page's layout rules through the real window at several sizes: the window never
@@ -149,7 +139,7 @@ void TestPageLayout::windowKeepsItsSizeAsViewsComeAndGo()
     const QSize shown = window.size();
 
     const auto check = [&](const char *step) {
-        settle();
+        settle_layout();
         QVERIFY2(window.size() == shown, qPrintable(QStringLiteral("%1: the window is %2 x %3, was %4 x %5")
                                                         .arg(QLatin1String(step))
                                                         .arg(window.width())
@@ -226,14 +216,14 @@ void TestPageLayout::shiftCurveWidensWithTheWindow()
     QVERIFY(page);
     const int before = window.width();
     window.shiftCurveAction()->trigger();
-    settle();
+    settle_layout();
     QCOMPARE(window.width(), before);
     const int narrow = page->shiftCurveView()->width();
     QVERIFY(narrow > 0);
     QVERIFY2(layoutFault(page).isEmpty(), qPrintable(layoutFault(page)));
     window.showMaximized();
     QTRY_VERIFY(window.width() > before);
-    settle();
+    settle_layout();
     QVERIFY2(page->shiftCurveView()->width() > narrow,
              qPrintable(QStringLiteral("%1 px, was %2").arg(page->shiftCurveView()->width()).arg(narrow)));
     QVERIFY(layoutFault(page).isEmpty());

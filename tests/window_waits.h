@@ -97,3 +97,14 @@ inline LogPage *reload_and_wait(JSONPLOT &window, LogPage *page)
         return nullptr;
     return window_waits::askAndWait(window, page->filePath(), true, [&] { window.reload(page); }, page);
 }
+
+// Runs the event loop until the layouts have settled: a change of one widget's minimum
+// (an axis widened by its labels, a panel's share of the page) reaches the page's layout
+// through a few posted layout requests, each of which may post the next.
+inline void settle_layout()
+{
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}

@@ -6,8 +6,8 @@
 
 // The legend of a chart laid over another log: a small box naming the page's own log
 // beside a solid line and the compared log beside a dashed one. An item of the scene;
-// the chart places it in its plotting rectangle's upper right corner. It takes no mouse
-// buttons.
+// the chart places it in a row of its own above the plotting rectangle, at its right.
+// It takes no mouse buttons.
 class ChartLegend : public QGraphicsItem
 {
 public:

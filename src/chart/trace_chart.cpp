@@ -17,6 +17,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsWidget>
 #include <QMenu>
 
 #include <cmath>
@@ -46,6 +47,11 @@ constexpr std::size_t jumpsNamed = 5;
 } // namespace
 
 const QSizeF TraceChart::defaultMinimumPlotSize(300.0, 200.0);
+
+namespace {
+// Room above and below the legend in its row.
+constexpr double legendMargin = 3.0;
+} // namespace
 
 TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
                        CurveCaches *caches)
@@ -103,6 +109,14 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     main->setSizePolicy(mainViewPolicy);
     main->setMinimumSize(defaultMinimumPlotSize);
     grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
+    // Above the plotting rectangle, the legend's row while a second log lies over the
+    // chart: readouts, which stay inside the rectangle, never cover it. Hidden, it takes
+    // no room.
+    m_legendRow = new QGraphicsWidget;
+    m_legendRow->setObjectName(QStringLiteral("legendRow"));
+    m_legendRow->hide();
+    grid->addItem(m_legendRow, 0, mainPlotColumn);
+    connect(m_legendRow, &QGraphicsWidget::geometryChanged, this, &TraceChart::placeLegend);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
     // Logs run for days: past a minute the time axis reads as a clock.
@@ -274,10 +288,11 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
     for (const auto &trace : cvtlog::traceTable)
         view(trace)->addItem(m_comparedCurves[trace.view - 1]);
     m_legend = new ChartLegend(ownName, comparedName, m_plotWidget->font());
-    // Over the curves, under the main plot's cursor lines and readouts, which it must
-    // never hide.
-    m_legend->setZValue(-0.5);
     m_plotWidget->scene()->addItem(m_legend);
+    const double rowHeight = std::ceil(m_legend->boundingRect().height()) + 2.0 * legendMargin;
+    m_legendRow->setMinimumHeight(rowHeight);
+    m_legendRow->setMaximumHeight(rowHeight);
+    m_legendRow->show();
     placeLegend();
     if (keepFitting())
         fitToView();
@@ -304,6 +319,7 @@ void TraceChart::clearComparedLog()
     qDeleteAll(curves);
     delete m_legend;
     m_legend = nullptr;
+    m_legendRow->hide();
     if (keepFitting())
         fitToView();
 }
@@ -322,9 +338,9 @@ void TraceChart::placeLegend()
 {
     if (!m_legend)
         return;
-    constexpr double margin = 6.0;
+    const QRectF row = m_legendRow->sceneBoundingRect();
     const QRectF plot = mainView()->sceneBoundingRect();
-    m_legend->setPos(plot.right() - margin - m_legend->boundingRect().width() + 1.0, plot.top() + margin);
+    m_legend->setPos(plot.right() - m_legend->boundingRect().width(), row.top() + legendMargin);
 }
 
 void TraceChart::setTraceVisible(const cvtlog::Trace &trace, bool visible)

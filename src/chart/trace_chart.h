@@ -18,6 +18,7 @@ struct CurveCaches;
 class QAction;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
+class QGraphicsWidget;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -188,6 +189,7 @@ private:
     plot::CurveGroup m_comparedGroup;
     std::vector<plot::PlotCurve *> m_comparedCurves;
     ChartLegend *m_legend = nullptr;
+    QGraphicsWidget *m_legendRow = nullptr;
     QAction *m_showWholeLog = nullptr;
     QAction *m_fitToView = nullptr;
     QAction *m_keepFitting = nullptr;

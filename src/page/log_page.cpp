@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,15 +51,11 @@ constexpr double launchReadoutHeight = 3.0;
 // narrowest: its axes and a plot a little wider than its controls.
 constexpr int shiftCurveWidth = 500;
 constexpr int shiftCurveNarrowest = 240;
-// The narrowest plotting rectangle the chart gives up width for the shift curve down to.
-constexpr double smallestPlotWidth = 100.0;
+// The shares of the row are stretch factors out of this many.
+constexpr int shareSteps = 1000;
 // The launches panel's tallest: a few rows over its parameters.
 constexpr int launchPanelHeight = 220;
 
-int chartMinimumWidth(const QWidget *chart)
-{
-    return std::max(chart->minimumWidth(), chart->minimumSizeHint().width());
-}
 
 // The bar between the chart and the shift curve: a drag moves it, giving the shift curve
 // a larger or smaller share of the row they share; the page keeps that share as the
@@ -128,18 +126,20 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
 
     m_shiftCurve = new xy::ShiftCurveView(m_series, this);
-    m_shiftCurve->setFixedWidth(shiftCurveWidth);
+    m_shiftCurve->setSizePolicy(QSizePolicy::Expanding, m_shiftCurve->sizePolicy().verticalPolicy());
+    m_shiftCurve->setMinimumWidth(shiftCurveNarrowest);
     m_shiftCurve->hide();
     m_shiftCurveHandle = new SplitHandle(
         [this](int dx) {
             if (const int row = chartRowWidth(); row > 0)
-                m_shiftCurveShare = double(m_shiftCurve->width() - dx) / double(row);
+                m_shiftCurveShare = std::clamp(double(m_shiftCurve->width() - dx) / double(row), 0.0, 1.0);
             fitShiftCurve();
         },
         this);
     m_shiftCurveHandle->hide();
 
     m_grid = new QGridLayout(this);
+    installEventFilter(this);
     m_chartRow = new QHBoxLayout;
     m_chartRow->setSpacing(0);
     m_chartRow->addWidget(m_chart->plotWidget(), 1);
@@ -202,9 +202,21 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_launchPanel, &LaunchPanel::launchChosen, this, &LogPage::showLaunch);
     connect(m_launchPanel, &LaunchPanel::comparedLaunchChosen, this, &LogPage::showComparedLaunch);
 
-    m_compareBar = new CompareBar(this);
+    // The bar scrolls sideways in a window narrower than its controls instead of widening
+    // the window; it shows and hides with the bar.
+    m_compareBarArea = new QScrollArea(this);
+    m_compareBarArea->setObjectName(QStringLiteral("compareBarArea"));
+    m_compareBarArea->setFrameShape(QFrame::NoFrame);
+    m_compareBarArea->setWidgetResizable(true);
+    m_compareBarArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_compareBarArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_compareBarArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_compareBar = new CompareBar;
+    m_compareBarArea->setWidget(m_compareBar);
+    m_compareBar->installEventFilter(this);
     m_compareBar->hide();
-    m_grid->addWidget(m_compareBar, compareBarRow, chartColumn, 1, 2);
+    m_compareBarArea->hide();
+    m_grid->addWidget(m_compareBarArea, compareBarRow, chartColumn, 1, 2);
     connect(m_compareBar, &CompareBar::offsetChosen, this, &LogPage::setCompareOffset);
     connect(m_compareBar, &CompareBar::alignRequested, this, &LogPage::alignLaunches);
     connect(m_compareBar, &CompareBar::stopRequested, this, &LogPage::stopComparing);
@@ -454,9 +466,10 @@ QString LogPage::compareCaption() const
 
 void LogPage::setShiftCurveShown(bool shown)
 {
-    if (shown && !m_shiftCurveShare) {
-        // As wide as it would be, as a share of the row it takes from the chart.
-        if (const int row = chartRowWidth(); row > 0)
+    if (shown && !m_shiftCurveShare && isVisible()) {
+        // As wide as it would be, as a share of the row it takes from the chart; a page not
+        // laid out yet takes a share that suits most windows.
+        if (const int row = chartRowWidth(); row > shiftCurveWidth)
             m_shiftCurveShare = double(shiftCurveWidth) / double(row);
     }
     m_shiftCurveHandle->setVisible(shown);
@@ -466,24 +479,22 @@ void LogPage::setShiftCurveShown(bool shown)
 
 void LogPage::fitShiftCurve()
 {
-    if (m_shiftCurve->isHidden())
-        return;
-    const int row = chartRowWidth();
-    int room = row - chartMinimumWidth(m_chart->plotWidget());
-    if (room < shiftCurveNarrowest) {
-        // The chart's plotting rectangle gives up width, down to the narrowest a chart
-        // is read at, before the shift curve gets less than its narrowest.
-        const QSizeF plot = m_chart->minimumPlotSize();
-        const double narrower = std::max(smallestPlotWidth, plot.width() - (shiftCurveNarrowest - room));
-        if (narrower < plot.width()) {
-            m_chart->setMinimumPlotSize(QSizeF(narrower, plot.height()));
-            room = row - chartMinimumWidth(m_chart->plotWidget());
-        }
+    // The row's layout shares the width out by these, the chart never below its minimum
+    // width and the shift curve never below its narrowest; where the window cannot hold
+    // both, the window has the charts give up plotting width.
+    const int curve = int(std::lround(std::clamp(m_shiftCurveShare.value_or(0.4), 0.05, 0.95) * shareSteps));
+    // Set only when changed: setting a stretch asks for another layout.
+    if (m_chartRow->stretch(m_chartRow->indexOf(m_shiftCurve)) != curve) {
+        m_chartRow->setStretchFactor(m_chart->plotWidget(), shareSteps - curve);
+        m_chartRow->setStretchFactor(m_shiftCurve, curve);
     }
-    const int wanted = int(std::lround(m_shiftCurveShare.value_or(0.4) * row));
-    const int width = std::max(0, std::min(std::max(wanted, std::min(shiftCurveNarrowest, room)), room));
-    m_shiftCurve->setMinimumWidth(0);
-    m_shiftCurve->setFixedWidth(width);
+}
+
+void LogPage::fitShiftCurveMinimum()
+{
+    // Narrower than its narrowest only where the chart at its minimum leaves no more.
+    const int free = chartRowWidth() - m_chart->plotWidget()->minimumWidth();
+    m_shiftCurve->setMinimumWidth(std::clamp(free, 0, shiftCurveNarrowest));
 }
 
 int LogPage::chartRowWidth() const
@@ -497,7 +508,11 @@ void LogPage::fitPanelsBelowChart()
     // The chart keeps at least half of the page's height: the panels under it (and the
     // bar above it) share the rest and scroll within it.
     const int spacing = std::max(m_grid->verticalSpacing(), m_chartColumn->spacing());
-    const int compareBar = m_compareBar->isVisible() ? m_compareBar->height() + spacing : 0;
+    // The bar's area as tall as the bar, and its scroll bar where the bar is cut.
+    const QSize bar = m_compareBar->minimumSizeHint();
+    const bool cut = m_compareBarArea->width() < bar.width();
+    m_compareBarArea->setFixedHeight(bar.height() + (cut ? m_compareBarArea->horizontalScrollBar()->sizeHint().height() : 0));
+    const int compareBar = m_compareBarArea->isVisible() ? m_compareBarArea->height() + spacing : 0;
     const QMargins margins = m_grid->contentsMargins();
     const int lower = std::max(0, height() / 2 - margins.top() - margins.bottom() - compareBar - spacing);
     int launches = 0;
@@ -517,18 +532,20 @@ void LogPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitPanelsBelowChart();
-    fitShiftCurve();
 }
 
-bool LogPage::event(QEvent *event)
+bool LogPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // A panel shown, hidden or grown asks for a layout: its share of the height is
-    // worked out before the layout gives it one.
-    if (event->type() == QEvent::LayoutRequest) {
+    // A panel shown, hidden or grown asks for a layout: the panels' shares are worked out
+    // here, before the page's layout takes the request (an event filter runs before it,
+    // event() after), so that one pass lays out what holds.
+    if (watched == m_compareBar && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        m_compareBarArea->setVisible(event->type() == QEvent::ShowToParent);
+    if (watched == this && event->type() == QEvent::LayoutRequest) {
         fitPanelsBelowChart();
-        fitShiftCurve();
+        fitShiftCurveMinimum();
     }
-    return QWidget::event(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool LogPage::shiftCurveShown() const

@@ -23,6 +23,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 class QPixmap;
+class QScrollArea;
 class TraceChart;
 class TraceToggles;
 
@@ -172,13 +173,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Layout rules: the shift curve takes its share of the row from the chart, never
     // below the chart's minimum width; the panels under the chart take at most half of
     // the page's height.
     void fitShiftCurve();
+    void fitShiftCurveMinimum();
     void fitPanelsBelowChart();
     int chartRowWidth() const;
     void updateMarkers(const void *removed = nullptr);
@@ -207,6 +209,7 @@ private:
     QString m_filePath;
     QString m_logName;
     CompareBar *m_compareBar = nullptr;
+    QScrollArea *m_compareBarArea = nullptr;
     std::optional<ComparedLog> m_compared;
     double m_offset = 0.0;
     std::optional<std::pair<std::size_t, std::size_t>> m_aligned;

@@ -147,10 +147,13 @@ public:
     QColor labelColor;
     QPen pen{QColor(80, 80, 80), 1.0};
     double thicknessNow = 0.0;
-    // The range thicknessNow was measured for: while it stays, the axis only widens, so
-    // that a view made shorter or taller (a panel shown under the chart) keeps its place
-    // across the scene and the lines on it stay under the pointer.
+    // The range and the length thicknessNow was measured at. While the range stays and
+    // the axis is shorter than that, it only widens, so that a view made shorter (a panel
+    // shown under the chart) keeps its place across the scene and the lines on it stay
+    // under the pointer; at that length or longer it is measured afresh, so that its
+    // width never depends on more than its range and the longest it was since.
     std::optional<Range> thicknessRange;
+    double thicknessLength = 0.0;
     Range rangeNow; // the range of the last refresh
     Ticks ticksNow;
     Range ticksRange;
@@ -348,9 +351,13 @@ void AxisItem::refresh()
     const Private::Scale scale = d->scale(this);
     d->rangeNow = scale.range;
     double thickness = d->thickness(this, d->ticksFor(this, scale, true));
-    if (d->thicknessRange == scale.range)
+    const double length = std::abs(scale.high - scale.low);
+    if (d->thicknessRange == scale.range && length < d->thicknessLength) {
         thickness = std::max(thickness, d->thicknessNow);
-    d->thicknessRange = scale.range;
+    } else {
+        d->thicknessRange = scale.range;
+        d->thicknessLength = length;
+    }
     if (thickness != d->thicknessNow) {
         d->thicknessNow = thickness;
         updateGeometry();
