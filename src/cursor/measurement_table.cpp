@@ -50,7 +50,7 @@ QString unitCell(const cvtlog::Trace &trace)
 // between A and B; nothing where they agree.
 QString loggedDtText(const AbMeasurement &measurement)
 {
-    const std::optional<double> logged = measurement.loggedDtWhereDifferent();
+    const auto logged = measurement.loggedDtWhereDifferent();
     return logged ? QStringLiteral("logged \u0394t %1 s").arg(cvtlog::loggedTenthsText(*logged)) : QString();
 }
 
