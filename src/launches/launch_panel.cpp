@@ -1,6 +1,7 @@
 #include "launches/launch_panel.h"
 
 #include "log/comparison.h"
+#include "log/decimal_text.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,13 +16,44 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <charconv>
-
 namespace {
+
+// A spin box that reads what is typed as cvt-log-export reads its values, and writes its
+// value with a decimal point in every locale, so that both take the same texts.
+class DecimalSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    double valueFromText(const QString &text) const override
+    {
+        return cvtlog::readDecimalText(typed(text)).value;
+    }
+    QString textFromValue(double value) const override { return QString::number(value, 'f', decimals()); }
+    QValidator::State validate(QString &text, int &) const override
+    {
+        const std::string number = typed(text);
+        const cvtlog::DecimalValue value = cvtlog::readDecimalText(number);
+        if (value && value.value >= minimum() && value.value <= maximum())
+            return QValidator::Acceptable;
+        // A number on its way ("", "-", "1e") may be finished; a letter or '+' never.
+        const bool numberLike = number.find_first_not_of("0123456789.-eE") == std::string::npos;
+        return numberLike ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+private:
+    std::string typed(const QString &text) const
+    {
+        QString number = text;
+        if (number.endsWith(suffix()))
+            number.chop(suffix().size());
+        return number.trimmed().toStdString();
+    }
+};
 
 QDoubleSpinBox *spinBox(double value, double maximum, const QString &suffix, QWidget *parent)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new DecimalSpinBox(parent);
     box->setDecimals(1);
     box->setRange(0.0, maximum);
     box->setValue(value);
@@ -30,23 +62,13 @@ QDoubleSpinBox *spinBox(double value, double maximum, const QString &suffix, QWi
     return box;
 }
 
-// Marks as typed: positive numbers, increasing, separated by commas; nothing where the
-// text is not that.
+// Marks as typed, read as cvt-log-export reads --marks; nothing where the text is not that.
 bool parseMarks(const QString &text, std::vector<double> *marks, std::vector<std::string> *texts)
 {
-    marks->clear();
-    texts->clear();
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const std::string mark = part.trimmed().toStdString();
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(mark.data(), mark.data() + mark.size(), value);
-        if (mark.empty() || error != std::errc() || end != mark.data() + mark.size() || !(value > 0.0)
-            || (!marks->empty() && value <= marks->back()))
-            return false;
-        marks->push_back(value);
-        texts->push_back(mark);
-    }
-    return true;
+    cvtlog::SpeedMarks read = cvtlog::readSpeedMarks(text.toStdString());
+    *marks = std::move(read.marks);
+    *texts = std::move(read.texts);
+    return bool(read);
 }
 
 // The header a CSV column has in the panel: with its unit.
