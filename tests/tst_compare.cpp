@@ -441,7 +441,7 @@ void TestCompare::readoutAndTableAgainstExportStats()
     const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
         const Trace &trace = cvtlog::traceOfChannel(i);
-        const QString name = QString::fromLatin1(trace.stem) + QStringLiteral(" after");
+        const QString name = QString::fromUtf8(trace.toggleCaption) + QStringLiteral(" after");
         const auto row = std::find_if(copied.begin(), copied.end(),
                                       [&name](const QString &line) { return line.startsWith(name + QLatin1Char('\t')); });
         QVERIFY2(row != copied.end(), qPrintable(name));
@@ -629,8 +629,11 @@ void TestCompare::shiftCurveCountsComparedSamples()
         if (t >= 80.0 - 1e-9 && t <= 130.0 + 1e-9 && std::isfinite(compared.data_VSS[k]) && std::isfinite(compared.data_RPM[k]))
             ++expected;
     }
+    QTRY_VERIFY_WITH_TIMEOUT(view->pictureCurrent(), 60000);
     QCOMPARE(view->comparedSummary().shown, expected);
     page->stopComparing();
+    QCOMPARE(view->comparedSummary().shown, std::size_t(0));
+    QTRY_VERIFY_WITH_TIMEOUT(view->pictureCurrent(), 60000);
     QCOMPARE(view->comparedSummary().shown, std::size_t(0));
 }
 
