@@ -155,6 +155,7 @@ private slots:
     void choicesNamedAsTheTogglesName();
     void coloursSpanTheTracesRangeOverTheWholeLog();
     void legendAndLabelsCoverNoPoint();
+    void panelKeepsItsControlsAndHidesWhatLiesUnder();
 
 private:
     LogPage *openShown(int records);
@@ -691,6 +692,43 @@ void TestShiftCurve::legendAndLabelsCoverNoPoint()
         for (const QPointF &at : samples)
             QVERIFY2(!near.contains(at), qPrintable(QStringLiteral("marker %1").arg(marker)));
     }
+}
+
+// Guards the panel's controls running out of it and what lies under it showing through,
+// where a page gives it the width it asks for while hidden and lays it over something
+// else (a narrow page at scale 2 lays it over the chart): its minimum width does not grow
+// with the counts' text, and it paints its own background.
+void TestShiftCurve::panelKeepsItsControlsAndHidesWhatLiesUnder()
+{
+    QWidget under;
+    under.resize(800, 480);
+    auto *chart = new QWidget(&under);
+    chart->setAutoFillBackground(true);
+    QPalette palette = chart->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    chart->setPalette(palette);
+    chart->setGeometry(under.rect());
+    auto *view = new xy::ShiftCurveView(fixtureSeries(300), &under);
+    const int width = view->minimumSizeHint().width();
+    view->setFixedWidth(width);
+    view->setGeometry(200, 0, width, 480);
+    under.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&under));
+    settled(view);
+    QVERIFY(view->countsLabel()->text().contains(QStringLiteral("left out")));
+    QCOMPARE(view->minimumSizeHint().width(), width);
+    for (const QWidget *control : std::initializer_list<const QWidget *> {
+             view->xChoice(), view->yChoice(), view->colourChoice(), view->sampleChoice(), view->fitButton(), view->countsLabel()})
+        QVERIFY2(view->rect().contains(control->geometry()), control->metaObject()->className());
+    const QImage image = under.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect inside((QPointF(view->geometry().topLeft()) * ratio).toPoint(), (QSizeF(view->size()) * ratio).toSize());
+    int red = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            red += (image.pixel(x, y) & 0xffffff) == 0xff0000;
+    }
+    QCOMPARE(red, 0);
 }
 
 QTEST_MAIN(TestShiftCurve)

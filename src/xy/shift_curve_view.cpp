@@ -74,6 +74,11 @@ ShiftCurveView::ShiftCurveView(std::shared_ptr<const cvtlog::LogSeries> series, 
     m_fit->setToolTip(QStringLiteral("Fit the view to the shown samples (or double-click the plot)"));
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("xyCounts"));
+    // The counts never widen the panel: its minimum width stays what its controls need,
+    // whatever they say.
+    m_counts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Opaque: where a page lays it over something else, that does not show through.
+    setAutoFillBackground(true);
     m_canvas = new XyCanvas(this);
     m_queue = new PictureQueue([this](XyPicture picture) { showPicture(std::move(picture)); }, pool, this);
 
