@@ -285,7 +285,7 @@ int main(int argc, char *argv[])
 
     bool written;
     if (options->launches) {
-        written = writeOut(cvtlog::launchesTable(cvtlog::findLaunches(series, options->parameters), options->markTexts));
+        written = cvtlog::writeLaunchesTable(series, options->parameters, options->markTexts, writeOut);
     } else if (options->stats) {
         const cvtlog::MeasurementIndex index(result.series);
         written = writeOut(cvtlog::measurementCsv(index.measure(span)));
