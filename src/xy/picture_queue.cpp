@@ -104,6 +104,8 @@ std::optional<XyPicture> PictureQueue::finishNow()
     m_pending.reset();
     m_frame.stop();
     m_shownGeneration = m_generation;
+    // One of these being made on the pool stops at its next step.
+    m_shared->latest = 0;
     std::optional<XyPicture> picture = makePicture(*m_latest, m_shared->cache, 1);
     ++m_delivered;
     return picture;

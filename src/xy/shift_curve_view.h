@@ -6,7 +6,6 @@
 #include "xy/xy_picture.h"
 
 #include <QColor>
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
