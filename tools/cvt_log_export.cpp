@@ -285,7 +285,17 @@ int main(int argc, char *argv[])
 
     bool written;
     if (options->launches) {
-        written = cvtlog::writeLaunchesTable(series, options->parameters, options->markTexts, writeOut);
+        // Each row is written as its launch is found, so the table takes no memory of its
+        // own; a launch that runs for hours still needs room for its shifting samples.
+        try {
+            written = cvtlog::writeLaunchesTable(series, options->parameters, options->markTexts, writeOut);
+        } catch (const std::bad_alloc &) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "cvt-log-export: out of memory: finding the launches of this log of %zu samples needs "
+                                 "more than is left to this program\n",
+                         series.size());
+            return 1;
+        }
     } else if (options->stats) {
         const cvtlog::MeasurementIndex index(result.series);
         written = writeOut(cvtlog::measurementCsv(index.measure(span)));

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -53,6 +54,10 @@ QComboBox *launchBox(const QString &name, QWidget *parent)
     box->setModel(new LaunchListModel(box));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(14);
+    // The list opened measures one item for all: laid out item by item, half a million
+    // launches held the window up for seconds each time it opened.
+    if (auto *list = qobject_cast<QListView *>(box->view()))
+        list->setUniformItemSizes(true);
     return box;
 }
 
