@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "chart_fixture.h"
+#include "shift_curve_fixture.h"
 
 #include "chart/trace_chart.h"
 #include "cursor/cursor_measurement.h"
@@ -7,7 +8,6 @@
 #include "plot/infinite_line.h"
 #include "traces/trace_table.h"
 #include "window_waits.h"
-#include "xy/picture_queue.h"
 #include "xy/shift_curve_view.h"
 #include "xy/xy_canvas.h"
 
@@ -16,32 +16,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
 using namespace chart_fixture;
+using namespace shift_curve_fixture;
 
 namespace {
-
-// Record i: VSS i, RPM 1000 + 7 i (NaN every 17th from 5 on), TPS i mod 100: every sample
-// a pixel of its own on the shift curve.
-double value(const char *member, int i)
-{
-    const QByteArray m(member);
-    if (m == "TIME")
-        return double(i);
-    if (m == "VSS")
-        return double(i);
-    if (m == "RPM")
-        return i % 17 == 5 ? std::nan("") : 1000.0 + 7.0 * i;
-    if (m == "TPS")
-        return double(i % 100);
-    return 1.0;
-}
 
 // The samples k of a series whose time k / 10 lies in [from, to], counted by looking at
 // each one: shown (VSS, RPM and TPS finite) and left out.
@@ -58,69 +41,11 @@ std::pair<std::size_t, std::size_t> countIn(const cvtlog::LogSeries &s, double f
     return {shown, leftOut};
 }
 
-// The fixture's log as series, without reading: element k is record k - 1 (the first
-// record twice), as the reader makes them.
-std::shared_ptr<const cvtlog::LogSeries> fixtureSeries(int records)
-{
-    auto s = std::make_shared<cvtlog::LogSeries>();
-    for (int k = 0; k <= records; ++k) {
-        const int i = std::max(0, k - 1);
-        s->x.push_back(k * 0.1);
-        s->data_VSS.push_back(value("VSS", i));
-        s->data_RPM.push_back(value("RPM", i));
-        s->data_TPS.push_back(value("TPS", i));
-        for (std::vector<double> *other : {&s->data_RR, &s->data_ALPHA, &s->data_VBAT, &s->data_ms2, &s->data_revs2,
-                                           &s->data_irr, &s->WHITEforLabel})
-            other->push_back(0.0);
-    }
-    return s;
-}
-
-// A pool of one thread, held by a task until release(): what is asked of it waits.
-struct HeldPool
-{
-    QThreadPool pool;
-    QSemaphore gate;
-    bool held = false;
-
-    HeldPool()
-    {
-        pool.setMaxThreadCount(1);
-        hold();
-    }
-    ~HeldPool() { release(); }
-    void hold()
-    {
-        held = true;
-        pool.start([this] { gate.acquire(); });
-    }
-    void release()
-    {
-        if (held)
-            gate.release();
-        held = false;
-    }
-};
-
-bool isWhite(QRgb pixel)
-{
-    return (pixel & 0xffffff) == 0xffffff;
-}
-
 void clickIn(QWidget *viewport, QPoint pos)
 {
     QTest::mouseMove(viewport, pos);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
-}
-
-// The view once the picture of everything asked of it is shown: made on the pool and
-// handed back through the event loop, as the user waits for it.
-xy::ShiftCurveView *settled(xy::ShiftCurveView *view)
-{
-    if (!QTest::qWaitFor([view] { return view->pictureCurrent(); }, 60000))
-        QTest::qFail("the shift curve's picture was never made", __FILE__, __LINE__);
-    return view;
 }
 
 void wheelIn(QWidget *viewport, QPoint pos, int delta, Qt::KeyboardModifiers modifiers)
@@ -149,13 +74,10 @@ private slots:
     void hoverTellsTheSample();
     void markersFollowTheLinesAndLabel();
     void sampleDriveHoldsItsShiftSpeed();
-    void picturesOnThePoolTheLatestRequestWins();
-    void dragShowsTheLastPictureMovedMeanwhile();
     void choicesNamedAsTheTogglesName_data();
     void choicesNamedAsTheTogglesName();
     void coloursSpanTheTracesRangeOverTheWholeLog();
     void legendAndLabelsCoverNoPoint();
-    void panelKeepsItsControlsAndHidesWhatLiesUnder();
 
 private:
     LogPage *openShown(int records);
@@ -517,77 +439,6 @@ void TestShiftCurve::sampleDriveHoldsItsShiftSpeed()
     QVERIFY(top > median + 300.0);
 }
 
-// Guards binning on the GUI thread, a request replaced before it starts made all the same,
-// and a picture of a replaced request shown: the pool is held, so nothing asked of it is
-// made until it is let go, and the GUI goes on meanwhile.
-void TestShiftCurve::picturesOnThePoolTheLatestRequestWins()
-{
-    const std::shared_ptr<const cvtlog::LogSeries> series = fixtureSeries(2000);
-    HeldPool held;
-    xy::ShiftCurveView view(series, nullptr, &held.pool);
-    view.resize(500, 420);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    // The first picture is handed to the pool, and waits there.
-    QTRY_COMPARE(view.pictureQueue()->started(), 1);
-    for (int i = 1; i <= 5; ++i)
-        view.setTimeWindow(plot::Range {10.0 * i, 10.0 * i + 30.0});
-    QCoreApplication::processEvents();
-    QVERIFY(!view.pictureCurrent());
-    QCOMPARE(view.summary().shown + view.summary().leftOut, std::size_t(0));
-    QCOMPARE(view.pictureQueue()->started(), 1);
-
-    held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(view.pictureCurrent(), 60000);
-    // The first picture was given up, the four windows between never made.
-    QCOMPARE(view.pictureQueue()->started(), 2);
-    QCOMPARE(view.pictureQueue()->delivered(), 1);
-    std::size_t shown = 0, leftOut = 0;
-    for (std::size_t k = 500; k <= 800; ++k)
-        ++(std::isfinite(series->data_RPM[k]) ? shown : leftOut);
-    QCOMPARE(view.summary().shown, shown);
-    QCOMPARE(view.summary().leftOut, leftOut);
-    QVERIFY(view.countsLabel()->text().startsWith(QString::number(shown) + QStringLiteral(" samples")));
-}
-
-// Guards a drag on the shift curve that waits for the binning, or that shows the old
-// picture where the samples were: while the pool is held the samples' pixels move with the
-// pointer at once.
-void TestShiftCurve::dragShowsTheLastPictureMovedMeanwhile()
-{
-    const std::shared_ptr<const cvtlog::LogSeries> series = fixtureSeries(300);
-    HeldPool held;
-    held.release();
-    xy::ShiftCurveView view(series, nullptr, &held.pool);
-    view.resize(500, 420);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY_WITH_TIMEOUT(view.pictureCurrent(), 60000);
-    QTRY_COMPARE(held.pool.activeThreadCount(), 0);
-    held.hold();
-    QTRY_COMPARE(held.pool.activeThreadCount(), 1);
-
-    // Across the line of samples (lower left to upper right), so that moved it lies
-    // where no sample lay.
-    QWidget *canvas = view.viewport();
-    const QPoint from = view.canvasPosOfSample(150)->toPoint();
-    const QPoint by(30, 30);
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-    for (int i = 1; i <= 3; ++i)
-        QTest::mouseMove(canvas, from + by * i / 3);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, from + by);
-    QVERIFY(!view.pictureCurrent());
-    const QImage image = canvas->grab().toImage();
-    const qreal ratio = image.devicePixelRatio();
-    for (const std::size_t k : {100, 151, 200}) {
-        const QPointF at = *view.canvasPosOfSample(k);
-        QVERIFY(!isWhite(image.pixel((at * ratio).toPoint())));
-        QVERIFY(isWhite(image.pixel(((at - QPointF(by)) * ratio).toPoint())));
-    }
-    held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(view.pictureCurrent(), 60000);
-}
-
 void TestShiftCurve::choicesNamedAsTheTogglesName_data()
 {
     QTest::addColumn<int>("channel");
@@ -692,43 +543,6 @@ void TestShiftCurve::legendAndLabelsCoverNoPoint()
         for (const QPointF &at : samples)
             QVERIFY2(!near.contains(at), qPrintable(QStringLiteral("marker %1").arg(marker)));
     }
-}
-
-// Guards the panel's controls running out of it and what lies under it showing through,
-// where a page gives it the width it asks for while hidden and lays it over something
-// else (a narrow page at scale 2 lays it over the chart): its minimum width does not grow
-// with the counts' text, and it paints its own background.
-void TestShiftCurve::panelKeepsItsControlsAndHidesWhatLiesUnder()
-{
-    QWidget under;
-    under.resize(800, 480);
-    auto *chart = new QWidget(&under);
-    chart->setAutoFillBackground(true);
-    QPalette palette = chart->palette();
-    palette.setColor(QPalette::Window, Qt::red);
-    chart->setPalette(palette);
-    chart->setGeometry(under.rect());
-    auto *view = new xy::ShiftCurveView(fixtureSeries(300), &under);
-    const int width = view->minimumSizeHint().width();
-    view->setFixedWidth(width);
-    view->setGeometry(200, 0, width, 480);
-    under.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&under));
-    settled(view);
-    QVERIFY(view->countsLabel()->text().contains(QStringLiteral("left out")));
-    QCOMPARE(view->minimumSizeHint().width(), width);
-    for (const QWidget *control : std::initializer_list<const QWidget *> {
-             view->xChoice(), view->yChoice(), view->colourChoice(), view->sampleChoice(), view->fitButton(), view->countsLabel()})
-        QVERIFY2(view->rect().contains(control->geometry()), control->metaObject()->className());
-    const QImage image = under.grab().toImage();
-    const qreal ratio = image.devicePixelRatio();
-    const QRect inside((QPointF(view->geometry().topLeft()) * ratio).toPoint(), (QSizeF(view->size()) * ratio).toSize());
-    int red = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            red += (image.pixel(x, y) & 0xffffff) == 0xff0000;
-    }
-    QCOMPARE(red, 0);
 }
 
 QTEST_MAIN(TestShiftCurve)
