@@ -163,6 +163,7 @@ void TestLogClock::keepsEveryTime()
     QCOMPARE(clock.jumpCount(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QCOMPARE(clock.jump(i).record, expected[i].first);
+        QCOMPARE(clock.jumpRecord(i), expected[i].first);
         QVERIFY2(clock.jump(i).step == exact(expected[i].second), scaledText(expected[i].second).c_str());
     }
 }

@@ -12,42 +12,60 @@ void LogClock::appendExactly(double time, std::string_view written)
     const std::optional<ExactDecimal> text = written.empty() ? std::nullopt : ExactDecimal::fromText(written);
     const ExactDecimal exact = text ? *text : ExactDecimal::fromDouble(time);
     if (!m_runs.empty()) {
-        const Run &run = m_runs.back();
-        if (runTime(run) + ExactDecimal::fromInteger(static_cast<long long>(m_records - run.first)) == exact) {
+        const std::size_t last = m_runs.size() - 1;
+        const ExactDecimal next = runTime(last) + ExactDecimal::fromInteger(static_cast<long long>(m_records - m_runs[last].first));
+        if (next == exact) {
             ++m_records;
             return;
         }
     }
-    std::uint32_t kept = 0;
-    if (text && *text != ExactDecimal::fromDouble(time)) {
-        m_kept.push_back(*text);
-        kept = std::uint32_t(m_kept.size());
-    }
-    const bool plain = kept == 0 && time == std::trunc(time) && std::abs(time) <= wholeLimit;
-    m_runs.push_back({m_records, time, kept, plain});
+    if (text && *text != ExactDecimal::fromDouble(time))
+        m_kept.emplace_back(m_runs.size(), *text);
+    m_runs.push_back({m_records, time});
+    m_lastPlain = plain(m_runs.size() - 1);
     ++m_records;
 }
 
-ExactDecimal LogClock::runTime(const Run &run) const
+bool LogClock::plain(std::size_t run) const
 {
-    return run.kept ? m_kept[run.kept - 1] : ExactDecimal::fromDouble(run.time);
+    const double time = m_runs[run].time;
+    return time == std::trunc(time) && std::abs(time) <= wholeLimit
+           && (m_kept.empty() || runTime(run) == ExactDecimal::fromDouble(time));
 }
+
+ExactDecimal LogClock::runTime(std::size_t run) const
+{
+    const auto kept = std::lower_bound(m_kept.begin(), m_kept.end(), run,
+                                       [](const auto &entry, std::size_t r) { return entry.first < r; });
+    if (kept != m_kept.end() && kept->first == run)
+        return kept->second;
+    return ExactDecimal::fromDouble(m_runs[run].time);
+}
+
+namespace {
+
+// The run a record lies in.
+template<typename Runs>
+std::size_t runOf(const Runs &runs, std::size_t record)
+{
+    const auto after = std::upper_bound(runs.begin(), runs.end(), record,
+                                        [](std::size_t r, const auto &run) { return r < run.first; });
+    return std::size_t(after - runs.begin()) - 1;
+}
+
+} // namespace
 
 ExactDecimal LogClock::exactTimeOfRecord(std::size_t record) const
 {
-    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), record,
-                                        [](std::size_t r, const Run &run) { return r < run.first; });
-    const Run &run = *(after - 1);
-    return runTime(run) + ExactDecimal::fromInteger(static_cast<long long>(record - run.first));
+    const std::size_t run = runOf(m_runs, record);
+    return runTime(run) + ExactDecimal::fromInteger(static_cast<long long>(record - m_runs[run].first));
 }
 
 double LogClock::timeOfRecord(std::size_t record) const
 {
-    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), record,
-                                        [](std::size_t r, const Run &run) { return r < run.first; });
-    const Run &run = *(after - 1);
-    if (run.plain)
-        return run.time + double(record - run.first);
+    const std::size_t run = runOf(m_runs, record);
+    if (plain(run))
+        return m_runs[run].time + double(record - m_runs[run].first);
     return exactTimeOfRecord(record).toDouble();
 }
 
@@ -62,10 +80,9 @@ std::optional<ExactDecimal> LogClock::timeOfSample(std::size_t k) const
 LogClock::Jump LogClock::jump(std::size_t i) const
 {
     // The record before the jump is the last of the run before.
-    const Run &before = m_runs[i];
-    const Run &run = m_runs[i + 1];
-    const ExactDecimal last = runTime(before) + ExactDecimal::fromInteger(static_cast<long long>(run.first - 1 - before.first));
-    return {run.first, runTime(run) - last};
+    const std::size_t first = m_runs[i + 1].first;
+    const ExactDecimal last = runTime(i) + ExactDecimal::fromInteger(static_cast<long long>(first - 1 - m_runs[i].first));
+    return {first, runTime(i + 1) - last};
 }
 
 void appendLoggedTenthsText(std::string &out, const ExactDecimal &tenths)

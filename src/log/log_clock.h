@@ -6,10 +6,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cvtlog {
@@ -32,15 +32,17 @@ public:
         ExactDecimal step;
     };
 
-    // The next record's TIME as read. Whole TIMEs below 2^53 take the first test alone.
+    // The next record's TIME as read. Whole TIMEs up to 2^53 are counted in integers,
+    // exactly and without a decimal worked out, jumps and repeats as well.
     void append(double time)
     {
-        if (!m_runs.empty()) {
+        if (m_lastPlain && std::abs(time) <= wholeLimit && time == std::trunc(time)) {
             const Run &run = m_runs.back();
-            if (run.plain && time == run.time + double(m_records - run.first) && std::abs(time) <= wholeLimit) {
-                ++m_records;
-                return;
-            }
+            if (static_cast<long long>(time)
+                != static_cast<long long>(run.time) + static_cast<long long>(m_records - run.first))
+                m_runs.push_back({m_records, time});
+            ++m_records;
+            return;
         }
         appendExactly(time, {});
     }
@@ -67,23 +69,27 @@ public:
 
     std::size_t jumpCount() const { return m_runs.empty() ? 0 : m_runs.size() - 1; }
     Jump jump(std::size_t i) const; // i below jumpCount(), in record order
+    // The jump's record alone, with no decimal worked out: for marking millions of jumps.
+    std::size_t jumpRecord(std::size_t i) const { return m_runs[i + 1].first; }
 
 private:
     static constexpr double wholeLimit = 9007199254740992.0; // 2^53: doubles count by one up to here
 
     struct Run
     {
-        std::size_t first;  // the run's first record
-        double time;        // its TIME; record first + j has TIME time + j
-        std::uint32_t kept; // 0: time is the TIME written; else m_kept[kept - 1] is
-        bool plain;         // time is whole, at most 2^53, and as written
+        std::size_t first; // the run's first record
+        double time;       // its TIME (the shortest decimal of this double, unless kept)
     };
     void appendExactly(double time, std::string_view written);
-    ExactDecimal runTime(const Run &run) const;
+    // The TIME a run starts at, exactly; plain where it is a whole double up to 2^53.
+    ExactDecimal runTime(std::size_t run) const;
+    bool plain(std::size_t run) const;
 
-    std::vector<Run> m_runs;
-    std::vector<ExactDecimal> m_kept; // the TIMEs written with more than their doubles say
+    std::vector<Run> m_runs; // record first + j of a run has TIME time + j
+    // The runs that start at a TIME written with more than its double says, in order.
+    std::vector<std::pair<std::size_t, ExactDecimal>> m_kept;
     std::size_t m_records = 0;
+    bool m_lastPlain = false; // plain(last run)
 };
 
 // A logged TIME or a difference of two, in tenths, as seconds: with one decimal where it
