@@ -40,10 +40,10 @@ const char usage[] =
     "  --marks M1,M2,...   the speeds to time, km/h: positive, increasing, at most 20\n"
     "  --moving V          the moving speed, 0 to 500 km/h\n"
     "  --launch-throttle P, --full-throttle F\n"
-    "                      the throttles that start a launch and count as full, 0 to 100 %\n"
+    "                      throttles starting a launch and counted as full, 0 to 100 %\n"
     "  -h, --help          this help\n"
     "Each value is the next argument, a number such as 12.5 or 1e3 (no '+', no nan);\n"
-    "a time may also be inf or -inf, the end or the start of any log. Each option once.\n";
+    "a time may also be inf or -inf (the end or start of any log). Each option once.\n";
 
 // Asked for, the usage goes to standard output so that it can be paged or piped; what
 // follows it answers what the usage line leaves open.
