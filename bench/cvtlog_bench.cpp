@@ -851,5 +851,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     chartCache.clear();
     seriesCache.clear();
+    clearLaunchBenchmarks();
     return 0;
 }

@@ -89,6 +89,7 @@ void TestLaunchScale::runsCoverWhatTheSpansCover_data()
     QTest::addColumn<double>("perPixel");
     QTest::addColumn<int>("width");
     QTest::newRow("thousands of spans in a pixel") << 50000 << 2 << 1 << -3.01 << 8.37 << 1210;
+    QTest::newRow("a span every pixel or so") << 50000 << 2 << 1 << 1.01 << 0.23 << 1210;
     QTest::newRow("a span every few pixels") << 2000 << 40 << 13 << 100.03 << 0.0937 << 900;
     QTest::newRow("long spans beyond both edges") << 30 << 500 << 480 << 1001.07 << 0.731 << 400;
     QTest::newRow("a window between two spans") << 10 << 1000 << 10 << 3.27 << 0.011 << 500;
@@ -118,7 +119,8 @@ void TestLaunchScale::runsCoverWhatTheSpansCover()
     std::vector<bool> painted(std::size_t(width), false);
     double previousEnd = -1.0;
     for (const auto &[x0, x1] : runs) {
-        QVERIFY(x0 >= previousEnd && x1 > x0 && x0 >= 0.0 && x1 <= width);
+        // Runs less than a pixel apart would be as well one.
+        QVERIFY(x0 >= previousEnd + 1.0 && x1 > x0 && x0 >= 0.0 && x1 <= width);
         previousEnd = x1;
         for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x)
             painted[std::size_t(x)] = true;

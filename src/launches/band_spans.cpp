@@ -9,6 +9,12 @@ void BandSpans::clear()
     m_last.clear();
 }
 
+void BandSpans::reserve(std::size_t spans)
+{
+    m_first.reserve(spans);
+    m_last.reserve(spans);
+}
+
 void BandSpans::add(std::size_t first, std::size_t last)
 {
     m_first.push_back(first);
@@ -39,17 +45,16 @@ std::vector<std::pair<double, double>> BandSpans::runs(double from, double to, d
         const double x0 = std::max(0.0, (double(m_first[i]) * 0.1 - from) / perPixel);
         double x1 = std::min(width, (double(m_last[i] + 1) * 0.1 - from) / perPixel);
         ++i;
-        // Spans that begin within the run's last pixel join it; the next span after the
-        // pixel is found by one search rather than by walking those between.
+        // Spans that begin less than a pixel after the run's end join it: painted apart they
+        // would look the same, a rectangle each. The last of them is found by one search
+        // rather than by walking those between.
         while (i < end) {
-            const double pixelEnd = std::floor(x1) + 1.0;
             const double nextX = (double(m_first[i]) * 0.1 - from) / perPixel;
-            if (nextX >= pixelEnd)
+            if (nextX - x1 >= 1.0)
                 break;
-            const double pixelEndTime = from + pixelEnd * perPixel;
-            // The last span that starts before the pixel's end: every one up to it joins.
+            const double joinTime = from + (x1 + 1.0) * perPixel;
             const auto after = std::upper_bound(m_first.begin() + std::ptrdiff_t(i), m_first.begin() + std::ptrdiff_t(end),
-                                                pixelEndTime, [](double t, std::size_t first) { return t < double(first) * 0.1; });
+                                                joinTime, [](double t, std::size_t first) { return t < double(first) * 0.1; });
             const std::size_t last = std::size_t(after - m_first.begin()) - 1;
             x1 = std::max(x1, std::min(width, (double(m_last[last] + 1) * 0.1 - from) / perPixel));
             i = last + 1;

@@ -123,6 +123,7 @@ void LaunchBands::setLaunches(const std::vector<cvtlog::Launch> &launches)
 {
     m_launches.clear();
     m_shifting.clear();
+    m_launches.reserve(launches.size());
     m_shiftingOf.assign(launches.size(), std::nullopt);
     for (std::size_t i = 0; i < launches.size(); ++i) {
         const cvtlog::Launch &launch = launches[i];

@@ -201,7 +201,13 @@ void LaunchPanel::setComparedSeries(std::shared_ptr<const cvtlog::LogSeries> ser
     fill();
 }
 
-void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> launches)
+void LaunchPanel::setLaunches(const std::vector<cvtlog::Launch> &launches)
+{
+    m_model->setLaunches(launches);
+    fill();
+}
+
+void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> &&launches)
 {
     m_model->setLaunches(std::move(launches));
     fill();
@@ -222,7 +228,18 @@ bool LaunchPanel::comparing() const
     return m_model->comparing();
 }
 
-void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> launches, const QString &ownName,
+void LaunchPanel::setComparedLaunches(const std::vector<cvtlog::Launch> &launches, const QString &ownName,
+                                      const QString &comparedName,
+                                      std::optional<std::pair<std::size_t, std::size_t>> aligned)
+{
+    m_ownName = ownName;
+    m_comparedName = comparedName;
+    m_aligned = aligned;
+    m_model->setCompared(launches, ownName, comparedName);
+    fill();
+}
+
+void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
                                       const QString &comparedName,
                                       std::optional<std::pair<std::size_t, std::size_t>> aligned)
 {

@@ -46,14 +46,19 @@ public:
     void setSeries(std::shared_ptr<const cvtlog::LogSeries> series);
     void setComparedSeries(std::shared_ptr<const cvtlog::LogSeries> series);
 
-    // The launches found with parameters() (rows numbered from 1).
-    void setLaunches(std::vector<cvtlog::Launch> launches);
+    // The launches found with parameters() (rows numbered from 1). Copied into the room
+    // the last ones took where it is large enough: a fresh copy of hundreds of thousands
+    // of launches costs the event loop more in page faults than in copying.
+    void setLaunches(const std::vector<cvtlog::Launch> &launches);
+    void setLaunches(std::vector<cvtlog::Launch> &&launches);
     const std::vector<cvtlog::Launch> &launches() const;
 
     // The compared log's launches, found with parameters() too, the logs' names and the
     // launches aligned (own, compared), if any.
-    void setComparedLaunches(std::vector<cvtlog::Launch> launches, const QString &ownName, const QString &comparedName,
-                             std::optional<std::pair<std::size_t, std::size_t>> aligned);
+    void setComparedLaunches(const std::vector<cvtlog::Launch> &launches, const QString &ownName,
+                             const QString &comparedName, std::optional<std::pair<std::size_t, std::size_t>> aligned);
+    void setComparedLaunches(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
+                             const QString &comparedName, std::optional<std::pair<std::size_t, std::size_t>> aligned);
     void clearComparedLaunches();
     bool comparing() const;
     const std::vector<cvtlog::Launch> &comparedLaunches() const;

@@ -52,7 +52,15 @@ void LaunchTableModel::setMarks(std::vector<double> marks, std::vector<std::stri
     endResetModel();
 }
 
-void LaunchTableModel::setLaunches(std::vector<cvtlog::Launch> launches)
+void LaunchTableModel::setLaunches(const std::vector<cvtlog::Launch> &launches)
+{
+    beginResetModel();
+    m_own = launches;
+    forget();
+    endResetModel();
+}
+
+void LaunchTableModel::setLaunches(std::vector<cvtlog::Launch> &&launches)
 {
     beginResetModel();
     m_own = std::move(launches);
@@ -60,11 +68,21 @@ void LaunchTableModel::setLaunches(std::vector<cvtlog::Launch> launches)
     endResetModel();
 }
 
-void LaunchTableModel::setCompared(std::vector<cvtlog::Launch> launches, const QString &ownName,
+void LaunchTableModel::setCompared(const std::vector<cvtlog::Launch> &launches, const QString &ownName,
+                                   const QString &comparedName)
+{
+    // Copied into the room of the last ones; the list may be the model's own.
+    if (&launches != &m_compared)
+        m_compared = launches;
+    setCompared(std::move(m_compared), ownName, comparedName);
+}
+
+void LaunchTableModel::setCompared(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
                                    const QString &comparedName)
 {
     beginResetModel();
-    m_compared = std::move(launches);
+    if (&launches != &m_compared)
+        m_compared = std::move(launches);
     m_ownName = ownName;
     m_comparedName = comparedName;
     if (comparedName.isEmpty())

@@ -32,9 +32,11 @@ public:
     // The series the launches were found in; without one the marks' cells are empty.
     void setSeries(std::shared_ptr<const cvtlog::LogSeries> own, std::shared_ptr<const cvtlog::LogSeries> compared);
     void setMarks(std::vector<double> marks, std::vector<std::string> texts);
-    void setLaunches(std::vector<cvtlog::Launch> launches);
+    void setLaunches(const std::vector<cvtlog::Launch> &launches);
+    void setLaunches(std::vector<cvtlog::Launch> &&launches);
     // Names both logs' rows; an empty comparedName stops comparing.
-    void setCompared(std::vector<cvtlog::Launch> launches, const QString &ownName, const QString &comparedName);
+    void setCompared(const std::vector<cvtlog::Launch> &launches, const QString &ownName, const QString &comparedName);
+    void setCompared(std::vector<cvtlog::Launch> &&launches, const QString &ownName, const QString &comparedName);
 
     const std::vector<cvtlog::Launch> &launches() const { return m_own; }
     const std::vector<cvtlog::Launch> &comparedLaunches() const { return m_compared; }
