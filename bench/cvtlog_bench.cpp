@@ -4,7 +4,8 @@
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
 //       reading, the bare simdjson pass, chart build, repaint, pan (also with keep
 //       fitting), zoom (repaint and zoom also with a compared log of the same size laid
-//       over the chart), the shift curve following a pan step, fitting the vertical ranges to the window in view, cursor drag
+//       over the chart), the shift curve following a pan step (until its picture is
+//       shown, and the GUI thread's share alone, also for a choice of X), fitting the vertical ranges to the window in view, cursor drag
 //       (alone and with the measurement table), the measurement index and a measurement
 //       between two cursor lines, the longest time the window's event loop waits for a
 //       turn while a log is opened
@@ -13,10 +14,14 @@
 //       process's peak resident memory before and after, in KiB, as a JSON last line
 //   cvtlog_bench --memory-read PATH
 //       the same for reading PATH alone, without a window
+//   cvtlog_bench --memory-launches PATH shown|hidden
+//       the viewer's peak memory with PATH open and the launches panel shown or hidden
+//       (bench/launch_bench.h, where the launches' benchmarks are described)
 //   cvtlog_bench --cancel PATH
 //       the longest a cancel takes to act at several moments of reading PATH, in the
 //       reader and by closing the window while it reads, as a JSON line
 #include "app/jsonplot.h"
+#include "launch_bench.h"
 #include "page/log_page.h"
 #include "window_waits.h"
 #include "chart/trace_chart.h"
@@ -36,6 +41,7 @@
 #include <simdjson.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -382,6 +388,9 @@ void xyUpdate(benchmark::State &state, const LogFile &log)
     double step = 40.0;
     for (auto _ : state) {
         page->chart()->mainView()->panByPixels(QPointF(step, 0.0));
+        // The picture is made on the pool; the step ends when it is shown.
+        while (!view->pictureCurrent())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         view->render(&image);
         benchmark::ClobberMemory();
         step = -step;
@@ -390,6 +399,45 @@ void xyUpdate(benchmark::State &state, const LogFile &log)
         std::fprintf(stderr, "the shift curve does not hold every sample\n");
         std::exit(1);
     }
+    page->setShiftCurveShown(false);
+    settle();
+}
+
+// What the GUI thread spends on a change with the shift curve shown, as xy_update's, while
+// its picture is made on the pool: a pan step of the chart (40 px one way, then back;
+// "pan") or the next choice of X ("choice"), and the view painted with the picture it has.
+void xyRequest(benchmark::State &state, const LogFile &log, bool choice)
+{
+    OpenChart &chart = openChart(log);
+    LogPage *page = chart.page;
+    page->setShiftCurveShown(true);
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    view->setFixedWidth(500);
+    chart.window->resize(1280 + 500 + 500, 640 + 300);
+    const double margin = 0.1 * chart.fullX.span();
+    page->chart()->mainView()->setXRange(chart.fullX.min - margin, chart.fullX.max + margin);
+    settle();
+    while (!view->pictureCurrent())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QImage image(view->size() * view->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(view->devicePixelRatio());
+    const int firstX = view->xChoice()->currentIndex();
+    double step = 40.0;
+    int x = firstX;
+    for (auto _ : state) {
+        if (choice) {
+            x = (x + 1) % 9;
+            view->xChoice()->setCurrentIndex(x);
+        } else {
+            page->chart()->mainView()->panByPixels(QPointF(step, 0.0));
+            step = -step;
+        }
+        view->render(&image);
+        benchmark::ClobberMemory();
+    }
+    view->xChoice()->setCurrentIndex(firstX);
+    while (!view->pictureCurrent())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     page->setShiftCurveShown(false);
     settle();
 }
@@ -742,6 +790,8 @@ int main(int argc, char **argv)
         return memoryReadMode(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "--cancel")
         return cancelMode(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--memory-launches")
+        return launchMemoryMode(argc, argv);
 
     std::vector<LogFile> logs;
     std::vector<char *> rest;
@@ -786,6 +836,8 @@ int main(int argc, char **argv)
         add("zoom_step_compared", [](benchmark::State &s, const LogFile &l) { zoomStep(s, l, true); });
         add("event_loop_gap_compared", eventLoopGapCompared);
         add("xy_update", xyUpdate);
+        add("xy_request_pan", [](benchmark::State &s, const LogFile &l) { xyRequest(s, l, false); });
+        add("xy_request_choice", [](benchmark::State &s, const LogFile &l) { xyRequest(s, l, true); });
         add("cursor_drag_step", cursorDrag)->Unit(benchmark::kMicrosecond);
         add("cursor_drag_step_measured", cursorDragMeasured)->Unit(benchmark::kMicrosecond);
         add("fit_step", fitStep)->Unit(benchmark::kMicrosecond);
@@ -793,10 +845,12 @@ int main(int argc, char **argv)
         add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
         add("event_loop_gap", eventLoopGap);
         add("find_launches", findLaunchesOf);
+        registerLaunchBenchmarks(log.label, log.path);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     chartCache.clear();
     seriesCache.clear();
+    clearLaunchBenchmarks();
     return 0;
 }

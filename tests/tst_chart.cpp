@@ -68,9 +68,9 @@ void TestChart::timeJumpsMarkedOnTimeAxis_data()
     QTest::addColumn<double>("step");    // TIME(jumpRecord) - TIME(jumpRecord - 1)
     QTest::addColumn<QString>("toolTip");
 
-    QTest::newRow("a 55 s dropout after record 50") << 50 << 551.0 << "TIME jumps by +55.0 s after record 50";
-    QTest::newRow("a repeated TIME after record 20") << 20 << 0.0 << "TIME jumps by -0.1 s after record 20";
-    QTest::newRow("a step back after record 70") << 70 << -10.0 << "TIME jumps by -1.1 s after record 70";
+    QTest::newRow("a 55 s dropout after record 50") << 50 << 551.0 << "TIME jumps ahead by 55.0 s after record 50";
+    QTest::newRow("a repeated TIME after record 20") << 20 << 0.0 << "TIME repeats after record 20";
+    QTest::newRow("a step back after record 70") << 70 << -10.0 << "TIME steps back by 1.0 s after record 70";
     QTest::newRow("a clock that runs true") << -1 << 1.0 << "";
 }
 

@@ -304,18 +304,23 @@ void TestCompare::alignsLaunchesOfGeneratedDrives()
     QCOMPARE(cvtlog::compared_sample(double(ownStart) / 10.0, page->compareOffset(), page->comparedLog()->data.series->size()),
              std::optional(std::size_t(comparedStart)));
 
-    // The panel: both logs' launches, and the aligned pair's differences in its last row.
+    // The panel: both logs' launches, and above them the aligned pair's differences, named
+    // by the two launches; the copied table has them after its header.
     page->setLaunchesShown(true);
     const QAbstractItemModel *model = page->launchPanel()->table()->model();
-    QCOMPARE(model->rowCount(), int(ownLaunches.size() - 1 + comparedLaunches.size() - 1 + 1));
+    QCOMPARE(model->rowCount(), int(ownLaunches.size() - 1 + comparedLaunches.size() - 1));
     const int last = model->rowCount() - 1;
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("before"));
-    QCOMPARE(model->index(last - 1, 0).data().toString(), QStringLiteral("after"));
-    QCOMPARE(model->index(last, 0).data().toString(), QString::fromUtf8("after \xE2\x88\x92 before"));
+    QCOMPARE(model->index(last, 0).data().toString(), QStringLiteral("after"));
+    const QString name = QString::fromUtf8("launch 3 of after \xE2\x88\x92 launch 2 of before");
+    QVERIFY2(page->launchPanel()->differenceText().startsWith(name + QStringLiteral(": ")),
+             qPrintable(page->launchPanel()->differenceText()));
+    const QStringList difference = page->launchPanel()->tableText().split(QLatin1Char('\n')).at(1).split(QLatin1Char('\t'));
+    QCOMPARE(difference.at(0), name);
     // Columns past "log": launch, start, end, engagement_rpm, shift_rpm, min, max, shift_time, t_30 ...
     const QStringList &own = ownLaunches[2];
     const QStringList &other = comparedLaunches[3];
-    const auto cell = [&](int column) { return model->index(last, column + 1).data().toString(); };
+    const auto cell = [&](int column) { return difference.at(column + 1); };
     QCOMPARE(cell(3).toDouble(), other[3].toDouble() - own[3].toDouble());
     QCOMPARE(cell(4).toDouble(), other[4].toDouble() - own[4].toDouble());
     QCOMPARE(tenths(cell(7)), tenths(other[7]) - tenths(own[7]));
@@ -441,7 +446,7 @@ void TestCompare::readoutAndTableAgainstExportStats()
     const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
         const Trace &trace = cvtlog::traceOfChannel(i);
-        const QString name = QString::fromLatin1(trace.stem) + QStringLiteral(" after");
+        const QString name = QString::fromUtf8(trace.toggleCaption) + QStringLiteral(" after");
         const auto row = std::find_if(copied.begin(), copied.end(),
                                       [&name](const QString &line) { return line.startsWith(name + QLatin1Char('\t')); });
         QVERIFY2(row != copied.end(), qPrintable(name));
@@ -629,8 +634,11 @@ void TestCompare::shiftCurveCountsComparedSamples()
         if (t >= 80.0 - 1e-9 && t <= 130.0 + 1e-9 && std::isfinite(compared.data_VSS[k]) && std::isfinite(compared.data_RPM[k]))
             ++expected;
     }
+    QTRY_VERIFY_WITH_TIMEOUT(view->pictureCurrent(), 60000);
     QCOMPARE(view->comparedSummary().shown, expected);
     page->stopComparing();
+    QCOMPARE(view->comparedSummary().shown, std::size_t(0));
+    QTRY_VERIFY_WITH_TIMEOUT(view->pictureCurrent(), 60000);
     QCOMPARE(view->comparedSummary().shown, std::size_t(0));
 }
 

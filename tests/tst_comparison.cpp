@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -171,13 +172,13 @@ void TestComparison::launchDifferences()
     own.engagementRpm = 3068;
     own.shiftRpm = 6492;
     own.shiftingSamples = 109;
-    own.toMark = {58, 67, std::nullopt};
+    const cvtlog::MarkSamples ownToMark = {58, 67, std::nullopt};
     cvtlog::Launch compared;
     compared.engagementRpm = 3502;
     compared.shiftRpm = 6505.5;
     compared.shiftingSamples = 107;
-    compared.toMark = {57, std::nullopt, 124};
-    const cvtlog::LaunchDifference d = cvtlog::launch_difference(own, compared);
+    const cvtlog::MarkSamples comparedToMark = {57, std::nullopt, 124};
+    const cvtlog::LaunchDifference d = cvtlog::launch_difference(own, ownToMark, compared, comparedToMark);
     QCOMPARE(d.engagementRpm, std::optional(434.0));
     QCOMPARE(d.shiftRpm, std::optional(13.5));
     QCOMPARE(d.shiftTenths, std::optional(-2LL));
@@ -185,38 +186,67 @@ void TestComparison::launchDifferences()
 
     // Without a shift RPM on one side there is no shift time to compare either.
     compared.shiftRpm.reset();
-    const cvtlog::LaunchDifference noShift = cvtlog::launch_difference(own, compared);
+    const cvtlog::LaunchDifference noShift = cvtlog::launch_difference(own, ownToMark, compared, comparedToMark);
     QVERIFY(!noShift.shiftRpm);
     QVERIFY(!noShift.shiftTenths);
 }
 
-// Guards the launches panel's text: both logs' rows named, numbered within their log, and
-// the aligned pair's differences in the columns they belong to.
+namespace {
+
+// A log standing still but for ramps: from each (start, samples) VSS rises by equal steps
+// to 30 km/h at start + samples, then on to 50.7 km/h, and never reaches 60.
+cvtlog::LogSeries ramps(std::size_t size, std::initializer_list<std::pair<std::size_t, std::size_t>> starts)
+{
+    cvtlog::LogSeries series;
+    for (std::size_t k = 0; k < size; ++k)
+        series.x.push_back(double(k) * 0.1);
+    series.data_VSS.assign(size, 0.0);
+    for (const auto &[start, samples] : starts) {
+        for (std::size_t i = 0; i < 100; ++i)
+            series.data_VSS[start + i] = std::min(50.7, 30.0 * double(i) / double(samples));
+    }
+    series.data_TPS.assign(size, 50.0);
+    series.data_RPM.assign(size, 3000.0);
+    series.data_RR.assign(size, 2.0);
+    return series;
+}
+
+} // namespace
+
+// Guards the launches panel's text: the aligned pair's differences first, named by both
+// launches, in the columns they belong to, then both logs' rows named, numbered within
+// their log, their times to the marks read from their own log.
 void TestComparison::launchesTableNamesLogsAndDifferences()
 {
+    const cvtlog::LogSeries before = ramps(1000, {{136, 58}});
+    const cvtlog::LogSeries after = ramps(1000, {{177, 57}, {800, 20}});
     cvtlog::Launch a;
     a.start = 136;
     a.end = 695;
     a.engagementRpm = 3068;
-    a.toMark = {58, std::nullopt, std::nullopt};
     a.peakVss = 50.7;
     a.peakRpm = 4772;
     cvtlog::Launch b = a;
     b.start = 177;
     b.end = 734;
     b.engagementRpm = 3502;
-    b.toMark = {57, std::nullopt, std::nullopt};
-    const std::string table =
-        cvtlog::compared_launches_table({a}, {b, a}, {"30", "60", "90"}, "before", "after", std::pair(0, 0));
+    cvtlog::Launch c = a;
+    c.start = 800;
+    c.end = 900;
+    const std::vector<double> marks {30, 60, 90};
+    const std::string table = cvtlog::compared_launches_table(before, {a}, after, {b, c}, marks, {"30", "60", "90"},
+                                                              "before", "after", std::pair(0, 0));
     QCOMPARE(QString::fromStdString(table),
              QString::fromUtf8("log\tlaunch\tstart\tend\tengagement_rpm\tshift_rpm\tshift_rpm_min\tshift_rpm_max\t"
                                "shift_time\tt_30\tt_60\tt_90\tpeak_vss\tpeak_rpm\n"
+                               "launch 1 of after \xE2\x88\x92 launch 1 of before\t\t\t\t434\t\t\t\t\t-0.1\t\t\t\t\n"
                                "before\t1\t13.6\t69.5\t3068\t\t\t\t\t5.8\t\t\t50.7\t4772\n"
                                "after\t1\t17.7\t73.4\t3502\t\t\t\t\t5.7\t\t\t50.7\t4772\n"
-                               "after\t2\t13.6\t69.5\t3068\t\t\t\t\t5.8\t\t\t50.7\t4772\n"
-                               "after \xE2\x88\x92 before\t\t\t\t434\t\t\t\t\t-0.1\t\t\t\t\n"));
+                               "after\t2\t80.0\t90.0\t3068\t\t\t\t\t2.0\t\t\t50.7\t4772\n"));
+    QCOMPARE(cvtlog::launch_difference_name("x", "y", {4, 1}), std::string("launch 2 of y \u2212 launch 5 of x"));
     // No aligned pair, or one out of range: no difference row.
-    const std::string plain = cvtlog::compared_launches_table({a}, {b}, {"30"}, "x", "y", std::pair(1, 0));
+    const std::string plain =
+        cvtlog::compared_launches_table(before, {a}, after, {b}, {30}, {"30"}, "x", "y", std::pair(1, 0));
     QCOMPARE(std::count(plain.begin(), plain.end(), '\n'), 3);
 }
 

@@ -106,6 +106,8 @@ private slots:
     void unreadableLog();
     void wrongArguments_data();
     void wrongArguments();
+    void launchValues_data();
+    void launchValues();
     void help_data();
     void help();
     void span_data();
@@ -276,29 +278,69 @@ void TestExportTool::unreadableLog()
 void TestExportTool::wrongArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason"); // the start of the line before the usage
 
     // Names ending in .json are real logs, so that a tool that ignores an argument would succeed.
-    QTest::newRow("no argument") << QStringList();
-    QTest::newRow("two arguments") << QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")};
-    QTest::newRow("--from without --to") << QStringList{"a.json", "--from", "1"};
-    QTest::newRow("--to without --from") << QStringList{"a.json", "--to", "1"};
-    QTest::newRow("--from without a time") << QStringList{"a.json", "--to", "1", "--from"};
-    QTest::newRow("a word for a time") << QStringList{"a.json", "--from", "soon", "--to", "1"};
-    QTest::newRow("a time with a unit") << QStringList{"a.json", "--from", "1s", "--to", "2"};
-    QTest::newRow("a decimal comma") << QStringList{"a.json", "--from", "0", "--to", "1,5"};
-    QTest::newRow("an empty time") << QStringList{"a.json", "--from", "", "--to", "1"};
-    QTest::newRow("nan for a time") << QStringList{"a.json", "--stats", "nan", "1"};
-    QTest::newRow("--stats with one time") << QStringList{"a.json", "--stats", "1"};
-    QTest::newRow("--stats and --from") << QStringList{"a.json", "--stats", "0", "1", "--from", "0", "--to", "1"};
-    QTest::newRow("--from twice") << QStringList{"a.json", "--from", "0", "--from", "1", "--to", "2"};
-    QTest::newRow("an unknown option") << QStringList{"a.json", "--span", "0", "1"};
+    QTest::newRow("no argument") << QStringList() << "no log given";
+    QTest::newRow("two arguments") << QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")} << "2 logs given";
+    QTest::newRow("an empty argument") << QStringList{"a.json", ""} << "an empty argument";
+    QTest::newRow("--from without --to") << QStringList{"a.json", "--from", "1"} << "--from without --to";
+    QTest::newRow("--to without --from") << QStringList{"a.json", "--to", "1"} << "--to without --from";
+    QTest::newRow("--from without a time") << QStringList{"a.json", "--to", "1", "--from"} << "--from: no time given";
+    QTest::newRow("a word for a time") << QStringList{"a.json", "--from", "soon", "--to", "1"} << "--from \"soon\": not a number";
+    QTest::newRow("a time with a unit") << QStringList{"a.json", "--from", "1s", "--to", "2"} << "--from \"1s\": not a number";
+    QTest::newRow("a decimal comma") << QStringList{"a.json", "--from", "0", "--to", "1,5"} << "--to \"1,5\": not a number";
+    QTest::newRow("an empty time") << QStringList{"a.json", "--from", "", "--to", "1"} << "--from \"\": no number given";
+    QTest::newRow("a time with '+'") << QStringList{"a.json", "--from", "+1", "--to", "2"} << "--from \"+1\": a number is written without a '+' sign";
+    QTest::newRow("a time with a blank") << QStringList{"a.json", "--from", " 1", "--to", "2"} << "--from \" 1\": not a number";
+    QTest::newRow("nan for a time") << QStringList{"a.json", "--stats", "nan", "1"} << "--stats \"nan\": not a finite number";
+    QTest::newRow("a time beyond a double") << QStringList{"a.json", "--stats", "0", "1e400"} << "--stats \"1e400\": too large for a double";
+    QTest::newRow("a time beyond a double, no exponent") << QStringList{"a.json", "--from", "-1" + QString(400, '0'), "--to", "1"} << "--from \"-1000";
+    QTest::newRow("--stats with one time") << QStringList{"a.json", "--stats", "1"} << "--stats: two times needed";
+    QTest::newRow("--stats and --from") << QStringList{"a.json", "--stats", "0", "1", "--from", "0", "--to", "1"} << "--from and --stats cannot be combined";
+    QTest::newRow("--from twice") << QStringList{"a.json", "--from", "0", "--from", "1", "--to", "2"} << "--from given twice";
+    QTest::newRow("--from=0") << QStringList{"a.json", "--from=0", "--to", "1"} << "--from=0: the value is given as the next argument (--from 0)";
+    QTest::newRow("an unknown option") << QStringList{"a.json", "--span", "0", "1"} << "unknown option --span";
+
+    const QStringList launches {"a.json", "--launches"};
+    QTest::newRow("--launches twice") << launches + QStringList{"--launches"} << "--launches given twice";
+    QTest::newRow("--launches and --stats") << launches + QStringList{"--stats", "0", "1"} << "--stats and --launches cannot be combined";
+    QTest::newRow("--marks without --launches") << QStringList{"a.json", "--marks", "30"} << "--marks is given only with --launches";
+    QTest::newRow("no marks") << launches + QStringList{"--marks", ""} << "--marks \"\": no speed marks given";
+    QTest::newRow("marks of blanks") << launches + QStringList{"--marks", " "} << "--marks \" \": no speed marks given";
+    QTest::newRow("a negative mark") << launches + QStringList{"--marks", "-5"} << "--marks \"-5\": the marks must be positive";
+    QTest::newRow("a mark of zero") << launches + QStringList{"--marks", "0,30"} << "--marks \"0,30\": the marks must be positive";
+    QTest::newRow("marks falling") << launches + QStringList{"--marks", "60,30"} << "--marks \"60,30\": the marks must increase";
+    QTest::newRow("a mark repeated") << launches + QStringList{"--marks", "30,30"} << "--marks \"30,30\": the marks must increase";
+    QTest::newRow("a mark beyond a double") << launches + QStringList{"--marks", "1e400"} << "--marks \"1e400\": mark 1 (1e400): too large for a double";
+    QTest::newRow("nan for a mark") << launches + QStringList{"--marks", "nan"} << "--marks \"nan\": mark 1 (nan): not a finite number";
+    QTest::newRow("inf for a mark") << launches + QStringList{"--marks", "30,inf"} << "--marks \"30,inf\": mark 2 (inf): not a finite number";
+    QTest::newRow("a trailing comma") << launches + QStringList{"--marks", "30,"} << "--marks \"30,\": mark 2 is empty";
+    QTest::newRow("a mark with '+'") << launches + QStringList{"--marks", "+30"} << "--marks \"+30\": mark 1 (+30): a number is written without a '+' sign";
+    QTest::newRow("a semicolon") << launches + QStringList{"--marks", "30;60"} << "--marks \"30;60\": mark 1 (30;60): not a number";
+    const QString many = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21");
+    QTest::newRow("21 marks") << launches + QStringList{"--marks", many} << "--marks \"" + many + "\": 21 marks, at most 20";
+    QTest::newRow("--marks twice") << launches + QStringList{"--marks", "30", "--marks", "60"} << "--marks given twice";
+    QTest::newRow("--marks without a value") << launches + QStringList{"--marks"} << "--marks: no value given";
+    QTest::newRow("--moving=2") << launches + QStringList{"--moving=2"} << "--moving=2: the value is given as the next argument (--moving 2)";
+    QTest::newRow("--moving without a value") << launches + QStringList{"--moving"} << "--moving: no value given";
+    QTest::newRow("--moving twice") << launches + QStringList{"--moving", "1", "--moving", "2"} << "--moving given twice";
+    QTest::newRow("a negative moving speed") << launches + QStringList{"--moving", "-1"} << "--moving \"-1\": the moving speed lies from 0 to 500 km/h";
+    QTest::newRow("a moving speed above 500") << launches + QStringList{"--moving", "500.1"} << "--moving \"500.1\": the moving speed lies from 0 to 500 km/h";
+    QTest::newRow("a launch throttle above 100") << launches + QStringList{"--launch-throttle", "150"} << "--launch-throttle \"150\": a throttle lies from 0 to 100 %";
+    QTest::newRow("a negative launch throttle") << launches + QStringList{"--launch-throttle", "-5"} << "--launch-throttle \"-5\": a throttle lies from 0 to 100 %";
+    QTest::newRow("a full throttle above 100") << launches + QStringList{"--full-throttle", "1e3"} << "--full-throttle \"1e3\": a throttle lies from 0 to 100 %";
+    QTest::newRow("inf for a throttle") << launches + QStringList{"--full-throttle", "inf"} << "--full-throttle \"inf\": not a finite number";
+    QTest::newRow("--full-throttle twice") << launches + QStringList{"--full-throttle", "80", "--full-throttle", "90"} << "--full-throttle given twice";
 }
 
-// Guards against a missing usage message, a wrong exit code, the first of several
-// arguments being exported anyway, or a bad time or option read as something.
+// Guards against a missing usage message or reason, a wrong exit code, the first of
+// several arguments being exported anyway, or a bad time, option or value read as
+// something.
 void TestExportTool::wrongArguments()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
 
     // Real logs, so that a tool that ignores extra arguments would succeed.
     const QByteArray log = R"([{"TIME":0,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6}])";
@@ -309,7 +351,51 @@ void TestExportTool::wrongArguments()
     QVERIFY(run(paths, &result));
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
-    QVERIFY2(result.err.toLower().contains("usage"), result.err.constData());
+    QVERIFY2(result.err.startsWith("cvt-log-export: " + reason.toUtf8()), result.err.constData());
+    QVERIFY2(result.err.mid(result.err.indexOf('\n') + 1).startsWith("usage:"), result.err.constData());
+}
+
+void TestExportTool::launchValues_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("marks");    // the speed mark columns
+    QTest::addColumn<QByteArray>("starts"); // the launches' start times
+
+    // VSS 0, 0.5, 5, 40: moving above 0 starts the launch at 0.2 s, above 1 (as given
+    // unless told otherwise) at 0.3 s.
+    QTest::newRow("as given unless told") << QStringList() << QByteArray("t_30,t_60,t_90") << QByteArray("0.3");
+    QTest::newRow("blanks after the commas") << QStringList{"--marks", "30, 60"} << QByteArray("t_30,t_60") << QByteArray("0.3");
+    QTest::newRow("blanks around marks") << QStringList{"--marks", " 10 ,20\t, 35 "} << QByteArray("t_10,t_20,t_35") << QByteArray("0.3");
+    QTest::newRow("20 marks") << QStringList{"--marks", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"}
+                              << QByteArray("t_1,t_2,t_3,t_4,t_5,t_6,t_7,t_8,t_9,t_10,t_11,t_12,t_13,t_14,t_15,t_16,t_17,t_18,t_19,t_20")
+                              << QByteArray("0.3");
+    QTest::newRow("moving 0") << QStringList{"--moving", "0"} << QByteArray("t_30,t_60,t_90") << QByteArray("0.2");
+    QTest::newRow("below a double, with an exponent: 0") << QStringList{"--moving", "1e-400"} << QByteArray("t_30,t_60,t_90") << QByteArray("0.2");
+    QTest::newRow("below a double, without one: 0") << QStringList{"--moving", "0." + QString(400, '0') + "1"} << QByteArray("t_30,t_60,t_90") << QByteArray("0.2");
+    QTest::newRow("the ends of the ranges") << QStringList{"--launch-throttle", "0", "--full-throttle", "100", "--moving", "500"} << QByteArray("t_30,t_60,t_90") << QByteArray();
+}
+
+// Guards the launch options taking what the launches panel takes: blanks around the
+// marks, the ends of the ranges, a number too small for a double as 0.
+void TestExportTool::launchValues()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, marks);
+    QFETCH(QByteArray, starts);
+    const QString path = write(QStringLiteral("pull.json"), R"([
+        {"TIME":0,"VSS":0,"RPM":900,"RR":2.5,"TPS":50,"ALPHA":1,"VBAT":12},
+        {"TIME":1,"VSS":0.5,"RPM":1500,"RR":2.4,"TPS":50,"ALPHA":1,"VBAT":12},
+        {"TIME":2,"VSS":5,"RPM":2500,"RR":2.0,"TPS":50,"ALPHA":1,"VBAT":12},
+        {"TIME":3,"VSS":40,"RPM":3000,"RR":1.5,"TPS":50,"ALPHA":1,"VBAT":12}])");
+    QVERIFY(!path.isEmpty());
+    Run result;
+    QVERIFY(run(QStringList{path, QStringLiteral("--launches")} + options, &result));
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    const QList<QByteArray> rows = result.out.split('\n');
+    QVERIFY2(rows.at(0).contains(",shift_time," + marks + ",peak_vss"), rows.at(0).constData());
+    QCOMPARE(rows.size(), starts.isEmpty() ? 2 : 3);
+    QVERIFY2(starts.isEmpty() || rows.at(1).startsWith("1," + starts + ","), rows.at(1).constData());
 }
 
 void TestExportTool::help_data()
@@ -343,8 +429,10 @@ void TestExportTool::help()
     QVERIFY(run(paths, &result));
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.out.startsWith(wrong.err), result.out.constData());
-    for (const char *option : {"--from", "--to", "--stats", "--help", "-h"})
+    // The usage after the line that says what was wrong.
+    QVERIFY2(result.out.startsWith(wrong.err.mid(wrong.err.indexOf('\n') + 1)), result.out.constData());
+    for (const char *option : {"--from", "--to", "--stats", "--launches", "--marks", "--moving", "--launch-throttle",
+                               "--full-throttle", "--help", "-h"})
         QVERIFY2(result.out.contains(option), option);
     QVERIFY2(!result.out.contains(header), result.out.constData());
 }
@@ -365,9 +453,9 @@ void TestExportTool::span_data()
     QTest::newRow("before the log") << "-3" << "0.2" << 0 << 2 << QStringList{"-3"};
     QTest::newRow("after the log") << "0.8" << "1e6" << 8 << 10 << QStringList{"1e6"};
     QTest::newRow("infinities") << "-inf" << "inf" << 0 << 10 << QStringList{"-inf", "inf"};
-    QTest::newRow("beyond a double, as the infinities") << "-1e400" << "1e400" << 0 << 10 << QStringList{"-1e400", "1e400"};
     QTest::newRow("the largest doubles") << "-1e308" << "1e308" << 0 << 10 << QStringList{"-1e308", "1e308"};
     QTest::newRow("below the smallest double: next to zero") << "1e-400" << "0.2" << 0 << 2 << QStringList();
+    QTest::newRow("below the smallest double, no exponent: next to zero") << "0.2" << "0." + QString(400, '0') + "1" << 0 << 2 << QStringList();
     QTest::newRow("empty after clamping: both before") << "-5" << "-1" << 0 << 0 << QStringList{"-5", "-1"};
 }
 
@@ -484,31 +572,42 @@ void TestExportTool::statsHandWorked()
 
 void TestExportTool::statsLoggedTime_data()
 {
+    QTest::addColumn<QByteArrayList>("times"); // the records' TIMEs as written
     QTest::addColumn<QString>("t1");
     QTest::addColumn<QString>("t2");
     QTest::addColumn<QByteArray>("row");
 
-    // Records' TIMEs 0, 1, 2, 600, 601, 601, 590, 592.5: sample k holds record k - 1.
-    QTest::newRow("sample 0 and 1 hold record 0") << "0" << "0.1" << QByteArray("TIME,0.0,0.0,0.0,,,");
-    QTest::newRow("across the dropout") << "0.2" << "0.4" << QByteArray("TIME,0.1,60.0,59.9,,,");
-    QTest::newRow("a repeated TIME") << "0.5" << "0.6" << QByteArray("TIME,60.1,60.1,0.0,,,");
-    QTest::newRow("a step back") << "0.6" << "0.7" << QByteArray("TIME,60.1,59.0,-1.1,,,");
-    QTest::newRow("a TIME of no whole tenth") << "0.7" << "0.8" << QByteArray("TIME,59.0,59.25,0.25,,,");
-    QTest::newRow("reversed: A the earlier") << "0.4" << "0.2" << QByteArray("TIME,0.1,60.0,59.9,,,");
+    // Sample k holds record k - 1.
+    const QByteArrayList jumps {"0", "1", "2", "600", "601", "601", "590", "592.5"};
+    QTest::newRow("sample 0 and 1 hold record 0") << jumps << "0" << "0.1" << QByteArray("TIME,0.0,0.0,0.0,,,");
+    QTest::newRow("across the dropout") << jumps << "0.2" << "0.4" << QByteArray("TIME,0.1,60.0,59.9,,,");
+    QTest::newRow("a repeated TIME") << jumps << "0.5" << "0.6" << QByteArray("TIME,60.1,60.1,0.0,,,");
+    QTest::newRow("a step back") << jumps << "0.6" << "0.7" << QByteArray("TIME,60.1,59.0,-1.1,,,");
+    QTest::newRow("a TIME of no whole tenth") << jumps << "0.7" << "0.8" << QByteArray("TIME,59.0,59.25,0.25,,,");
+    QTest::newRow("reversed: A the earlier") << jumps << "0.4" << "0.2" << QByteArray("TIME,0.1,60.0,59.9,,,");
+    // Worked by hand from the integers and decimals written, not from their doubles.
+    QTest::newRow("past 2^53, 803 tenths apart") << QByteArrayList{"9007199254740993", "9007199254741796"} << "0.1" << "0.2" << QByteArray("TIME,900719925474099.3,900719925474179.6,80.3,,,");
+    QTest::newRow("past 2^53, written as strings") << QByteArrayList{"\"9007199254740993\"", "\" 9007199254740995\""} << "0.1" << "0.2" << QByteArray("TIME,900719925474099.3,900719925474099.5,0.2,,,");
+    QTest::newRow("past 2^64") << QByteArrayList{"123456789012345678901", "123456789012345678902"} << "0.1" << "0.2" << QByteArray("TIME,12345678901234567168,12345678901234567168,0.1,,,");
+    QTest::newRow("tenths with decimals") << QByteArrayList{"10.3", "799.2"} << "0.1" << "0.2" << QByteArray("TIME,1.03,79.92,78.89,,,");
+    QTest::newRow("a TIME with decimals") << QByteArrayList{"0", "99.37"} << "0.1" << "0.2" << QByteArray("TIME,0.0,9.937,9.937,,,");
+    QTest::newRow("more digits than a double holds") << QByteArrayList{"0.10000000000000000001", "0.3"} << "0.1" << "0.2" << QByteArray("TIME,0.01,0.03,0.02,,,");
 }
 
 // Guards the log's own clock row: the records the samples hold (not the samples' own
-// times), jumps, repeats and steps back kept as logged, the difference B - A.
+// times), jumps, repeats and steps back kept as logged, the difference B - A taken from
+// the values written, not after rounding them to doubles (past 2^53 a double cannot
+// count by one; 78.9 is no double).
 void TestExportTool::statsLoggedTime()
 {
+    QFETCH(QByteArrayList, times);
     QFETCH(QString, t1);
     QFETCH(QString, t2);
     QFETCH(QByteArray, row);
     QByteArray json = "[";
-    const double times[] = {0, 1, 2, 600, 601, 601, 590, 592.5};
-    for (double time : times) {
+    for (const QByteArray &time : times) {
         json += json.size() > 1 ? "," : "";
-        json += R"({"TIME":)" + QByteArray::number(time) + R"(,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})";
+        json += R"({"TIME":)" + time + R"(,"VSS":1,"RPM":2,"RR":3,"TPS":4,"ALPHA":5,"VBAT":6})";
     }
     const QString path = write(QStringLiteral("clock.json"), json + "]");
     QVERIFY(!path.isEmpty());

@@ -14,8 +14,8 @@
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
-#include <QGraphicsRectItem>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -67,6 +67,7 @@ private slots:
     void aParameterChangeFindsThemAgain();
     void copyGivesTheTableAsText();
     void labelHidesTheBands();
+    void differenceNamesItsLaunchesAboveTheList();
 
 private:
     std::unique_ptr<LogPage> m_page;
@@ -122,10 +123,10 @@ void TestLaunchPanel::clickOnARowShowsThatLaunch()
 
     // The launch's band covers the plot from its start to the sample after its end.
     const plot::ViewBox *view = m_page->chart()->mainView();
-    const QGraphicsRectItem *band = m_page->launchBands()->items().at(row == 0 ? 0 : 1);
+    const QRectF band = m_page->launchBands()->launchRect(std::size_t(row));
     QVERIFY(m_page->launchBands()->isVisible());
-    QCOMPARE(band->rect().left(), view->mapViewToScene(QPointF(start, 0.0)).x());
-    QCOMPARE(band->rect().right(), view->mapViewToScene(QPointF(end + 0.1, 0.0)).x());
+    QCOMPARE(band.left(), view->mapViewToScene(QPointF(start, 0.0)).x());
+    QCOMPARE(band.right(), view->mapViewToScene(QPointF(end + 0.1, 0.0)).x());
 }
 
 void TestLaunchPanel::upAndDownStepThroughTheRows()
@@ -149,7 +150,8 @@ void TestLaunchPanel::aParameterChangeFindsThemAgain()
     QTRY_COMPARE(m_page->launchPanel()->launches().size(), std::size_t(1));
     QCOMPARE(m_page->launchPanel()->launches().front().start, std::size_t(120));
     QCOMPARE(m_page->launchPanel()->table()->model()->rowCount(), 1);
-    QCOMPARE(m_page->launchBands()->items().size(), std::size_t(2)); // the band and its shifting span
+    QCOMPARE(m_page->launchBands()->count(), std::size_t(1));
+    QVERIFY(m_page->launchBands()->shiftingRect(0));
 }
 
 void TestLaunchPanel::copyGivesTheTableAsText()
@@ -174,6 +176,37 @@ void TestLaunchPanel::labelHidesTheBands()
     QVERIFY(m_page->launchBands()->isVisible());
     m_page->setLaunchesShown(false);
     QVERIFY(!m_page->launchBands()->isVisible());
+}
+
+// Guards the aligned pair's differences not saying which launches they compare, or lying
+// below the list where a long list hides them: worked out by hand from twoPulls(), the
+// compared log's first launch (RPM 1540 at its start, 30 km/h after 2.8 s) less the own
+// log's second (RPM 6010, 30 km/h after 2.4 s).
+void TestLaunchPanel::differenceNamesItsLaunchesAboveTheList()
+{
+    const auto series = twoPulls();
+    LaunchPanel panel;
+    panel.resize(1000, 200);
+    panel.setSeries(series);
+    panel.setLaunches(cvtlog::findLaunches(*series));
+    panel.setComparedSeries(series);
+    panel.setComparedLaunches(cvtlog::findLaunches(*series), QStringLiteral("drive"), QStringLiteral("drive2"),
+                              std::pair<std::size_t, std::size_t>(1, 0));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto *label = panel.findChild<QLabel *>(QStringLiteral("launchDifference"));
+    QVERIFY(label && label->isVisible() && !label->visibleRegion().isEmpty());
+    QCOMPARE(label->text(), QString::fromUtf8("launch 1 of drive2 \u2212 launch 2 of drive: engagement -4470 RPM, shift \u2014, "
+                                              "shift time \u2014, to 30 km/h 0.4 s, to 60 km/h \u2014, to 90 km/h \u2014"));
+    QVERIFY(label->geometry().bottom() < panel.table()->geometry().top());
+    // The list's rows are the launches alone, however far it scrolls.
+    QCOMPARE(panel.table()->model()->rowCount(), 4);
+    panel.table()->scrollToBottom();
+    QVERIFY(label->isVisible() && !label->visibleRegion().isEmpty());
+
+    panel.clearComparedLaunches();
+    QVERIFY(label->text().isEmpty());
+    QCOMPARE(panel.table()->model()->rowCount(), 2);
 }
 
 QTEST_MAIN(TestLaunchPanel)

@@ -11,7 +11,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -97,14 +100,6 @@ std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, 
             if (!std::isnan(rpm[k]) && (!launch.peakRpm || rpm[k] > *launch.peakRpm))
                 launch.peakRpm = rpm[k];
         }
-        for (const double mark : p.marks) {
-            std::optional<std::size_t> at;
-            for (std::size_t k = s; k <= e && !at; ++k) {
-                if (vss[k] >= mark)
-                    at = k - s;
-            }
-            launch.toMark.push_back(at);
-        }
         std::vector<double> shifting;
         for (std::size_t k = s; k <= e && !std::isnan(rr[s]); ++k) {
             if (tps[k] >= p.fullThrottle && !std::isnan(rpm[k]) && std::fabs(rr[k] - rr[s]) >= 0.05
@@ -130,6 +125,70 @@ std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, 
         s = e;
     }
     return launches;
+}
+
+// Each mark's samples from the launch's start, by the rule read literally: the first
+// sample of the launch at VSS >= mark.
+cvtlog::MarkSamples marksByTheRules(const cvtlog::LogSeries &series, const cvtlog::Launch &launch,
+                                    const std::vector<double> &marks)
+{
+    cvtlog::MarkSamples toMark;
+    for (const double mark : marks) {
+        std::optional<std::size_t> at;
+        for (std::size_t k = launch.start; k <= launch.end && !at; ++k) {
+            if (series.data_VSS[k] >= mark)
+                at = k - launch.start;
+        }
+        toMark.push_back(at);
+    }
+    return toMark;
+}
+
+// A count of tenths with one decimal, worked out digit by digit.
+std::string tenthsText(std::size_t tenths)
+{
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string valueText(const std::optional<double> &value)
+{
+    if (!value)
+        return {};
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, *value);
+    return std::string(text, result.ptr);
+}
+
+// The table as its columns are documented, written field by field from launches and marks
+// worked out by the rules.
+std::string tableByTheRules(const cvtlog::LogSeries &series, const std::vector<cvtlog::Launch> &launches,
+                            const std::vector<double> &marks, const std::vector<std::string> &markTexts)
+{
+    std::string out = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time";
+    for (const std::string &mark : markTexts)
+        out += ",t_" + mark;
+    out += ",peak_vss,peak_rpm\n";
+    const auto field = [&out](const std::string &text) {
+        out += ',';
+        out += text;
+    };
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+        const cvtlog::Launch &l = launches[i];
+        out += std::to_string(i + 1);
+        field(tenthsText(l.start));
+        field(tenthsText(l.end));
+        field(valueText(l.engagementRpm));
+        field(valueText(l.shiftRpm));
+        field(valueText(l.shiftRpmMin));
+        field(valueText(l.shiftRpmMax));
+        field(l.shiftRpm ? tenthsText(l.shiftingSamples) : std::string());
+        for (const std::optional<std::size_t> &at : marksByTheRules(series, l, marks))
+            field(at ? tenthsText(*at) : std::string());
+        field(valueText(l.peakVss));
+        field(valueText(l.peakRpm));
+        out += '\n';
+    }
+    return out;
 }
 
 // A long drive of stops and pulls with RR falling under full throttle; NaN now and then.
@@ -186,6 +245,9 @@ private slots:
     void badOptions();
     void longLogsFollowTheRules_data();
     void longLogsFollowTheRules();
+    void tableWrittenAsFound_data();
+    void tableWrittenAsFound();
+    void launchesHoldNothingPerMark();
     void sampleDriveLaunches();
 
 private:
@@ -299,7 +361,8 @@ void TestLaunches::handWorkedLogs()
     const cvtlog::LogReadResult read = cvtlog::read_log_json(std::string_view(log.constData(), std::size_t(log.size())));
     QVERIFY2(read, qPrintable(read.error));
     const std::vector<cvtlog::Launch> launches = cvtlog::findLaunches(*read.series);
-    QCOMPARE(QByteArray::fromStdString(cvtlog::launchesTable(launches, {"30", "60", "90"})), expected);
+    QCOMPARE(QByteArray::fromStdString(cvtlog::launchesTable(*read.series, launches, {30, 60, 90}, {"30", "60", "90"})),
+             expected);
     for (const cvtlog::Launch &launch : launches) {
         QCOMPARE(launch.firstShifting.has_value(), launch.shiftRpm.has_value());
         if (launch.firstShifting) {
@@ -336,7 +399,8 @@ void TestLaunches::badOptions()
     QVERIFY(run(QStringList {path} + options, &exitCode, &out, &err));
     QCOMPARE(exitCode, 2);
     QCOMPARE(out, QByteArray());
-    QVERIFY2(err.startsWith("usage: cvt-log-export"), err.constData());
+    // The usage, after a line naming the argument refused where there is one.
+    QVERIFY2(err.startsWith("usage: cvt-log-export") || err.contains("\nusage: cvt-log-export"), err.constData());
 }
 
 void TestLaunches::longLogsFollowTheRules_data()
@@ -362,10 +426,85 @@ void TestLaunches::longLogsFollowTheRules()
     QVERIFY(expected.size() > 1000);
     const std::vector<cvtlog::Launch> found = cvtlog::findLaunches(*series, parameters);
     QCOMPARE(found.size(), expected.size());
+    const std::vector<double> marks {5, 10, 20, 30, 45, 60};
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (!(found[i] == expected[i]))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2) differs").arg(i + 1).arg(expected[i].start)));
+        if (cvtlog::samplesToMarks(*series, found[i], marks) != marksByTheRules(*series, expected[i], marks))
+            QFAIL(qPrintable(QStringLiteral("launch %1 (start %2): the times to the marks differ").arg(i + 1).arg(expected[i].start)));
     }
+}
+
+void TestLaunches::tableWrittenAsFound_data()
+{
+    QTest::addColumn<int>("markCount");
+    QTest::addColumn<int>("stopAfter"); // writes accepted before the sink refuses; -1 never
+    QTest::newRow("no marks") << 0 << -1;
+    QTest::newRow("three marks") << 3 << -1;
+    QTest::newRow("a thousand marks") << 1000 << -1;
+    QTest::newRow("the sink refuses its third piece") << 200 << 2;
+}
+
+// Guards the table written as the launches are found: byte for byte the table worked out
+// by the rules on a generated drive, in pieces of bounded size whatever the number of
+// launches or marks, and no write after the sink refused one.
+void TestLaunches::tableWrittenAsFound()
+{
+    QFETCH(int, markCount);
+    QFETCH(int, stopAfter);
+    const auto series = randomDrive(std::size_t(1) << 18, 7, 10, 3);
+    cvtlog::LaunchParameters parameters;
+    parameters.marks.clear();
+    std::vector<std::string> texts;
+    for (int i = 1; i <= markCount; ++i) {
+        parameters.marks.push_back(i * 0.1);
+        texts.push_back(std::to_string(i) + "/10");
+    }
+    const std::vector<cvtlog::Launch> launches = launchesByTheRules(*series, parameters);
+    QVERIFY2(launches.size() > 100, qPrintable(QString::number(launches.size())));
+    const std::string expected = tableByTheRules(*series, launches, parameters.marks, texts);
+
+    std::string written;
+    int writes = 0;
+    std::size_t largest = 0;
+    const bool ok = cvtlog::writeLaunchesTable(*series, parameters, texts, [&](std::string_view piece) {
+        if (writes++ == stopAfter)
+            return false;
+        written += piece;
+        largest = std::max(largest, piece.size());
+        return true;
+    });
+    if (stopAfter >= 0) {
+        QVERIFY(!ok);
+        QCOMPARE(writes, stopAfter + 1);
+        QVERIFY(expected.starts_with(written));
+        return;
+    }
+    QVERIFY(ok);
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
+    // A piece holds at most one row more than 64 KiB: the table is never held whole.
+    const std::size_t longestRow = 200 + std::size_t(markCount) * 8;
+    QVERIFY2(largest <= (std::size_t(64) << 10) + longestRow, qPrintable(QString::number(largest)));
+    QVERIFY(expected.size() < (std::size_t(64) << 10) || writes > 1);
+    QCOMPARE(cvtlog::launchesTable(*series, launches, parameters.marks, texts), expected);
+}
+
+// Guards a launch holding anything per mark: its memory is its size, the same for any
+// number of marks, and the launches found do not depend on the marks.
+void TestLaunches::launchesHoldNothingPerMark()
+{
+    static_assert(std::is_trivially_copyable_v<cvtlog::Launch>, "a launch owns no memory of its own");
+    const auto series = randomDrive(std::size_t(1) << 16, 11, 0, 1);
+    cvtlog::LaunchParameters few;
+    few.marks = {30};
+    cvtlog::LaunchParameters many;
+    many.marks.clear();
+    for (int i = 1; i <= 1000; ++i)
+        many.marks.push_back(i * 0.5);
+    const std::vector<cvtlog::Launch> a = cvtlog::findLaunches(*series, few);
+    QVERIFY(!a.empty());
+    QVERIFY(a == cvtlog::findLaunches(*series, many));
 }
 
 // Guards the sample drive losing its pull-aways, or their shift speed leaving the plateau

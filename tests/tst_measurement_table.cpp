@@ -576,7 +576,8 @@ void TestMeasurementTable::copyGivesHeaderAndNineRows_data()
     QTest::newRow("the table's context menu") << true;
 }
 
-// Guards the copy: missing rows, rounded numbers, or the shortcut copying one cell only.
+// Guards the copy: missing rows, rounded numbers, traces named otherwise than the table
+// names them ("ms2" for "m/s^2"), or the shortcut copying one cell only.
 void TestMeasurementTable::copyGivesHeaderAndNineRows()
 {
     QFETCH(bool, fromMenu);
@@ -615,7 +616,7 @@ void TestMeasurementTable::copyGivesHeaderAndNineRows()
             continue;
         const Expected e = bruteForce(page->data().*trace.series, a, b);
         QCOMPARE(lines.at(trace.row + 1),
-                 QStringList({QLatin1String(trace.stem), QLatin1String(trace.unit), shortest(e.atA), shortest(e.atB),
+                 QStringList({QString::fromUtf8(trace.toggleCaption), QLatin1String(trace.unit), shortest(e.atA), shortest(e.atB),
                               shortest(e.atB - e.atA), shortest(e.min), shortest(e.max), shortest(e.mean),
                               QString::number(e.gaps)})
                      .join(QLatin1Char('\t')));

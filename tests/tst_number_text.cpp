@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "log/decimal_text.h"
 #include "log/number_text.h"
 #include "log/series.h"
 
@@ -57,6 +58,10 @@ private slots:
     void sampleIndexOnTheGrid();
     void sampleIndexIn_data();
     void sampleIndexIn();
+    void decimalText_data();
+    void decimalText();
+    void speedMarks_data();
+    void speedMarks();
 };
 
 void TestNumberText::initTestCase()
@@ -332,6 +337,120 @@ void TestNumberText::sampleIndexIn()
     QFETCH(qulonglong, size);
     QFETCH(std::optional<std::size_t>, expected);
     QCOMPARE(cvtlog::sample_index_in(t, std::size_t(size)), expected);
+}
+
+void TestNumberText::decimalText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("problem"); // a cvtlog::DecimalProblem
+
+    using P = cvtlog::DecimalProblem;
+    const QByteArray zeros(400, '0');
+    QTest::newRow("whole") << QByteArray("30") << int(P::none);
+    QTest::newRow("negative decimal") << QByteArray("-12.5") << int(P::none);
+    QTest::newRow("no digit before the point") << QByteArray(".5") << int(P::none);
+    QTest::newRow("no digit after the point") << QByteArray("5.") << int(P::none);
+    QTest::newRow("exponent") << QByteArray("1e3") << int(P::none);
+    QTest::newRow("exponent with signs") << QByteArray("-2.5E+2") << int(P::none);
+    QTest::newRow("a tenth, no double") << QByteArray("0.1") << int(P::none);
+    QTest::newRow("more digits than a double holds") << QByteArray("3.14159265358979323846264338327950288") << int(P::none);
+    QTest::newRow("the largest double") << QByteArray("1.7976931348623157e308") << int(P::none);
+    QTest::newRow("a subnormal") << QByteArray("1e-310") << int(P::none);
+    QTest::newRow("below a double, exponent: 0") << QByteArray("1e-400") << int(P::none);
+    QTest::newRow("below a double, negative: -0") << QByteArray("-1e-400") << int(P::none);
+    QTest::newRow("below a double, no exponent: 0") << "0." + zeros + "1" << int(P::none);
+    QTest::newRow("below a double, many digits and an exponent: 0") << "1" + zeros + "e-800" << int(P::none);
+    QTest::newRow("zero written long") << "0." + zeros << int(P::none);
+    QTest::newRow("empty") << QByteArray() << int(P::empty);
+    QTest::newRow("a plus sign") << QByteArray("+30") << int(P::plusSign);
+    QTest::newRow("nan") << QByteArray("nan") << int(P::notFinite);
+    QTest::newRow("NaN with a payload") << QByteArray("nan(1)") << int(P::notFinite);
+    QTest::newRow("inf") << QByteArray("inf") << int(P::notFinite);
+    QTest::newRow("-Infinity") << QByteArray("-Infinity") << int(P::notFinite);
+    QTest::newRow("above a double") << QByteArray("1e400") << int(P::tooLarge);
+    QTest::newRow("just above the largest double") << QByteArray("1.7976931348623159e308") << int(P::tooLarge);
+    QTest::newRow("above a double, no exponent") << "-1" + zeros << int(P::tooLarge);
+    QTest::newRow("above a double, small digits, large exponent") << "0." + zeros + "1e800" << int(P::tooLarge);
+    QTest::newRow("a leading blank") << QByteArray(" 30") << int(P::notNumber);
+    QTest::newRow("a trailing blank") << QByteArray("30 ") << int(P::notNumber);
+    QTest::newRow("a unit") << QByteArray("30kmh") << int(P::notNumber);
+    QTest::newRow("a decimal comma") << QByteArray("1,5") << int(P::notNumber);
+    QTest::newRow("an exponent without digits") << QByteArray("1e") << int(P::notNumber);
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << int(P::notNumber);
+    QTest::newRow("a minus alone") << QByteArray("-") << int(P::notNumber);
+    QTest::newRow("two minus signs") << QByteArray("--1") << int(P::notNumber);
+}
+
+// Guards the reader of typed numbers against std::from_chars: the same value wherever
+// from_chars reads the whole text to a finite double, 0 (of the text's sign) where it
+// finds the value below a double, and every other text refused for its reason.
+void TestNumberText::decimalText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, problem);
+    const cvtlog::DecimalValue read = cvtlog::readDecimalText(std::string_view(text.constData(), std::size_t(text.size())));
+    QCOMPARE(int(read.problem), problem);
+    if (read.problem != cvtlog::DecimalProblem::none)
+        return;
+    double expected = 0.0;
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), expected);
+    QCOMPARE(end, text.constData() + text.size());
+    if (error == std::errc::result_out_of_range)
+        expected = text.startsWith('-') ? -0.0 : 0.0;
+    else
+        QCOMPARE(error, std::errc());
+    QVERIFY2(sameDouble(read.value, expected), exact(read.value).constData());
+}
+
+void TestNumberText::speedMarks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<double>>("marks"); // empty where refused
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("no blanks") << QByteArray("30,60,90") << QList<double>{30, 60, 90} << QStringList{"30", "60", "90"} << "";
+    QTest::newRow("blanks after commas") << QByteArray("30, 60, 90") << QList<double>{30, 60, 90} << QStringList{"30", "60", "90"} << "";
+    QTest::newRow("blanks around") << QByteArray(" 0.5 ,\t1e2 ") << QList<double>{0.5, 100} << QStringList{"0.5", "1e2"} << "";
+    QTest::newRow("one mark") << QByteArray("42") << QList<double>{42} << QStringList{"42"} << "";
+    QTest::newRow("20 marks") << QByteArray("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20")
+                              << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}
+                              << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                             "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"}
+                              << "";
+    QTest::newRow("21 marks") << QByteArray("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21") << QList<double>()
+                              << QStringList() << "21 marks, at most 20";
+    QTest::newRow("empty") << QByteArray("") << QList<double>() << QStringList() << "no speed marks given";
+    QTest::newRow("a trailing comma") << QByteArray("30,") << QList<double>() << QStringList() << "mark 2 is empty";
+    QTest::newRow("two commas") << QByteArray("30,,60") << QList<double>() << QStringList() << "mark 2 is empty";
+    QTest::newRow("negative") << QByteArray("-5") << QList<double>() << QStringList() << "the marks must be positive";
+    QTest::newRow("zero, below a double") << QByteArray("1e-400,5") << QList<double>() << QStringList() << "the marks must be positive";
+    QTest::newRow("falling") << QByteArray("60,30") << QList<double>() << QStringList() << "the marks must increase";
+    QTest::newRow("equal") << QByteArray("30,30") << QList<double>() << QStringList() << "the marks must increase";
+    QTest::newRow("equal as doubles") << QByteArray("0.1,0.10000000000000000001") << QList<double>() << QStringList() << "the marks must increase";
+    QTest::newRow("inf") << QByteArray("30,inf") << QList<double>() << QStringList() << "mark 2 (inf): not a finite number";
+    QTest::newRow("plus") << QByteArray("+30") << QList<double>() << QStringList() << "mark 1 (+30): a number is written without a '+' sign";
+    QTest::newRow("beyond a double") << QByteArray("1e400") << QList<double>() << QStringList() << "mark 1 (1e400): too large for a double";
+    QTest::newRow("blank inside a mark") << QByteArray("3 0") << QList<double>() << QStringList() << "mark 1 (3 0): not a number";
+}
+
+// Guards the marks the export tool and the launches panel both read: blanks around each
+// allowed, each as written kept for its column, every fault refused with its reason and
+// nothing kept, never a list cut short.
+void TestNumberText::speedMarks()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<double>, marks);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, problem);
+    const cvtlog::SpeedMarks read = cvtlog::readSpeedMarks(std::string_view(text.constData(), std::size_t(text.size())));
+    QVERIFY2(QString::fromStdString(read.problem).startsWith(problem), read.problem.c_str());
+    QCOMPARE(bool(read), problem.isEmpty());
+    QCOMPARE(QList<double>(read.marks.begin(), read.marks.end()), marks);
+    QStringList readTexts;
+    for (const std::string &mark : read.texts)
+        readTexts << QString::fromStdString(mark);
+    QCOMPARE(readTexts, texts);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

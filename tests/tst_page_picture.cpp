@@ -6,6 +6,8 @@
 #include "app/jsonplot.h"
 #include "chart/curve_caches.h"
 #include "chart/trace_chart.h"
+#include "cursor/cursor_lines.h"
+#include "cursor/measurement_table.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
 #include "xy/shift_curve_view.h"
@@ -17,11 +19,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -96,6 +102,7 @@ private slots:
     void cachesMadeBeforehandDrawTheSame();
     void shiftCurveIsInPictureWhileShown_data();
     void shiftCurveIsInPictureWhileShown();
+    void comparingPictureShowsDataOnly();
 
 private:
     QTemporaryDir m_dir;
@@ -386,6 +393,65 @@ void TestChartPicture::shiftCurveIsInPictureWhileShown()
     QTRY_COMPARE(page_picture_area(*m_page), m_page->chart()->plotWidget()->geometry());
     const QImage without = page_image(*m_page, false);
     QCOMPARE(countColour(without, top, without.rect()), 0);
+}
+
+// Guards a picture of a comparison that cuts the measurement table off with its scroll
+// bar, shows the shift curve's controls, or names only the compared log: the table is
+// drawn whole (its last row, the difference of the irr means, in irr's colour, at the
+// picture's foot), where the controls are the picture is white, and the caption names both
+// logs. The page is left as it was.
+void TestChartPicture::comparingPictureShowsDataOnly()
+{
+    const cvtlog::Trace &irr = cvtlog::traceTable[cvtlog::dataChannels.size() - 1];
+    QCOMPARE(QLatin1String(irr.stem), QLatin1String("irr"));
+    m_page->compareWith(ComparedLog {PageData(sampleDrive()), QStringLiteral("/logs/other run.json"), QStringLiteral("other run")});
+    m_page->setShiftCurveShown(true);
+    QVERIFY(m_page->cursorLines()->place(QPointF(20.0, 0.0)));
+    QVERIFY(m_page->cursorLines()->place(QPointF(40.0, 0.0)));
+    MeasurementTable *table = m_page->measurementTable();
+    QTRY_VERIFY(table->isVisible() && m_page->shiftCurveView()->isVisible());
+    QCoreApplication::processEvents();
+    // The page has no room for all its rows: it scrolls.
+    QVERIFY(table->height() < table->sizeHint().height());
+    table->table()->verticalScrollBar()->setValue(3);
+    const QRect tableOnPage = table->geometry();
+
+    const QString caption = page_picture_caption(*m_page);
+    QVERIFY2(caption.startsWith(QStringLiteral("drive.json compared with other run.json")), qPrintable(caption));
+
+    const QImage image = page_image(*m_page, false);
+    const qreal ratio = m_page->devicePixelRatioF();
+    const QRect area = page_picture_area(*m_page);
+    QCOMPARE(area.bottom() + 1, table->y() + table->sizeHint().height());
+    const int captionHeight = image.height() - qRound(area.height() * ratio);
+    QVERIFY(captionHeight > 0);
+    QCOMPARE(image.width(), qRound(area.width() * ratio));
+
+    // The last row's text lies in the last row's height above the table's foot.
+    const int rowHeight = table->table()->rowHeight(table->table()->rowCount() - 1);
+    const QRect lastRow(0, image.height() - qRound((rowHeight + 4) * ratio), image.width(), qRound(rowHeight * ratio));
+    int irrPixels = 0;
+    for (int y = lastRow.top(); y <= lastRow.bottom(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            irrPixels += std::abs(qRed(p) - qRed(irr.colour)) < 30 && std::abs(qGreen(p) - qGreen(irr.colour)) < 30
+                         && std::abs(qBlue(p) - qBlue(irr.colour)) < 30;
+        }
+    }
+    QVERIFY2(irrPixels > 5, qPrintable(QString::number(irrPixels)));
+
+    // The shift curve's controls: white in the picture.
+    const xy::ShiftCurveView *view = m_page->shiftCurveView();
+    for (const QWidget *control : std::initializer_list<const QWidget *> {view->xChoice(), view->sampleChoice(), view->fitButton()}) {
+        const QRect onPage(control->mapTo(m_page.get(), QPoint(0, 0)), control->size());
+        const QRect inPicture = onPage.translated(-area.topLeft());
+        const QRect pixels((QPointF(inPicture.topLeft()) * ratio).toPoint() + QPoint(0, captionHeight),
+                           (QSizeF(inPicture.size()) * ratio).toSize());
+        QCOMPARE(countColour(image, qRgb(0xff, 0xff, 0xff), pixels), pixels.width() * pixels.height());
+    }
+
+    QCOMPARE(table->geometry(), tableOnPage);
+    QCOMPARE(table->table()->verticalScrollBar()->value(), 3);
 }
 
 QTEST_MAIN(TestChartPicture)

@@ -1,12 +1,15 @@
 #include "test_support.h"
 #include "chart_fixture.h"
+#include "shift_curve_fixture.h"
 
 #include "chart/trace_chart.h"
 #include "cursor/cursor_measurement.h"
 #include "log/log_reader.h"
 #include "plot/infinite_line.h"
 #include "traces/trace_table.h"
+#include "window_waits.h"
 #include "xy/shift_curve_view.h"
+#include "xy/xy_canvas.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,24 +22,9 @@
 #include <cmath>
 
 using namespace chart_fixture;
+using namespace shift_curve_fixture;
 
 namespace {
-
-// Record i: VSS i, RPM 1000 + 7 i (NaN every 17th from 5 on), TPS i mod 100: every sample
-// a pixel of its own on the shift curve.
-double value(const char *member, int i)
-{
-    const QByteArray m(member);
-    if (m == "TIME")
-        return double(i);
-    if (m == "VSS")
-        return double(i);
-    if (m == "RPM")
-        return i % 17 == 5 ? std::nan("") : 1000.0 + 7.0 * i;
-    if (m == "TPS")
-        return double(i % 100);
-    return 1.0;
-}
 
 // The samples k of a series whose time k / 10 lies in [from, to], counted by looking at
 // each one: shown (VSS, RPM and TPS finite) and left out.
@@ -86,6 +74,10 @@ private slots:
     void hoverTellsTheSample();
     void markersFollowTheLinesAndLabel();
     void sampleDriveHoldsItsShiftSpeed();
+    void choicesNamedAsTheTogglesName_data();
+    void choicesNamedAsTheTogglesName();
+    void coloursSpanTheTracesRangeOverTheWholeLog();
+    void legendAndLabelsCoverNoPoint();
 
 private:
     LogPage *openShown(int records);
@@ -154,17 +146,17 @@ void TestShiftCurve::followsPanAndZoomOfTheChart()
     const auto check = [&] {
         const plot::Range window = main->xRange();
         const auto [shown, leftOut] = countIn(page->data(), window.min, window.max);
-        QCOMPARE(view->summary().shown, shown);
-        QCOMPARE(view->summary().leftOut, leftOut);
+        QCOMPARE(settled(view)->summary().shown, shown);
+        QCOMPARE(settled(view)->summary().leftOut, leftOut);
         QVERIFY(view->countsLabel()->text().contains(QString::number(shown)));
         // The ranges fit the shown samples with a margin of 2 % of their span on each side.
-        const plot::Range x = view->xRange();
-        const plot::Range vss = *view->summary().x;
+        const plot::Range x = settled(view)->xRange();
+        const plot::Range vss = *settled(view)->summary().x;
         QVERIFY(std::abs(x.min - (vss.min - 0.02 * vss.span())) < 1e-9 * (1 + vss.span()));
         QVERIFY(std::abs(x.max - (vss.max + 0.02 * vss.span())) < 1e-9 * (1 + vss.span()));
     };
     check();
-    QCOMPARE(view->summary().shown + view->summary().leftOut, page->data().size());
+    QCOMPARE(settled(view)->summary().shown + settled(view)->summary().leftOut, page->data().size());
 
     const QPoint centre = viewportPos(page, main, QPointF(10.0, 0.0));
     wheel(page, centre, 480);
@@ -172,7 +164,7 @@ void TestShiftCurve::followsPanAndZoomOfTheChart()
     check();
     drag(page, centre, centre + QPoint(60, 0));
     check();
-    QVERIFY(view->summary().x->min > 0.0);
+    QVERIFY(settled(view)->summary().x->min > 0.0);
 }
 
 void TestShiftCurve::followsTheSpanFromAToB()
@@ -181,21 +173,21 @@ void TestShiftCurve::followsTheSpanFromAToB()
     QVERIFY(page);
     xy::ShiftCurveView *view = page->shiftCurveView();
     view->sampleChoice()->setCurrentIndex(xy::ShiftCurveView::BetweenAB);
-    QCOMPARE(view->summary().shown + view->summary().leftOut, std::size_t(0));
+    QCOMPARE(settled(view)->summary().shown + settled(view)->summary().leftOut, std::size_t(0));
     QVERIFY(view->countsLabel()->text().contains(QStringLiteral("two cursor lines")));
 
     page->cursorLines()->place(QPointF(12.0, 0.0));
     page->cursorLines()->place(QPointF(3.0, 0.0));
     // A is the earlier line: the samples from 3.0 s to 12.0 s, both included.
     const auto [shown, leftOut] = countIn(page->data(), 3.0, 12.0);
-    QCOMPARE(view->summary().shown, shown);
-    QCOMPARE(view->summary().leftOut, leftOut);
+    QCOMPARE(settled(view)->summary().shown, shown);
+    QCOMPARE(settled(view)->summary().leftOut, leftOut);
     QCOMPARE(shown + leftOut, std::size_t(91));
 
     page->cursorLines()->move(page->cursorLines()->lines().first(), 5.0);
     const auto moved = countIn(page->data(), 3.0, 5.0);
-    QCOMPARE(view->summary().shown, moved.first);
-    QCOMPARE(view->summary().leftOut, moved.second);
+    QCOMPARE(settled(view)->summary().shown, moved.first);
+    QCOMPARE(settled(view)->summary().leftOut, moved.second);
 }
 
 void TestShiftCurve::wholeLogAndChoices()
@@ -211,27 +203,27 @@ void TestShiftCurve::wholeLogAndChoices()
     wheel(page, viewportPos(page, page->chart()->mainView(), QPointF(5.0, 0.0)), 480);
     view->sampleChoice()->setCurrentIndex(xy::ShiftCurveView::WholeLog);
     const auto [shown, leftOut] = countIn(page->data(), 0.0, 1e9);
-    QCOMPARE(view->summary().shown, shown);
-    QCOMPARE(view->summary().leftOut, leftOut);
+    QCOMPARE(settled(view)->summary().shown, shown);
+    QCOMPARE(settled(view)->summary().leftOut, leftOut);
     QVERIFY(leftOut > 0);
 
     // RPM on X: its NaN samples still left out; on Y the speed, all finite, fits 0 ... 199.
     view->xChoice()->setCurrentIndex(cvtlog::channelIndex("RPM"));
     view->yChoice()->setCurrentIndex(cvtlog::channelIndex("VSS"));
-    QCOMPARE(view->summary().leftOut, leftOut);
-    QCOMPARE(view->summary().y->min, 0.0);
-    QCOMPARE(view->summary().y->max, 199.0);
+    QCOMPARE(settled(view)->summary().leftOut, leftOut);
+    QCOMPARE(settled(view)->summary().y->min, 0.0);
+    QCOMPARE(settled(view)->summary().y->max, 199.0);
     // By time: the colour range is the log's time.
     view->colourChoice()->setCurrentIndex(xy::ShiftCurveView::colourByTime);
-    QCOMPARE(view->summary().colour->min, 0.0);
-    QCOMPARE(view->summary().colour->max, double(page->data().size() - 1) / 10.0);
+    QCOMPARE(settled(view)->summary().colour->min, 0.0);
+    QCOMPARE(settled(view)->summary().colour->max, double(page->data().size() - 1) / 10.0);
     view->colourChoice()->setCurrentIndex(xy::ShiftCurveView::oneColour);
-    QVERIFY(!view->summary().colour);
+    QVERIFY(!settled(view)->summary().colour);
 
     // Hiding a trace on the chart changes nothing here.
-    const std::size_t before = view->summary().shown;
+    const std::size_t before = settled(view)->summary().shown;
     page->toggles()->toggle(cvtlog::trace(2))->click();
-    QCOMPARE(view->summary().shown, before);
+    QCOMPARE(settled(view)->summary().shown, before);
 }
 
 void TestShiftCurve::wheelZoomsAroundThePointerDragPansDoubleClickFits()
@@ -240,42 +232,42 @@ void TestShiftCurve::wheelZoomsAroundThePointerDragPansDoubleClickFits()
     QVERIFY(page);
     xy::ShiftCurveView *view = page->shiftCurveView();
     QWidget *viewport = view->viewport();
-    const plot::Range x0 = view->xRange();
-    const plot::Range y0 = view->yRange();
-    const auto sample = view->canvasPosOfSample(100);
+    const plot::Range x0 = settled(view)->xRange();
+    const plot::Range y0 = settled(view)->yRange();
+    const auto sample = settled(view)->canvasPosOfSample(100);
     QVERIFY(sample);
     const QPoint at = sample->toPoint();
 
     // Shift: X only, about the pointer (the value under it stays there).
     wheelIn(viewport, at, 240, Qt::ShiftModifier);
-    const plot::Range x1 = view->xRange();
+    const plot::Range x1 = settled(view)->xRange();
     QVERIFY(x1.span() < x0.span() * 0.8);
-    QCOMPARE(view->yRange(), y0);
+    QCOMPARE(settled(view)->yRange(), y0);
     QVERIFY(!view->fitting());
     // Sample 100 is still under the pointer, within a pixel.
-    QVERIFY((*view->canvasPosOfSample(100) - QPointF(at)).manhattanLength() < 2.0);
+    QVERIFY((*settled(view)->canvasPosOfSample(100) - QPointF(at)).manhattanLength() < 2.0);
 
     wheelIn(viewport, at, 240, Qt::ControlModifier);
-    QCOMPARE(view->xRange(), x1);
-    QVERIFY(view->yRange().span() < y0.span() * 0.8);
+    QCOMPARE(settled(view)->xRange(), x1);
+    QVERIFY(settled(view)->yRange().span() < y0.span() * 0.8);
     wheelIn(viewport, at, -240, Qt::NoModifier);
-    QVERIFY(view->xRange().span() > x1.span());
+    QVERIFY(settled(view)->xRange().span() > x1.span());
 
     // A drag moves the samples with the pointer.
-    const QPointF before = *view->canvasPosOfSample(100);
+    const QPointF before = *settled(view)->canvasPosOfSample(100);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(viewport, at + QPoint(10 * i, 5 * i));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 20));
-    QVERIFY((*view->canvasPosOfSample(100) - (before + QPointF(40, 20))).manhattanLength() < 2.0);
+    QVERIFY((*settled(view)->canvasPosOfSample(100) - (before + QPointF(40, 20))).manhattanLength() < 2.0);
 
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(view->fitting());
-    QCOMPARE(view->xRange(), x0);
-    QCOMPARE(view->yRange(), y0);
+    QCOMPARE(settled(view)->xRange(), x0);
+    QCOMPARE(settled(view)->yRange(), y0);
     wheelIn(viewport, at, 240, Qt::NoModifier);
     view->fitButton()->click();
-    QCOMPARE(view->xRange(), x0);
+    QCOMPARE(settled(view)->xRange(), x0);
 }
 
 void TestShiftCurve::clickMovesTheSelectedLine()
@@ -291,7 +283,7 @@ void TestShiftCurve::clickMovesTheSelectedLine()
     page->chart()->mainView()->setXRange(10.0, 13.0);
 
     // A click a pixel off the sample drawn for element 120 takes that sample.
-    const auto at = view->canvasPosOfSample(120);
+    const auto at = settled(view)->canvasPosOfSample(120);
     QVERIFY(at);
     clickIn(view->viewport(), at->toPoint() + QPoint(1, 0));
     QCOMPARE(line->value(), 12.0);
@@ -306,8 +298,8 @@ void TestShiftCurve::clickMovesTheSelectedLine()
 
     // Out of cursor mode a click moves nothing.
     setCursorMode(false);
-    QVERIFY(view->canvasPosOfSample(111));
-    clickIn(view->viewport(), view->canvasPosOfSample(111)->toPoint());
+    QVERIFY(settled(view)->canvasPosOfSample(111));
+    clickIn(view->viewport(), settled(view)->canvasPosOfSample(111)->toPoint());
     QCOMPARE(line->value(), 12.0);
 }
 
@@ -317,7 +309,7 @@ void TestShiftCurve::clickPlacesALineWhenNoneIsSelected()
     QVERIFY(page);
     setCursorMode(true);
     xy::ShiftCurveView *view = page->shiftCurveView();
-    const auto at = view->canvasPosOfSample(77);
+    const auto at = settled(view)->canvasPosOfSample(77);
     QVERIFY(at);
     clickIn(view->viewport(), at->toPoint());
     QCOMPARE(page->cursorLines()->lines().size(), 1);
@@ -333,10 +325,10 @@ void TestShiftCurve::hoverTellsTheSample()
     // Element 120 is record 119: VSS 119, RPM 1000 + 7 x 119, TPS 19, in the readout's text.
     const QString expected = QStringLiteral("t = 12.0 s\nVSS: 119.0 km/h\nRPM: 1833.0 RPM\nTPS: 19.0 %");
     QCOMPARE(view->sampleText(120), expected);
-    const auto at = view->canvasPosOfSample(120);
+    const auto at = settled(view)->canvasPosOfSample(120);
     QVERIFY(at);
-    QCOMPARE(view->sampleNear(*at + QPointF(0.0, 1.0), 12.0), std::optional<std::size_t>(120));
-    QCOMPARE(view->sampleNear(QPointF(1.0, 1.0), 12.0), std::nullopt);
+    QCOMPARE(settled(view)->sampleNear(*at + QPointF(0.0, 1.0), 12.0), std::optional<std::size_t>(120));
+    QCOMPARE(settled(view)->sampleNear(QPointF(1.0, 1.0), 12.0), std::nullopt);
     view->colourChoice()->setCurrentIndex(xy::ShiftCurveView::colourByTime);
     QCOMPARE(view->sampleText(120), QStringLiteral("t = 12.0 s\nVSS: 119.0 km/h\nRPM: 1833.0 RPM"));
 }
@@ -352,8 +344,9 @@ void TestShiftCurve::markersFollowTheLinesAndLabel()
 
     // The markers are drawn where the samples are: the picture has the lines' black there.
     const auto ringAt = [view](std::size_t sample) {
+        settled(view);
         const QImage image = view->viewport()->grab().toImage();
-        const QPointF centre = *view->canvasPosOfSample(sample) * image.devicePixelRatio();
+        const QPointF centre = *settled(view)->canvasPosOfSample(sample) * image.devicePixelRatio();
         const double ratio = image.devicePixelRatio();
         int dark = 0;
         for (int dx = -8; dx <= 8; ++dx) {
@@ -365,7 +358,7 @@ void TestShiftCurve::markersFollowTheLinesAndLabel()
         }
         return dark;
     };
-    QVERIFY(view->canvasPosOfSample(41) && view->canvasPosOfSample(61));
+    QVERIFY(settled(view)->canvasPosOfSample(41) && settled(view)->canvasPosOfSample(61));
     QVERIFY(ringAt(41) > 10);
     page->cursorLines()->move(a, 6.1);
     QVERIFY(ringAt(61) > 10);
@@ -444,6 +437,112 @@ void TestShiftCurve::sampleDriveHoldsItsShiftSpeed()
             top = std::max(top, s.data_RPM[k]);
     }
     QVERIFY(top > median + 300.0);
+}
+
+void TestShiftCurve::choicesNamedAsTheTogglesName_data()
+{
+    QTest::addColumn<int>("channel");
+    for (std::size_t i = 0; i < cvtlog::channels.size(); ++i)
+        QTest::newRow(cvtlog::channels[i].name.data()) << int(i);
+}
+
+// Guards a choice of X, Y or colour named by its series ("ms2") where its toggle says
+// "m/s^2", in the boxes and in the tooltip.
+void TestShiftCurve::choicesNamedAsTheTogglesName()
+{
+    QFETCH(int, channel);
+    LogPage *page = openShown(50);
+    QVERIFY(page);
+    const cvtlog::Trace &trace = cvtlog::traceOfChannel(std::size_t(channel));
+    const QString caption = page->toggles()->toggle(trace)->text();
+    QCOMPARE(caption, QString::fromUtf8(trace.toggleCaption));
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    for (QComboBox *box : {view->xChoice(), view->yChoice(), view->colourChoice()})
+        QCOMPARE(box->itemText(channel), caption);
+    view->colourChoice()->setCurrentIndex(channel);
+    QVERIFY(view->sampleText(20).split(QLatin1Char('\n')).last().startsWith(caption + QStringLiteral(": ")));
+}
+
+// Guards colours that follow the selection: with the samples between A and B on a short
+// stretch, TPS 91 ... 99 there, the colours still span TPS over the whole log, so a value
+// keeps its colour; by time they span the times shown.
+void TestShiftCurve::coloursSpanTheTracesRangeOverTheWholeLog()
+{
+    LogPage *page = openShown(400);
+    QVERIFY(page);
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    page->cursorLines()->place(QPointF(9.2, 0.0));
+    page->cursorLines()->place(QPointF(10.0, 0.0));
+    view->sampleChoice()->setCurrentIndex(xy::ShiftCurveView::BetweenAB);
+    const cvtlog::LogSeries &s = page->data();
+    double low = INFINITY, high = -INFINITY;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (std::isfinite(s.data_VSS[k]) && std::isfinite(s.data_RPM[k]) && std::isfinite(s.data_TPS[k])) {
+            low = std::min(low, s.data_TPS[k]);
+            high = std::max(high, s.data_TPS[k]);
+        }
+    }
+    QCOMPARE(settled(view)->summary().colour->min, 91.0);
+    QCOMPARE(view->colourRange()->min, low);
+    QCOMPARE(view->colourRange()->max, high);
+    // Sample 95 (TPS 94) in the colour of 94 on the scale from 0 to 99.
+    const QImage image = view->viewport()->grab().toImage();
+    const QPointF at = *view->canvasPosOfSample(95) * image.devicePixelRatio();
+    QCOMPARE(image.pixel(at.toPoint()) & 0xffffff, xy::scaleColour((94.0 - low) / (high - low)) & 0xffffff);
+
+    view->colourChoice()->setCurrentIndex(xy::ShiftCurveView::colourByTime);
+    QCOMPARE(settled(view)->colourRange()->min, 9.2);
+    QCOMPARE(view->colourRange()->max, 10.0);
+}
+
+// Guards the legend of a comparison drawn over the points, and the labels A and B over
+// points or the colour bar: the legend lies above the plot, where no sample is drawn, and
+// each label inside the plot over no sample, on the side of its ring away from the line
+// of samples.
+void TestShiftCurve::legendAndLabelsCoverNoPoint()
+{
+    LogPage *page = openShown(300);
+    QVERIFY(page);
+    QVERIFY(compare_and_wait(*m_chart.window, page, writeLog(m_chart.dir, QStringLiteral("other.json"), 300, value)));
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    view->sampleChoice()->setCurrentIndex(xy::ShiftCurveView::WholeLog);
+    page->cursorLines()->place(QPointF(10.0, 0.0));
+    page->cursorLines()->place(QPointF(20.0, 0.0));
+    QTRY_VERIFY(settled(view)->comparing());
+    const QRectF plot = xy::plotRect(view->viewport()->size());
+
+    // Inside the plot only samples and the grid: the upper left, away from the line of
+    // samples, is white but for the grid's light lines.
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect corner = QRectF(plot.left() + 2, plot.top() + 2, plot.width() / 3, plot.height() / 3).toRect();
+    for (int y = corner.top(); y <= corner.bottom(); ++y) {
+        for (int x = corner.left(); x <= corner.right(); ++x)
+            QVERIFY2(qGray(image.pixel((QPointF(x, y) * ratio).toPoint())) > 200, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    }
+    // The legend's swatch of the page's own points lies above the plot.
+    int swatch = 0;
+    for (int y = 0; y < int(plot.top() * ratio); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            swatch += (image.pixel(x, y) & 0xffffff) == (xy::scaleColour(0.75) & 0xffffff);
+    }
+    QVERIFY(swatch > 0);
+
+    // Every drawn sample, by its position in the ranges shown.
+    std::vector<QPointF> samples;
+    for (std::size_t k = 0; k < page->data().size(); ++k) {
+        if (const auto at = view->canvasPosOfSample(k))
+            samples.push_back(*at);
+    }
+    QVERIFY(samples.size() > 250);
+    for (std::size_t marker = 0; marker < 2; ++marker) {
+        const std::optional<QRectF> label = view->markerLabelRect(marker);
+        QVERIFY(label);
+        QVERIFY(plot.contains(*label));
+        const QRectF near = label->adjusted(-1, -1, 1, 1);
+        for (const QPointF &at : samples)
+            QVERIFY2(!near.contains(at), qPrintable(QStringLiteral("marker %1").arg(marker)));
+    }
 }
 
 QTEST_MAIN(TestShiftCurve)

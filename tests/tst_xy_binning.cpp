@@ -2,7 +2,10 @@
 
 #include "test_support.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -102,6 +105,7 @@ private slots:
     void binsMatchBruteForce_data();
     void binsMatchBruteForce();
     void edgesAndOutsideHandWorked();
+    void threadsGiveTheSameBins_data();
     void threadsGiveTheSameBins();
     void summaryIndexMatchesAPass_data();
     void summaryIndexMatchesAPass();
@@ -221,8 +225,27 @@ void TestXyBinning::edgesAndOutsideHandWorked()
     QCOMPARE(bins.sample(53), std::size_t(7));
 }
 
+void TestXyBinning::threadsGiveTheSameBins_data()
+{
+    QTest::addColumn<bool>("poolBusy");
+    QTest::newRow("the shared pool free") << false;
+    // Every thread of the pool held: the parts wait for none, the calling thread does them.
+    QTest::newRow("the shared pool busy") << true;
+}
+
 void TestXyBinning::threadsGiveTheSameBins()
 {
+    QFETCH(bool, poolBusy);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore gate;
+    const int held = poolBusy ? pool->maxThreadCount() : 0;
+    for (int i = 0; i < held; ++i)
+        pool->start([&gate] { gate.acquire(); });
+    QTRY_COMPARE(pool->activeThreadCount(), held);
+    const auto release = qScopeGuard([&] {
+        gate.release(held);
+        pool->waitForDone();
+    });
     const Data d = randomData(1'000'003, 99u, 17);
     xy::XySamples s {d.x.data(), d.y.data(), d.c.data(), false, 3, d.x.size()};
     const xy::XyGrid grid {{0.0, 100.0}, {-50.0, 50.0}, 97, 61};

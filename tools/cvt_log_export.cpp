@@ -3,6 +3,7 @@
 // measurement between them, with --launches every pull-away found in the log; --help or
 // -h the usage.
 
+#include "log/decimal_text.h"
 #include "log/launches.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
@@ -14,13 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #ifdef _WIN32
@@ -36,7 +37,13 @@ const char usage[] =
     "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
     "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
-    "  -h, --help          this help\n";
+    "  --marks M1,M2,...   the speeds to time, km/h: positive, increasing, at most 20\n"
+    "  --moving V          the moving speed, 0 to 500 km/h\n"
+    "  --launch-throttle P, --full-throttle F\n"
+    "                      throttles starting a launch and counted as full, 0 to 100 %\n"
+    "  -h, --help          this help\n"
+    "Each value is the next argument, a number such as 12.5 or 1e3 (no '+', no nan);\n"
+    "a time may also be inf or -inf (the end or start of any log). Each option once.\n";
 
 // Asked for, the usage goes to standard output so that it can be paged or piped; what
 // follows it answers what the usage line leaves open.
@@ -68,118 +75,154 @@ struct Options
     std::optional<Time> to;
     bool stats = false;
     bool launches = false;
-    bool launchParameters = false; // any of --marks, --moving, --launch-throttle, --full-throttle
+    QStringList launchOptions; // those of --marks, --moving, --launch-throttle, --full-throttle given
     cvtlog::LaunchParameters parameters;
     std::vector<std::string> markTexts {"30", "60", "90"};
 };
 
-// A time in seconds as the C locale writes it; infinities are times outside every log.
-std::optional<double> parseTime(const QString &argument)
+// Why the arguments were refused: which option, which value, what is wrong.
+struct Refused
 {
-    const QByteArray text = argument.toUtf8();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), value);
-    if (text.isEmpty() || end != text.constData() + text.size() || std::isnan(value))
-        return std::nullopt;
-    // A number too large for a double lies outside every log, as inf and 1e308 do; one
-    // too small for a double (a negative exponent) is a time next to zero.
-    if (error == std::errc::result_out_of_range) {
-        const qsizetype exponent = std::max(text.indexOf('e'), text.indexOf('E'));
-        if (exponent >= 0 && text.at(exponent + 1) == '-')
-            return 0.0;
-        return text.startsWith('-') ? -HUGE_VAL : HUGE_VAL;
-    }
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
+    QString reason;
+};
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A finite number as the C locale writes it.
-std::optional<double> parseNumber(const QString &argument)
+QString problemText(cvtlog::DecimalProblem problem)
 {
-    const std::optional<double> value = parseTime(argument);
-    return value && std::isfinite(*value) ? value : std::nullopt;
+    return QString::fromStdString(cvtlog::decimalProblemText(problem));
 }
 
-// Speed marks: positive numbers, increasing, separated by commas; each kept as written
-// for the column it names.
-bool parseMarks(const QString &argument, Options &options)
+// A time in seconds, read as every number the tool takes; inf and -inf, the end and
+// the start of any log, besides.
+std::variant<Time, Refused> readTime(const QString &option, const QString &text)
 {
-    options.parameters.marks.clear();
-    options.markTexts.clear();
-    for (const QString &text : argument.split(QLatin1Char(','))) {
-        const std::optional<double> mark = parseNumber(text);
-        if (!mark || *mark <= 0.0 || (!options.parameters.marks.empty() && *mark <= options.parameters.marks.back()))
-            return false;
-        options.parameters.marks.push_back(*mark);
-        options.markTexts.push_back(text.toStdString());
-    }
-    return true;
+    if (text == QLatin1String("inf") || text == QLatin1String("-inf"))
+        return Time {text, text.startsWith(QLatin1Char('-')) ? -HUGE_VAL : HUGE_VAL};
+    const cvtlog::DecimalValue value = cvtlog::readDecimalText(text.toStdString());
+    if (!value)
+        return Refused {option + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ") + problemText(value.problem)
+                        + (value.problem == cvtlog::DecimalProblem::tooLarge
+                               ? QStringLiteral("; inf and -inf stand for the end and the start of any log")
+                               : QString())};
+    return Time {text, value.value};
 }
 
-// The options, or nullopt with the reason written to standard error.
-std::optional<Options> parseArguments(const QStringList &arguments)
+// A launch parameter within its range, as the launches panel holds it.
+std::variant<double, Refused> readParameter(const QString &option, const QString &text, double maximum,
+                                            const char *range)
+{
+    const cvtlog::DecimalValue value = cvtlog::readDecimalText(text.toStdString());
+    const QString head = option + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ");
+    if (!value)
+        return Refused {head + problemText(value.problem)};
+    if (!(value.value >= 0.0 && value.value <= maximum))
+        return Refused {head + QString::fromLatin1(range)};
+    return value.value;
+}
+
+const QStringList launchParameterOptions {QStringLiteral("--marks"), QStringLiteral("--moving"),
+                                          QStringLiteral("--launch-throttle"), QStringLiteral("--full-throttle")};
+const QStringList timeOptions {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--stats")};
+
+// The options, or why they are refused.
+std::variant<Options, Refused> parseArguments(const QStringList &arguments)
 {
     Options options;
-    int paths = 0;
-    const auto time = [&](qsizetype &i, std::optional<Time> &slot) {
-        if (slot || i + 1 >= arguments.size())
-            return false;
-        const QString &text = arguments.at(++i);
-        const std::optional<double> value = parseTime(text);
-        if (!value) {
-            std::fprintf(stderr, "cvt-log-export: %s is not a time in seconds\n", qPrintable(text));
-            return false;
-        }
-        slot = Time {text, *value};
-        return true;
-    };
+    QStringList paths;
+    QStringList given; // every option seen, to refuse one given twice
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        bool ok = true;
-        if (argument == QLatin1String("--from")) {
-            ok = !options.stats && time(i, options.from);
-        } else if (argument == QLatin1String("--to")) {
-            ok = !options.stats && time(i, options.to);
+        const bool isOption = argument.startsWith(QLatin1String("--"));
+        if (isOption && given.contains(argument))
+            return Refused {argument + QStringLiteral(" given twice")};
+        // The next argument, the option's value.
+        const auto value = [&](QString *out) {
+            if (i + 1 >= arguments.size())
+                return false;
+            *out = arguments.at(++i);
+            return true;
+        };
+        const QString missing = argument + QStringLiteral(": no value given (the value is the next argument)");
+        QString text;
+        if (argument == QLatin1String("--from") || argument == QLatin1String("--to")) {
+            if (options.stats)
+                return Refused {argument + QStringLiteral(" and --stats cannot be combined")};
+            if (!value(&text))
+                return Refused {argument + QStringLiteral(": no time given (the time is the next argument)")};
+            auto time = readTime(argument, text);
+            if (auto *refused = std::get_if<Refused>(&time))
+                return *refused;
+            (argument == QLatin1String("--from") ? options.from : options.to) = std::get<Time>(time);
         } else if (argument == QLatin1String("--stats")) {
-            ok = !options.stats && !options.from && !options.to && time(i, options.from) && time(i, options.to);
+            if (options.from || options.to)
+                return Refused {QStringLiteral("--stats and --from/--to cannot be combined")};
+            for (std::optional<Time> *slot : {&options.from, &options.to}) {
+                if (!value(&text))
+                    return Refused {QStringLiteral("--stats: two times needed (--stats T1 T2)")};
+                auto time = readTime(argument, text);
+                if (auto *refused = std::get_if<Refused>(&time))
+                    return *refused;
+                *slot = std::get<Time>(time);
+            }
             options.stats = true;
         } else if (argument == QLatin1String("--launches")) {
-            ok = !options.launches;
             options.launches = true;
-        } else if (argument == QLatin1String("--marks") || argument == QLatin1String("--moving")
-                   || argument == QLatin1String("--launch-throttle") || argument == QLatin1String("--full-throttle")) {
-            options.launchParameters = true;
-            ok = i + 1 < arguments.size();
-            if (ok) {
-                const QString &value = arguments.at(++i);
-                if (argument == QLatin1String("--marks")) {
-                    ok = parseMarks(value, options);
-                } else {
-                    const std::optional<double> number = parseNumber(value);
-                    ok = number.has_value();
-                    if (ok) {
-                        double &slot = argument == QLatin1String("--moving") ? options.parameters.moving
-                                       : argument == QLatin1String("--launch-throttle")
-                                           ? options.parameters.launchThrottle
-                                           : options.parameters.fullThrottle;
-                        slot = *number;
-                    }
-                }
-            }
-        } else if (argument.startsWith(QLatin1String("--")) || argument.isEmpty()) {
-            ok = false;
+        } else if (argument == QLatin1String("--marks")) {
+            if (!value(&text))
+                return Refused {missing};
+            cvtlog::SpeedMarks marks = cvtlog::readSpeedMarks(text.toStdString());
+            if (!marks)
+                return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ")
+                                + QString::fromStdString(marks.problem)};
+            options.parameters.marks = std::move(marks.marks);
+            options.markTexts = std::move(marks.texts);
+        } else if (launchParameterOptions.contains(argument)) {
+            if (!value(&text))
+                return Refused {missing};
+            const bool moving = argument == QLatin1String("--moving");
+            auto number = readParameter(argument, text, moving ? 500.0 : 100.0,
+                                        moving ? "the moving speed lies from 0 to 500 km/h"
+                                               : "a throttle lies from 0 to 100 %");
+            if (auto *refused = std::get_if<Refused>(&number))
+                return *refused;
+            double &slot = moving ? options.parameters.moving
+                           : argument == QLatin1String("--launch-throttle") ? options.parameters.launchThrottle
+                                                                             : options.parameters.fullThrottle;
+            slot = std::get<double>(number);
+        } else if (isOption) {
+            const QString name = argument.section(QLatin1Char('='), 0, 0);
+            if (argument.contains(QLatin1Char('='))
+                && (launchParameterOptions.contains(name) || timeOptions.contains(name)))
+                return Refused {argument + QStringLiteral(": the value is given as the next argument (")
+                                + name + QLatin1Char(' ') + argument.section(QLatin1Char('='), 1)
+                                + QStringLiteral(")")};
+            return Refused {QStringLiteral("unknown option ") + argument};
+        } else if (argument.isEmpty()) {
+            return Refused {QStringLiteral("an empty argument where a log's name was expected")};
         } else {
-            options.path = argument;
-            ok = ++paths == 1;
+            paths.append(argument);
         }
-        if (!ok)
-            return std::nullopt;
+        if (isOption)
+            given.append(argument);
+        if (launchParameterOptions.contains(argument))
+            options.launchOptions.append(argument);
     }
-    if (paths != 1 || bool(options.from) != bool(options.to))
-        return std::nullopt;
-    if (options.launches ? options.from.has_value() : options.launchParameters)
-        return std::nullopt;
+    if (paths.isEmpty())
+        return Refused {QStringLiteral("no log given")};
+    if (paths.size() > 1)
+        return Refused {QStringLiteral("%1 logs given (%2); the tool reads one").arg(paths.size()).arg(paths.join(QStringLiteral(", ")))};
+    options.path = paths.front();
+    if (bool(options.from) != bool(options.to))
+        return Refused {options.from ? QStringLiteral("--from without --to") : QStringLiteral("--to without --from")};
+    if (options.launches && options.from)
+        return Refused {(options.stats ? QStringLiteral("--stats") : QStringLiteral("--from/--to"))
+                        + QStringLiteral(" and --launches cannot be combined")};
+    if (!options.launches && !options.launchOptions.isEmpty())
+        return Refused {options.launchOptions.front() + QStringLiteral(" is given only with --launches")};
     return options;
 }
 
@@ -217,11 +260,13 @@ int main(int argc, char *argv[])
         const bool written = writeOut(usage) && writeOut(helpTail) && std::fflush(stdout) == 0;
         return written ? 0 : 1;
     }
-    const std::optional<Options> options = parseArguments(arguments);
-    if (!options) {
+    const std::variant<Options, Refused> parsed = parseArguments(arguments);
+    if (const auto *refused = std::get_if<Refused>(&parsed)) {
+        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused->reason));
         std::fputs(usage, stderr);
         return 2;
     }
+    const Options *const options = &std::get<Options>(parsed);
 
     const cvtlog::LogReadResult result = cvtlog::read_log_file(options->path);
     if (!result) {
@@ -240,7 +285,17 @@ int main(int argc, char *argv[])
 
     bool written;
     if (options->launches) {
-        written = writeOut(cvtlog::launchesTable(cvtlog::findLaunches(series, options->parameters), options->markTexts));
+        // Each row is written as its launch is found, so the table takes no memory of its
+        // own; a launch that runs for hours still needs room for its shifting samples.
+        try {
+            written = cvtlog::writeLaunchesTable(series, options->parameters, options->markTexts, writeOut);
+        } catch (const std::bad_alloc &) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "cvt-log-export: out of memory: finding the launches of this log of %zu samples needs "
+                                 "more than is left to this program\n",
+                         series.size());
+            return 1;
+        }
     } else if (options->stats) {
         const cvtlog::MeasurementIndex index(result.series);
         written = writeOut(cvtlog::measurementCsv(index.measure(span)));

@@ -221,7 +221,7 @@ void TraceChart::markClockJumps(const std::shared_ptr<const cvtlog::LogSeries> &
     // samples, half a tenth before record r's.
     std::vector<double> times(clock.jumpCount());
     for (std::size_t i = 0; i < times.size(); ++i)
-        times[i] = (double(clock.jump(i).record) + 0.5) * 0.1;
+        times[i] = (double(clock.jumpRecord(i)) + 0.5) * 0.1;
     m_mainPlot->axis(Qt::BottomEdge)
         ->setMarks(std::move(times), QColor::fromRgb(clockJumpColour), [series](std::size_t first, std::size_t count) {
             QStringList lines;

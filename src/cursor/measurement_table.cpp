@@ -50,8 +50,27 @@ QString unitCell(const cvtlog::Trace &trace)
 // between A and B; nothing where they agree.
 QString loggedDtText(const AbMeasurement &measurement)
 {
-    const std::optional<double> logged = measurement.loggedDtWhereDifferent();
+    const auto logged = measurement.loggedDtWhereDifferent();
     return logged ? QStringLiteral("logged \u0394t %1 s").arg(cvtlog::loggedTenthsText(*logged)) : QString();
+}
+
+// The text with each trace's row named as its toggle and the table name it ("m/s^2",
+// "m/s^2 after" for "ms2", "ms2 after"): a row's first field is the trace's series name,
+// alone or followed by a space and the log's name.
+QString namedByCaptions(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
+            const cvtlog::Trace &trace = cvtlog::traceOfChannel(i);
+            const QString stem = QString::fromLatin1(trace.stem);
+            if (line.startsWith(stem + QLatin1Char('\t')) || line.startsWith(stem + QLatin1Char(' '))) {
+                line.replace(0, stem.size(), QString::fromUtf8(trace.toggleCaption));
+                break;
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -347,7 +366,7 @@ void MeasurementTable::copyMeasurements()
     QString text = measurementTsv(*shown);
     if (comparing() && m_measurement->comparedMeasurement())
         text += comparedMeasurementTsv(*shown, *m_measurement->comparedMeasurement(), m_ownName, m_comparedName);
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(namedByCaptions(text));
 }
 
 bool MeasurementTable::exportSpan(const QString &path, QString *error) const

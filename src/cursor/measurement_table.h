@@ -68,7 +68,8 @@ public:
     int comparedTimeRow() const;
 
     // The table as tab-separated text on the clipboard ("Copy measurements" in the
-    // table's context menu, or Ctrl+C on it); nothing without two lines.
+    // table's context menu, or Ctrl+C on it), its traces named as the table names them;
+    // nothing without two lines.
     void copyMeasurements();
     // Writes the samples from A to B in the export's CSV format; false with a message
     // where that fails or there is no span.

@@ -19,18 +19,19 @@ struct AbMeasurement
     double tA = 0.0; // their times (index x 0.1)
     double tB = 0.0;
     std::array<cvtlog::TraceMeasurement, cvtlog::dataChannels.size()> traces {};
-    std::optional<double> loggedA; // the log's own TIME (tenths) of the records read
-    std::optional<double> loggedB;
+    std::optional<cvtlog::ExactDecimal> loggedA; // the log's own TIME (tenths) of the records read
+    std::optional<cvtlog::ExactDecimal> loggedB;
 
     double dt() const { return tB - tA; }
-    // The log's own time between A and B in tenths, where its clock ran otherwise than
-    // the chart's count of samples; nullopt where they agree or there is no clock.
-    std::optional<double> loggedDtWhereDifferent() const
+    // The log's own time between A and B in tenths, exactly, where its clock ran
+    // otherwise than the chart's count of samples; nullopt where they agree or there is
+    // no clock.
+    std::optional<cvtlog::ExactDecimal> loggedDtWhereDifferent() const
     {
         if (!loggedA || !loggedB)
             return std::nullopt;
-        const double logged = *loggedB - *loggedA;
-        if (logged == double(b) - double(a))
+        const cvtlog::ExactDecimal logged = *loggedB - *loggedA;
+        if (logged.wholeValue() == static_cast<long long>(b) - static_cast<long long>(a))
             return std::nullopt;
         return logged;
     }

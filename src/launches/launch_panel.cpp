@@ -1,6 +1,9 @@
 #include "launches/launch_panel.h"
 
+#include "launches/launch_table_model.h"
 #include "log/comparison.h"
+#include "log/decimal_text.h"
+#include "log/number_text.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,17 +14,47 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <charconv>
-
 namespace {
+
+// A spin box that reads what is typed as cvt-log-export reads its values, and writes its
+// value with a decimal point in every locale, so that both take the same texts.
+class DecimalSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    double valueFromText(const QString &text) const override
+    {
+        return cvtlog::readDecimalText(typed(text)).value;
+    }
+    QString textFromValue(double value) const override { return QString::number(value, 'f', decimals()); }
+    QValidator::State validate(QString &text, int &) const override
+    {
+        const std::string number = typed(text);
+        const cvtlog::DecimalValue value = cvtlog::readDecimalText(number);
+        if (value && value.value >= minimum() && value.value <= maximum())
+            return QValidator::Acceptable;
+        // A number on its way ("", "-", "1e") may be finished; a letter or '+' never.
+        const bool numberLike = number.find_first_not_of("0123456789.-eE") == std::string::npos;
+        return numberLike ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+private:
+    std::string typed(const QString &text) const
+    {
+        QString number = text;
+        if (number.endsWith(suffix()))
+            number.chop(suffix().size());
+        return number.trimmed().toStdString();
+    }
+};
 
 QDoubleSpinBox *spinBox(double value, double maximum, const QString &suffix, QWidget *parent)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new DecimalSpinBox(parent);
     box->setDecimals(1);
     box->setRange(0.0, maximum);
     box->setValue(value);
@@ -30,105 +63,16 @@ QDoubleSpinBox *spinBox(double value, double maximum, const QString &suffix, QWi
     return box;
 }
 
-// Marks as typed: positive numbers, increasing, separated by commas; nothing where the
-// text is not that.
+// Marks as typed, read as cvt-log-export reads --marks; nothing where the text is not that.
 bool parseMarks(const QString &text, std::vector<double> *marks, std::vector<std::string> *texts)
 {
-    marks->clear();
-    texts->clear();
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const std::string mark = part.trimmed().toStdString();
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(mark.data(), mark.data() + mark.size(), value);
-        if (mark.empty() || error != std::errc() || end != mark.data() + mark.size() || !(value > 0.0)
-            || (!marks->empty() && value <= marks->back()))
-            return false;
-        marks->push_back(value);
-        texts->push_back(mark);
-    }
-    return true;
-}
-
-// The header a CSV column has in the panel: with its unit.
-QString columnTitle(const QString &name)
-{
-    if (name.startsWith(QLatin1String("t_")))
-        return name + QStringLiteral(" (s)");
-    if (name == QLatin1String("start") || name == QLatin1String("end") || name == QLatin1String("shift_time"))
-        return name + QStringLiteral(" (s)");
-    if (name.endsWith(QLatin1String("rpm")) || name.contains(QLatin1String("rpm_")))
-        return name + QStringLiteral(" (RPM)");
-    if (name == QLatin1String("peak_vss"))
-        return name + QStringLiteral(" (km/h)");
-    return name;
+    cvtlog::SpeedMarks read = cvtlog::readSpeedMarks(text.toStdString());
+    *marks = std::move(read.marks);
+    *texts = std::move(read.texts);
+    return bool(read);
 }
 
 } // namespace
-
-// The launches' table as the model of a view: a log of days has thousands of launches, and
-// a cell's text is cut from its row's line only when the view asks for it.
-class LaunchTableModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    // table: launchesTable's tab-separated text, its header first; named: its first
-    // column names each row's log.
-    void setTable(const std::string &table, bool named = false)
-    {
-        beginResetModel();
-        m_named = named;
-        m_header.clear();
-        m_rows.clear();
-        std::size_t start = 0;
-        while (start < table.size()) {
-            std::size_t end = table.find('\n', start);
-            if (end == std::string::npos)
-                end = table.size();
-            if (m_header.isEmpty())
-                m_header = QString::fromStdString(table.substr(start, end - start)).split(QLatin1Char('\t'));
-            else
-                m_rows.push_back(table.substr(start, end - start));
-            start = end + 1;
-        }
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_header.size()); }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        if (role == Qt::TextAlignmentRole)
-            return int((m_named && index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole)
-            return {};
-        const std::string &row = m_rows[std::size_t(index.row())];
-        std::size_t start = 0;
-        for (int column = 0; column < index.column() && start != std::string::npos; ++column) {
-            start = row.find('\t', start);
-            start = start == std::string::npos ? start : start + 1;
-        }
-        if (start == std::string::npos)
-            return QString();
-        const std::size_t end = row.find('\t', start);
-        return QString::fromStdString(row.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_header.size())
-            return QAbstractTableModel::headerData(section, orientation, role);
-        return columnTitle(m_header.at(section));
-    }
-
-private:
-    bool m_named = false;
-    QStringList m_header;
-    std::vector<std::string> m_rows;
-};
 
 LaunchPanel::LaunchPanel(QWidget *parent)
     : QWidget(parent)
@@ -144,6 +88,14 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     m_marks->setObjectName(QStringLiteral("speedMarks"));
     m_marks->setToolTip(QStringLiteral("Speeds to time, km/h: positive, increasing, separated by commas"));
     m_count = new QLabel(this);
+    m_difference = new QLabel(this);
+    m_difference->setObjectName(QStringLiteral("launchDifference"));
+    m_difference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line, there while nothing is compared too: the panel's size, and so the chart's,
+    // stays the same whether a comparison is shown or not. A line longer than the panel is
+    // cut; its tooltip holds it whole.
+    m_difference->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_difference->setFixedHeight(m_difference->fontMetrics().height());
 
     auto *parameters = new QHBoxLayout;
     const auto add = [&](const QString &label, QWidget *field) {
@@ -174,6 +126,8 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(parameters);
+    // Above the list, where it stays in view however far the list is scrolled.
+    layout->addWidget(m_difference);
     layout->addWidget(m_table, 1);
 
     auto *copyAction = new QAction(QStringLiteral("Copy"), this);
@@ -188,13 +142,17 @@ LaunchPanel::LaunchPanel(QWidget *parent)
             [this, menu](const QPoint &pos) { menu->popup(m_table->viewport()->mapToGlobal(pos)); });
 
     const auto choose = [this](const QModelIndex &index) {
-        if (!index.isValid())
+        if (m_restoring || !index.isValid())
             return;
-        const std::size_t row = std::size_t(index.row());
-        if (row < m_launches.size())
-            emit launchChosen(index.row());
-        else if (comparing() && row - m_launches.size() < m_compared.size())
-            emit comparedLaunchChosen(int(row - m_launches.size()));
+        const std::optional<LaunchTableModel::Place> place = m_model->placeOf(index.row());
+        if (!place)
+            return;
+        const std::vector<cvtlog::Launch> &list = place->compared ? m_model->comparedLaunches() : m_model->launches();
+        m_chosen = Chosen {place->compared, list[place->index].start};
+        if (place->compared)
+            emit comparedLaunchChosen(int(place->index));
+        else
+            emit launchChosen(int(place->index));
     };
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, choose);
     // A click on the row already current chooses it again: the user may have moved away.
@@ -202,6 +160,11 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     for (QDoubleSpinBox *box : {m_moving, m_launchThrottle, m_fullThrottle})
         connect(box, &QDoubleSpinBox::valueChanged, this, &LaunchPanel::readParameters);
     connect(m_marks, &QLineEdit::editingFinished, this, &LaunchPanel::readParameters);
+    // The times to the marks are read for the rows shown: new marks need no search.
+    connect(this, &LaunchPanel::parametersChanged, this, [this] {
+        m_model->setMarks(m_parameters.marks, m_markTexts);
+        fill();
+    });
     fill();
 }
 
@@ -226,51 +189,157 @@ void LaunchPanel::readParameters()
     emit parametersChanged();
 }
 
-void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> launches)
+void LaunchPanel::setSeries(std::shared_ptr<const cvtlog::LogSeries> series)
 {
-    m_launches = std::move(launches);
+    m_model->setSeries(std::move(series), m_model->comparedSeries());
     fill();
 }
 
-void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> launches, const QString &ownName,
+void LaunchPanel::setComparedSeries(std::shared_ptr<const cvtlog::LogSeries> series)
+{
+    m_model->setSeries(m_model->series(), std::move(series));
+    fill();
+}
+
+void LaunchPanel::setLaunches(const std::vector<cvtlog::Launch> &launches)
+{
+    m_model->setLaunches(launches);
+    fill();
+}
+
+void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> &&launches)
+{
+    m_model->setLaunches(std::move(launches));
+    fill();
+}
+
+const std::vector<cvtlog::Launch> &LaunchPanel::launches() const
+{
+    return m_model->launches();
+}
+
+const std::vector<cvtlog::Launch> &LaunchPanel::comparedLaunches() const
+{
+    return m_model->comparedLaunches();
+}
+
+bool LaunchPanel::comparing() const
+{
+    return m_model->comparing();
+}
+
+void LaunchPanel::setComparedLaunches(const std::vector<cvtlog::Launch> &launches, const QString &ownName,
                                       const QString &comparedName,
                                       std::optional<std::pair<std::size_t, std::size_t>> aligned)
 {
-    m_compared = std::move(launches);
     m_ownName = ownName;
     m_comparedName = comparedName;
     m_aligned = aligned;
+    m_model->setCompared(launches, ownName, comparedName);
+    fill();
+}
+
+void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
+                                      const QString &comparedName,
+                                      std::optional<std::pair<std::size_t, std::size_t>> aligned)
+{
+    m_ownName = ownName;
+    m_comparedName = comparedName;
+    m_aligned = aligned;
+    m_model->setCompared(std::move(launches), ownName, comparedName);
     fill();
 }
 
 void LaunchPanel::clearComparedLaunches()
 {
-    m_compared.clear();
     m_ownName.clear();
     m_comparedName.clear();
     m_aligned.reset();
+    m_model->setCompared({}, {}, {});
+    m_model->setSeries(m_model->series(), nullptr);
     fill();
 }
 
 void LaunchPanel::fill()
 {
-    m_model->setTable(tableText().toStdString(), comparing());
+    // The launch chosen last stays chosen, or the one nearest it, without being shown
+    // again: the user may have moved the chart since.
+    if (m_chosen) {
+        const int row = m_model->nearestRow(m_chosen->compared, m_chosen->start);
+        if (row >= 0) {
+            m_restoring = true;
+            const QModelIndex index = m_model->index(row, 0);
+            m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_table->scrollTo(index);
+            m_restoring = false;
+        }
+    }
     m_table->resizeColumnsToContents();
     const auto count = [](std::size_t n) {
         return n == 1 ? QStringLiteral("1 launch") : QStringLiteral("%1 launches").arg(n);
     };
     m_count->setText(comparing() ? QStringLiteral("%1: %2, %3: %4")
-                                       .arg(m_ownName, count(m_launches.size()), m_comparedName, count(m_compared.size()))
-                                 : count(m_launches.size()));
+                                       .arg(m_ownName, count(launches().size()), m_comparedName, count(comparedLaunches().size()))
+                                 : count(launches().size()));
+    const QString difference = differenceText();
+    m_difference->setText(difference);
+    m_difference->setToolTip(difference);
+}
+
+QString LaunchPanel::differenceText() const
+{
+    if (!comparing() || !m_aligned || m_aligned->first >= launches().size() || m_aligned->second >= comparedLaunches().size())
+        return {};
+    static const cvtlog::LogSeries none;
+    const cvtlog::LogSeries &ownSeries = m_model->series() ? *m_model->series() : none;
+    const cvtlog::LogSeries &comparedSeries = m_model->comparedSeries() ? *m_model->comparedSeries() : none;
+    const cvtlog::Launch &own = launches()[m_aligned->first];
+    const cvtlog::Launch &compared = comparedLaunches()[m_aligned->second];
+    const cvtlog::LaunchDifference d =
+        cvtlog::launch_difference(own, cvtlog::samplesToMarks(ownSeries, own, m_parameters.marks), compared,
+                                  cvtlog::samplesToMarks(comparedSeries, compared, m_parameters.marks));
+    QStringList fields;
+    const auto add = [&fields](const QString &name, const std::string &value, const QString &unit) {
+        fields += value.empty() ? name + QStringLiteral(" \u2014") : name + QLatin1Char(' ') + QString::fromStdString(value) + unit;
+    };
+    const auto value = [](const std::optional<double> &v) {
+        std::string text;
+        if (v)
+            cvtlog::appendShortestText(text, *v);
+        return text;
+    };
+    const auto tenths = [](const std::optional<long long> &t) {
+        std::string text;
+        if (t)
+            cvtlog::appendTenthsText(text, *t);
+        return text;
+    };
+    add(QStringLiteral("engagement"), value(d.engagementRpm), QStringLiteral(" RPM"));
+    add(QStringLiteral("shift"), value(d.shiftRpm), QStringLiteral(" RPM"));
+    add(QStringLiteral("shift time"), tenths(d.shiftTenths), QStringLiteral(" s"));
+    for (std::size_t i = 0; i < m_markTexts.size(); ++i)
+        add(QStringLiteral("to %1 km/h").arg(QString::fromStdString(m_markTexts[i])),
+            tenths(i < d.toMarkTenths.size() ? d.toMarkTenths[i] : std::nullopt), QStringLiteral(" s"));
+    const std::string name = cvtlog::launch_difference_name(m_ownName.toStdString(), m_comparedName.toStdString(), *m_aligned);
+    return QString::fromStdString(name) + QStringLiteral(": ") + fields.join(QStringLiteral(", "));
 }
 
 QString LaunchPanel::tableText() const
 {
-    if (comparing())
-        return QString::fromStdString(cvtlog::compared_launches_table(m_launches, m_compared, m_markTexts,
-                                                                      m_ownName.toStdString(),
-                                                                      m_comparedName.toStdString(), m_aligned));
-    return QString::fromStdString(cvtlog::launchesTable(m_launches, m_markTexts, '\t'));
+    static const cvtlog::LogSeries none;
+    const cvtlog::LogSeries &ownSeries = m_model->series() ? *m_model->series() : none;
+    if (comparing()) {
+        const cvtlog::LogSeries &comparedSeries = m_model->comparedSeries() ? *m_model->comparedSeries() : none;
+        return QString::fromStdString(cvtlog::compared_launches_table(
+            ownSeries, launches(), comparedSeries, comparedLaunches(), m_parameters.marks, m_markTexts,
+            m_ownName.toStdString(), m_comparedName.toStdString(), m_aligned));
+    }
+    return QString::fromStdString(cvtlog::launchesTable(ownSeries, launches(), m_parameters.marks, m_markTexts, '\t'));
+}
+
+LaunchTableModel *LaunchPanel::model() const
+{
+    return m_model;
 }
 
 void LaunchPanel::copy()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,17 +18,21 @@ class QTableView;
 class LaunchTableModel;
 
 // The launches of a page as a panel: the parameters that find them above a table of them,
-// one row per launch with the columns of the export's CSV (units in the headers).
+// one row per launch with the columns of the export's CSV (units in the headers). The
+// times to the speed marks are read from the series (setSeries, setComparedSeries) for the
+// rows shown, so that neither the panel's memory nor a change of marks grows with the
+// number of launches times the number of marks.
 //
 // Changing a parameter asks for the launches again at once (parametersChanged); the page
 // answers with setLaunches. A click on a row, or Up and Down on the table, chooses that
-// launch (launchChosen). "Copy" (Ctrl+C on the table, or its context menu) puts the table
+// launch (launchChosen); the launch chosen stays chosen (or the one whose start lies
+// nearest it) when the launches are found again. "Copy" (Ctrl+C on the table, or its context menu) puts the table
 // on the clipboard as tab-separated text with its header, the numbers as in the CSV.
 //
 // While the page compares its log with another, the table lists both logs' launches, each
-// row named by its log in a first column (cvtlog::compared_launches_table()), and the
-// aligned pair's differences in a last row; a compared launch's row chooses it
-// (comparedLaunchChosen).
+// row named by its log in a first column (cvtlog::compared_launches_table()); the aligned
+// pair's differences, named by both launches, stand above the table; a compared launch's
+// row chooses it (comparedLaunchChosen).
 class LaunchPanel : public QWidget
 {
     Q_OBJECT
@@ -37,19 +42,31 @@ public:
     const cvtlog::LaunchParameters &parameters() const { return m_parameters; }
     const std::vector<std::string> &markTexts() const { return m_markTexts; }
 
-    // The launches found with parameters() (rows numbered from 1).
-    void setLaunches(std::vector<cvtlog::Launch> launches);
-    const std::vector<cvtlog::Launch> &launches() const { return m_launches; }
+    // The page's log and the compared one, whose launches the panel lists.
+    void setSeries(std::shared_ptr<const cvtlog::LogSeries> series);
+    void setComparedSeries(std::shared_ptr<const cvtlog::LogSeries> series);
+
+    // The launches found with parameters() (rows numbered from 1). Copied into the room
+    // the last ones took where it is large enough: a fresh copy of hundreds of thousands
+    // of launches costs the event loop more in page faults than in copying.
+    void setLaunches(const std::vector<cvtlog::Launch> &launches);
+    void setLaunches(std::vector<cvtlog::Launch> &&launches);
+    const std::vector<cvtlog::Launch> &launches() const;
 
     // The compared log's launches, found with parameters() too, the logs' names and the
     // launches aligned (own, compared), if any.
-    void setComparedLaunches(std::vector<cvtlog::Launch> launches, const QString &ownName, const QString &comparedName,
-                             std::optional<std::pair<std::size_t, std::size_t>> aligned);
+    void setComparedLaunches(const std::vector<cvtlog::Launch> &launches, const QString &ownName,
+                             const QString &comparedName, std::optional<std::pair<std::size_t, std::size_t>> aligned);
+    void setComparedLaunches(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
+                             const QString &comparedName, std::optional<std::pair<std::size_t, std::size_t>> aligned);
     void clearComparedLaunches();
-    bool comparing() const { return !m_comparedName.isEmpty(); }
-    const std::vector<cvtlog::Launch> &comparedLaunches() const { return m_compared; }
+    bool comparing() const;
+    const std::vector<cvtlog::Launch> &comparedLaunches() const;
 
     QTableView *table() const { return m_table; }
+    LaunchTableModel *model() const;
+    // The aligned pair's differences as shown above the table; empty without a pair.
+    QString differenceText() const;
     // The table as tab-separated text.
     QString tableText() const;
     void copy();
@@ -65,17 +82,24 @@ private:
 
     cvtlog::LaunchParameters m_parameters;
     std::vector<std::string> m_markTexts {"30", "60", "90"};
-    std::vector<cvtlog::Launch> m_launches;
-    std::vector<cvtlog::Launch> m_compared;
     QString m_ownName;
     QString m_comparedName;
     std::optional<std::pair<std::size_t, std::size_t>> m_aligned;
+    // The launch the user chose last: in which list, and its start.
+    struct Chosen
+    {
+        bool compared = false;
+        std::size_t start = 0;
+    };
+    std::optional<Chosen> m_chosen;
+    bool m_restoring = false;
 
     QDoubleSpinBox *m_moving = nullptr;
     QDoubleSpinBox *m_launchThrottle = nullptr;
     QDoubleSpinBox *m_fullThrottle = nullptr;
     QLineEdit *m_marks = nullptr;
     QLabel *m_count = nullptr;
+    QLabel *m_difference = nullptr;
     LaunchTableModel *m_model = nullptr;
     QTableView *m_table = nullptr;
 };

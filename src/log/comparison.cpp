@@ -80,7 +80,8 @@ std::optional<std::pair<std::size_t, std::size_t>> default_aligned_launches(std:
     return std::pair<std::size_t, std::size_t>(0, 0);
 }
 
-LaunchDifference launch_difference(const Launch &own, const Launch &compared)
+LaunchDifference launch_difference(const Launch &own, const MarkSamples &ownToMark, const Launch &compared,
+                                   const MarkSamples &comparedToMark)
 {
     const auto less = [](const std::optional<double> &after, const std::optional<double> &before) {
         return after && before ? std::optional(*after - *before) : std::nullopt;
@@ -95,43 +96,35 @@ LaunchDifference launch_difference(const Launch &own, const Launch &compared)
     // A shift time stands only beside a shift RPM.
     if (compared.shiftRpm && own.shiftRpm)
         difference.shiftTenths = static_cast<long long>(compared.shiftTenths()) - static_cast<long long>(own.shiftTenths());
-    const std::size_t marks = std::max(own.toMark.size(), compared.toMark.size());
+    const std::size_t marks = std::max(ownToMark.size(), comparedToMark.size());
     for (std::size_t i = 0; i < marks; ++i) {
         const std::optional<std::size_t> none;
-        difference.toMarkTenths.push_back(lessTenths(i < compared.toMark.size() ? compared.toMark[i] : none,
-                                                     i < own.toMark.size() ? own.toMark[i] : none));
+        difference.toMarkTenths.push_back(lessTenths(i < comparedToMark.size() ? comparedToMark[i] : none,
+                                                     i < ownToMark.size() ? ownToMark[i] : none));
     }
     return difference;
 }
 
-std::string compared_launches_table(const std::vector<Launch> &own, const std::vector<Launch> &compared,
-                                    const std::vector<std::string> &markTexts, const std::string &ownName,
-                                    const std::string &comparedName,
+std::string launch_difference_name(const std::string &ownName, const std::string &comparedName,
+                                   std::pair<std::size_t, std::size_t> aligned)
+{
+    return "launch " + std::to_string(aligned.second + 1) + " of " + comparedName + " \u2212 launch "
+           + std::to_string(aligned.first + 1) + " of " + ownName;
+}
+
+std::string compared_launches_table(const LogSeries &ownSeries, const std::vector<Launch> &own,
+                                    const LogSeries &comparedSeries, const std::vector<Launch> &compared,
+                                    const std::vector<double> &marks, const std::vector<std::string> &markTexts,
+                                    const std::string &ownName, const std::string &comparedName,
                                     const std::optional<std::pair<std::size_t, std::size_t>> &aligned)
 {
-    std::string out;
-    const auto addRows = [&](const std::vector<Launch> &launches, const std::string &name, bool header) {
-        const std::string table = launchesTable(launches, markTexts, '\t');
-        std::size_t start = 0;
-        bool first = true;
-        while (start < table.size()) {
-            const std::size_t end = table.find('\n', start);
-            if (!first || header) {
-                out += first ? std::string("log") : name;
-                out += '\t';
-                out.append(table, start, end - start + 1);
-            }
-            first = false;
-            start = end + 1;
-        }
-    };
-    addRows(own, ownName, true);
-    addRows(compared, comparedName, false);
+    std::string out = "log\t";
+    appendLaunchesHeader(out, markTexts, '\t');
     if (aligned && aligned->first < own.size() && aligned->second < compared.size()) {
-        const LaunchDifference difference = launch_difference(own[aligned->first], compared[aligned->second]);
-        out += comparedName;
-        out += " \u2212 ";
-        out += ownName;
+        const LaunchDifference difference =
+            launch_difference(own[aligned->first], samplesToMarks(ownSeries, own[aligned->first], marks),
+                              compared[aligned->second], samplesToMarks(comparedSeries, compared[aligned->second], marks));
+        out += launch_difference_name(ownName, comparedName, *aligned);
         // launch, start, end
         out += "\t\t\t\t";
         appendOptional(out, difference.engagementRpm);
@@ -148,6 +141,18 @@ std::string compared_launches_table(const std::vector<Launch> &own, const std::v
         // the peaks
         out += "\t\t\n";
     }
+    MarkSamples toMark;
+    const auto addRows = [&](const LogSeries &series, const std::vector<Launch> &launches, const std::string &name) {
+        std::size_t number = 0;
+        for (const Launch &launch : launches) {
+            out += name;
+            out += '\t';
+            samplesToMarks(series, launch, marks, toMark);
+            appendLaunchRow(out, ++number, launch, toMark, markTexts.size(), '\t');
+        }
+    };
+    addRows(ownSeries, own, ownName);
+    addRows(comparedSeries, compared, comparedName);
     return out;
 }
 

@@ -42,28 +42,37 @@ std::optional<std::pair<std::size_t, std::size_t>> default_aligned_launches(std:
                                                                            std::size_t comparedCount);
 
 // The compared launch less the own one, field by field; a field is empty where either
-// launch has no value for it. Times in tenths of a second, counted exactly.
+// launch has no value for it. Times in tenths of a second, counted exactly. The times to
+// the marks come from each launch's samples to them (samplesToMarks()).
 struct LaunchDifference
 {
     std::optional<double> engagementRpm;
     std::optional<double> shiftRpm;
     std::optional<long long> shiftTenths;
-    std::vector<std::optional<long long>> toMarkTenths; // per mark, as the launches hold them
+    std::vector<std::optional<long long>> toMarkTenths; // per mark
 
     friend bool operator==(const LaunchDifference &, const LaunchDifference &) = default;
 };
 
-LaunchDifference launch_difference(const Launch &own, const Launch &compared);
+LaunchDifference launch_difference(const Launch &own, const MarkSamples &ownToMark, const Launch &compared,
+                                   const MarkSamples &comparedToMark);
+
+// What the difference of an aligned pair (own, compared; indexes from 0) is called:
+// "launch 2 of <compared> − launch 1 of <own>", the launches numbered from 1.
+std::string launch_difference_name(const std::string &ownName, const std::string &comparedName,
+                                   std::pair<std::size_t, std::size_t> aligned);
 
 // Both logs' launches as one table of tab-separated text, each row named by its log in
-// a first column "log": the own launches (numbered from 1), then the compared ones, each
-// with its start and end in its own log's time, then, for an aligned pair, a row named
-// "<compared> − <own>" holding its differences (engagement RPM, shift RPM, shift time,
-// the times to the marks) and nothing else. The header is launchesTable()'s with "log"
-// before it. Lines end in '\n'.
-std::string compared_launches_table(const std::vector<Launch> &own, const std::vector<Launch> &compared,
-                                    const std::vector<std::string> &markTexts, const std::string &ownName,
-                                    const std::string &comparedName,
+// a first column "log". The header is launchesTable()'s with "log" before it; for an
+// aligned pair, a row named by launch_difference_name() follows it, holding the pair's
+// differences (engagement RPM, shift RPM, shift time, the times to the marks) and nothing
+// else; then the own launches (numbered from 1) and the compared ones, each with its start
+// and end in its own log's time. Each list's times to the marks are read from its series.
+// Lines end in '\n'.
+std::string compared_launches_table(const LogSeries &ownSeries, const std::vector<Launch> &own,
+                                    const LogSeries &comparedSeries, const std::vector<Launch> &compared,
+                                    const std::vector<double> &marks, const std::vector<std::string> &markTexts,
+                                    const std::string &ownName, const std::string &comparedName,
                                     const std::optional<std::pair<std::size_t, std::size_t>> &aligned);
 
 } // namespace cvtlog

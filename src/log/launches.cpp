@@ -43,10 +43,8 @@ void followLaunch(const LogSeries &series, const LaunchParameters &parameters, s
     const double *tps = series.data_TPS.data();
     const std::size_t s = launch.start;
     const double r0 = rr[s];
-    const std::size_t marks = parameters.marks.size();
 
     launch.engagementRpm = valueOf(rpm[s]);
-    launch.toMark.assign(marks, std::nullopt);
     candidates.clear();
     double farthest = std::nan("");
     double farthestDistance = -1.0;
@@ -54,7 +52,6 @@ void followLaunch(const LogSeries &series, const LaunchParameters &parameters, s
     double peakRpm = -std::numeric_limits<double>::infinity();
     bool anyVss = false;
     bool anyRpm = false;
-    std::size_t mark = 0;
     std::size_t k = s;
     do {
         const double v = vss[k];
@@ -68,8 +65,6 @@ void followLaunch(const LogSeries &series, const LaunchParameters &parameters, s
             peakRpm = r;
             anyRpm = true;
         }
-        while (mark < marks && v >= parameters.marks[mark])
-            launch.toMark[mark++] = k - s;
         const double distance = std::fabs(ratio - r0);
         if (distance > farthestDistance) {
             farthestDistance = distance;
@@ -126,19 +121,16 @@ void appendValue(std::string &out, const std::optional<double> &value)
         appendShortestText(out, *value);
 }
 
-} // namespace
-
-namespace {
-
-// The launches that start in [from, to), given whether the nearest sample before `from`
-// with a VSS stood still. A launch never runs past a sample that stands still, so it may
-// run past `to` only where `to` is n.
-std::vector<Launch> launchesBetween(const LogSeries &series, const LaunchParameters &parameters, std::size_t n,
-                                    std::size_t from, std::size_t to, bool standing)
+// The launches that start in [from, to), handed to found in turn, given whether the
+// nearest sample before `from` with a VSS stood still; false where found stopped the
+// search. A launch never runs past a sample that stands still, so it may run past `to`
+// only where `to` is n.
+template<typename Found>
+bool launchesBetween(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, std::size_t from,
+                     std::size_t to, bool standing, Found &&found)
 {
     const double *vss = series.data_VSS.data();
     const double *tps = series.data_TPS.data();
-    std::vector<Launch> launches;
     std::vector<Candidate> candidates;
     std::vector<double> rpms;
     for (std::size_t k = from; k < to;) {
@@ -148,7 +140,8 @@ std::vector<Launch> launchesBetween(const LogSeries &series, const LaunchParamet
             launch.start = k;
             followLaunch(series, parameters, n, launch, candidates, rpms);
             k = launch.end + 1;
-            launches.push_back(std::move(launch));
+            if (!found(launch))
+                return false;
             // Every VSS of a launch that is not NaN lies above the moving speed.
             standing = false;
             continue;
@@ -157,18 +150,64 @@ std::vector<Launch> launchesBetween(const LogSeries &series, const LaunchParamet
             standing = v <= parameters.moving;
         ++k;
     }
+    return true;
+}
+
+std::vector<Launch> launchesBetween(const LogSeries &series, const LaunchParameters &parameters, std::size_t n,
+                                    std::size_t from, std::size_t to, bool standing)
+{
+    std::vector<Launch> launches;
+    launchesBetween(series, parameters, n, from, to, standing, [&launches](const Launch &launch) {
+        launches.push_back(launch);
+        return true;
+    });
     return launches;
+}
+
+std::size_t searchedSize(const LogSeries &series)
+{
+    return std::min({series.size(), series.data_VSS.size(), series.data_TPS.size(), series.data_RPM.size(),
+                     series.data_RR.size()});
 }
 
 // Below this many samples a log is searched on one thread.
 constexpr std::size_t samplesPerThread = std::size_t(1) << 20;
 
+// The table's columns before the marks' and after them.
+constexpr std::size_t columnsBeforeMarks = launchColumnsBeforeMarks;
+constexpr std::size_t columnsAfterMarks = 2;
+
+// Rows gather up to this many bytes before they are written.
+constexpr std::size_t writtenPiece = std::size_t(64) << 10;
+
 } // namespace
+
+void samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks, MarkSamples &out)
+{
+    out.assign(marks.size(), std::nullopt);
+    const std::size_t n = searchedSize(series);
+    if (launch.start >= n)
+        return;
+    const double *vss = series.data_VSS.data();
+    const std::size_t last = std::min(launch.end, n - 1);
+    std::size_t mark = 0;
+    for (std::size_t k = launch.start; k <= last && mark < marks.size(); ++k) {
+        const double v = vss[k];
+        while (mark < marks.size() && v >= marks[mark])
+            out[mark++] = k - launch.start;
+    }
+}
+
+MarkSamples samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks)
+{
+    MarkSamples out;
+    samplesToMarks(series, launch, marks, out);
+    return out;
+}
 
 std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters &parameters)
 {
-    const std::size_t n = std::min({series.size(), series.data_VSS.size(), series.data_TPS.size(),
-                                    series.data_RPM.size(), series.data_RR.size()});
+    const std::size_t n = searchedSize(series);
     const std::size_t threads =
         std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), n / samplesPerThread);
     if (threads <= 1)
@@ -197,15 +236,31 @@ std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters
         }
         parts[0] = launchesBetween(series, parameters, n, 0, bounds[1], false);
     }
+    std::size_t total = 0;
+    for (const std::vector<Launch> &part : parts)
+        total += part.size();
     std::vector<Launch> launches = std::move(parts[0]);
+    launches.reserve(total);
     for (std::size_t i = 1; i < parts.size(); ++i)
-        launches.insert(launches.end(), std::make_move_iterator(parts[i].begin()), std::make_move_iterator(parts[i].end()));
+        launches.insert(launches.end(), parts[i].begin(), parts[i].end());
     return launches;
 }
 
-std::string launchesTable(const std::vector<Launch> &launches, const std::vector<std::string> &markTexts, char separator)
+void forEachLaunch(const LogSeries &series, const LaunchParameters &parameters,
+                   const std::function<bool(const Launch &)> &found)
 {
-    std::string out = "launch";
+    const std::size_t n = searchedSize(series);
+    launchesBetween(series, parameters, n, 0, n, false, found);
+}
+
+std::size_t launchColumnCount(std::size_t markCount)
+{
+    return columnsBeforeMarks + markCount + columnsAfterMarks;
+}
+
+void appendLaunchesHeader(std::string &out, const std::vector<std::string> &markTexts, char separator)
+{
+    out += "launch";
     for (const char *name : {"start", "end", "engagement_rpm", "shift_rpm", "shift_rpm_min", "shift_rpm_max", "shift_time"}) {
         out += separator;
         out += name;
@@ -219,34 +274,100 @@ std::string launchesTable(const std::vector<Launch> &launches, const std::vector
     out += "peak_vss";
     out += separator;
     out += "peak_rpm\n";
-    std::size_t number = 0;
-    for (const Launch &launch : launches) {
-        out += std::to_string(++number);
-        out += separator;
+}
+
+void appendLaunchField(std::string &out, std::size_t column, std::size_t number, const Launch &launch,
+                       const MarkSamples &toMark, std::size_t markCount)
+{
+    if (column >= columnsBeforeMarks && column < columnsBeforeMarks + markCount) {
+        const std::size_t mark = column - columnsBeforeMarks;
+        if (mark < toMark.size() && toMark[mark])
+            appendTenths(out, *toMark[mark]);
+        return;
+    }
+    switch (column < columnsBeforeMarks ? column : column - markCount) {
+    case 0:
+        out += std::to_string(number);
+        break;
+    case 1:
         appendTenths(out, launch.start);
-        out += separator;
+        break;
+    case 2:
         appendTenths(out, launch.end);
-        out += separator;
+        break;
+    case 3:
         appendValue(out, launch.engagementRpm);
-        for (const std::optional<double> &value : {launch.shiftRpm, launch.shiftRpmMin, launch.shiftRpmMax}) {
-            out += separator;
-            appendValue(out, value);
-        }
-        out += separator;
+        break;
+    case 4:
+        appendValue(out, launch.shiftRpm);
+        break;
+    case 5:
+        appendValue(out, launch.shiftRpmMin);
+        break;
+    case 6:
+        appendValue(out, launch.shiftRpmMax);
+        break;
+    case 7:
         if (launch.shiftRpm)
             appendTenths(out, launch.shiftTenths());
-        for (std::size_t i = 0; i < markTexts.size(); ++i) {
-            out += separator;
-            if (i < launch.toMark.size() && launch.toMark[i])
-                appendTenths(out, *launch.toMark[i]);
-        }
-        out += separator;
+        break;
+    case columnsBeforeMarks:
         appendValue(out, launch.peakVss);
-        out += separator;
+        break;
+    case columnsBeforeMarks + 1:
         appendValue(out, launch.peakRpm);
-        out += '\n';
+        break;
+    default:
+        break;
+    }
+}
+
+void appendLaunchRow(std::string &out, std::size_t number, const Launch &launch, const MarkSamples &toMark,
+                     std::size_t markCount, char separator)
+{
+    const std::size_t columns = launchColumnCount(markCount);
+    for (std::size_t column = 0; column < columns; ++column) {
+        if (column)
+            out += separator;
+        appendLaunchField(out, column, number, launch, toMark, markCount);
+    }
+    out += '\n';
+}
+
+std::string launchesTable(const LogSeries &series, const std::vector<Launch> &launches,
+                          const std::vector<double> &marks, const std::vector<std::string> &markTexts, char separator)
+{
+    std::string out;
+    appendLaunchesHeader(out, markTexts, separator);
+    MarkSamples toMark;
+    std::size_t number = 0;
+    for (const Launch &launch : launches) {
+        samplesToMarks(series, launch, marks, toMark);
+        appendLaunchRow(out, ++number, launch, toMark, markTexts.size(), separator);
     }
     return out;
+}
+
+bool writeLaunchesTable(const LogSeries &series, const LaunchParameters &parameters,
+                        const std::vector<std::string> &markTexts, const std::function<bool(std::string_view)> &write,
+                        char separator)
+{
+    std::string piece;
+    piece.reserve(writtenPiece * 2);
+    appendLaunchesHeader(piece, markTexts, separator);
+    MarkSamples toMark;
+    std::size_t number = 0;
+    bool written = true;
+    forEachLaunch(series, parameters, [&](const Launch &launch) {
+        samplesToMarks(series, launch, parameters.marks, toMark);
+        appendLaunchRow(piece, ++number, launch, toMark, markTexts.size(), separator);
+        if (piece.size() >= writtenPiece) {
+            written = write(piece);
+            piece.clear();
+        }
+        return written;
+    });
+    return written && write(piece);
 }
 
 } // namespace cvtlog

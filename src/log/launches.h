@@ -3,8 +3,10 @@
 #include "log/series.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cvtlog {
@@ -32,6 +34,10 @@ struct LaunchParameters
 // (the earliest of equals), whichever way RR runs; none where RR at the start is NaN.
 // With five or more of them the shift fields hold their median RPM (the mean of the two
 // middle ones for an even count), minimum and maximum; with fewer they are empty.
+//
+// A launch holds nothing per speed mark: a log of days has hundreds of thousands of
+// launches and the user may ask for many marks, so the times to the marks are read from
+// the series for the rows that are shown or written (samplesToMarks).
 struct Launch
 {
     std::size_t start = 0;
@@ -43,9 +49,6 @@ struct Launch
     std::optional<double> shiftRpm;
     std::optional<double> shiftRpmMin;
     std::optional<double> shiftRpmMax;
-    // Per mark, in the parameters' order: samples from the start to the first one at
-    // VSS >= mark; empty where the launch never reaches it.
-    std::vector<std::optional<std::size_t>> toMark;
     std::optional<double> peakVss;
     std::optional<double> peakRpm;
 
@@ -54,15 +57,53 @@ struct Launch
     friend bool operator==(const Launch &, const Launch &) = default;
 };
 
-// Every launch of the series, in time order.
+// Per mark, in the order of the marks: samples from a launch's start to its first one at
+// VSS >= mark; empty where the launch never reaches it.
+using MarkSamples = std::vector<std::optional<std::size_t>>;
+
+// The launch's samples to each of marks (increasing), read in one pass over its samples of
+// series, the log it was found in. `out` is resized to the marks.
+void samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks, MarkSamples &out);
+MarkSamples samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks);
+
+// Every launch of the series, in time order. A long log is searched in parts side by side.
 std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters &parameters = {});
+
+// The same launches handed to `found` one at a time as they are found, in time order, on
+// the calling thread, with no list of them kept; the search stops where `found` returns
+// false.
+void forEachLaunch(const LogSeries &series, const LaunchParameters &parameters,
+                   const std::function<bool(const Launch &)> &found);
 
 // The launches as CSV: the header launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,
 // shift_rpm_max,shift_time,t_<mark>...,peak_vss,peak_rpm (each mark written as given in
 // markTexts), then a row per launch numbered from 1; times as counts of tenths with one
 // decimal, other values the shortest round-trip text, an empty field for no value.
 // separator ',' gives CSV, '\t' the same as tab-separated text. Lines end in '\n'.
-std::string launchesTable(const std::vector<Launch> &launches, const std::vector<std::string> &markTexts,
+std::string launchesTable(const LogSeries &series, const std::vector<Launch> &launches,
+                          const std::vector<double> &marks, const std::vector<std::string> &markTexts,
                           char separator = ',');
+
+// The same table written piece by piece as the launches are found, to `write` (a few tens
+// of KiB at a time): its memory does not grow with the number of launches or of marks.
+// False as soon as `write` returns false. May throw std::bad_alloc.
+bool writeLaunchesTable(const LogSeries &series, const LaunchParameters &parameters,
+                        const std::vector<std::string> &markTexts, const std::function<bool(std::string_view)> &write,
+                        char separator = ',');
+
+// The table's pieces: its header line, and the line of launch `number` (from 1) with its
+// samples to the marks (one per mark written in the header; missing ones empty).
+constexpr std::size_t launchColumnsBeforeMarks = 8;
+void appendLaunchesHeader(std::string &out, const std::vector<std::string> &markTexts, char separator = ',');
+void appendLaunchRow(std::string &out, std::size_t number, const Launch &launch, const MarkSamples &toMark,
+                     std::size_t markCount, char separator = ',');
+
+// One field of a launch's row as the table writes it, column by column: 0 the number,
+// then start, end, engagement_rpm, shift_rpm, shift_rpm_min, shift_rpm_max, shift_time,
+// the marks (markCount of them, from launchColumnsBeforeMarks on), peak_vss, peak_rpm. toMark is read only for the marks'
+// columns.
+void appendLaunchField(std::string &out, std::size_t column, std::size_t number, const Launch &launch,
+                       const MarkSamples &toMark, std::size_t markCount);
+std::size_t launchColumnCount(std::size_t markCount);
 
 } // namespace cvtlog

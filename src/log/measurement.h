@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/channels.h"
+#include "log/log_clock.h"
 #include "log/span_index.h"
 
 #include <algorithm>
@@ -50,10 +51,10 @@ struct Measurement
 {
     SampleSpan span;
     std::array<TraceMeasurement, dataChannels.size()> traces; // in the order of dataChannels
-    // TIME as logged (tenths of a second) of the records the span's two samples hold;
-    // nullopt for series without a clock.
-    std::optional<double> loggedA;
-    std::optional<double> loggedB;
+    // TIME as logged (tenths of a second, exactly as written) of the records the span's
+    // two samples hold; nullopt for series without a clock.
+    std::optional<ExactDecimal> loggedA;
+    std::optional<ExactDecimal> loggedB;
 };
 
 // The index of a page: built once over the nine data traces of a log (about 5 bytes per
@@ -79,7 +80,7 @@ private:
 // The measurement as CSV for scripts: header trace,at_A,at_B,delta,min,max,mean, then
 // time,tA,tB,dt,,, (times with one decimal, as sample_time_text() writes them), then
 // TIME,TA,TB,dT,,, (the logged TIME of the two samples' records in seconds, and their
-// difference; left out for series without a clock), and one row per data channel, every value in full precision (shortest round-trip text). Lines
+// exact difference, as loggedTenthsText() writes them; left out for series without a clock), and one row per data channel, every value in full precision (shortest round-trip text). Lines
 // end in '\n'.
 std::string measurementCsv(const Measurement &measurement);
 

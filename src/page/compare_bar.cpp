@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -46,6 +48,23 @@ private:
     std::vector<std::size_t> m_starts;
 };
 
+// Styles that lay the opened list over the box (Fusion among them) add up every item's
+// height before it opens, which for half a million launches took seconds; a drop-down
+// list asks for the items it shows.
+class DropDownStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QComboBox *launchBox(const QString &name, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
@@ -53,6 +72,13 @@ QComboBox *launchBox(const QString &name, QWidget *parent)
     box->setModel(new LaunchListModel(box));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(14);
+    // The list opened measures one item for all: laid out item by item, half a million
+    // launches held the window up for seconds each time it opened.
+    if (auto *list = qobject_cast<QListView *>(box->view()))
+        list->setUniformItemSizes(true);
+    auto *style = new DropDownStyle;
+    style->setParent(box);
+    box->setStyle(style);
     return box;
 }
 

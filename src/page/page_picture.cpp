@@ -5,14 +5,19 @@
 #include "plot/plot_widget.h"
 #include "xy/shift_curve_view.h"
 
+#include <QAbstractScrollArea>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #ifdef CVTLOG_SVG
 #include <QSvgGenerator>
 #endif
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,42 @@ bool paintSvg(LogPage &, QIODevice &, bool)
 }
 #endif
 
+// The height the widget under the chart asks for: a table given less scrolls on the page,
+// and shows all its rows in a picture.
+int fullHeight(const QWidget &widget)
+{
+    return std::max(widget.height(), std::min(widget.sizeHint().height(), widget.maximumHeight()));
+}
+
+// Draws widget at its full height, without scroll bars, and leaves it as it was.
+void renderWhole(QWidget &widget, QPainter &painter, const QPoint &offset)
+{
+    struct Scrolled
+    {
+        QAbstractScrollArea *area;
+        Qt::ScrollBarPolicy horizontal, vertical;
+        int x, y;
+    };
+    std::vector<Scrolled> scrolled;
+    const QList<QAbstractScrollArea *> areas = widget.findChildren<QAbstractScrollArea *>();
+    for (QAbstractScrollArea *area : areas) {
+        scrolled.push_back({area, area->horizontalScrollBarPolicy(), area->verticalScrollBarPolicy(),
+                            area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()});
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    const QSize size = widget.size();
+    widget.resize(size.width(), fullHeight(widget));
+    widget.render(&painter, offset, QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    widget.resize(size);
+    for (const Scrolled &s : scrolled) {
+        s.area->setHorizontalScrollBarPolicy(s.horizontal);
+        s.area->setVerticalScrollBarPolicy(s.vertical);
+        s.area->horizontalScrollBar()->setValue(s.x);
+        s.area->verticalScrollBar()->setValue(s.y);
+    }
+}
+
 } // namespace
 
 QRect page_picture_area(const LogPage &page)
@@ -68,8 +109,16 @@ QRect page_picture_area(const LogPage &page)
         area = area.united(shiftCurve->geometry());
     const QWidget *below = page.widgetBelowChart();
     if (below && below->isVisibleTo(&page))
-        area = area.united(below->geometry());
+        area = area.united(QRect(below->pos(), QSize(below->width(), fullHeight(*below))));
     return area;
+}
+
+QString page_picture_caption(const LogPage &page)
+{
+    if (!page.comparing())
+        return QString();
+    const QString own = !page.filePath().isEmpty() ? QFileInfo(page.filePath()).fileName() : page.logName();
+    return own.isEmpty() ? page.compareCaption() : own + QLatin1Char(' ') + page.compareCaption();
 }
 
 void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark)
@@ -80,17 +129,30 @@ void paint_page_picture(LogPage &page, QPainter &painter, bool withWatermark)
         watermark->setVisible(false);
     const QRect area = page_picture_area(page);
     const int caption = captionHeight(page);
+    painter.fillRect(QRect(0, 0, area.width(), area.height() + caption), Qt::white);
     if (caption > 0) {
-        // Says what the dashed curves are, and how far their clock is moved.
+        // Says which log is whose, what the dashed curves are and how far their clock is moved.
         painter.save();
-        painter.fillRect(QRect(0, 0, area.width(), caption), Qt::white);
         painter.setPen(Qt::black);
         painter.setFont(page.font());
         painter.drawText(QRect(captionPadding, 0, area.width() - 2 * captionPadding, caption),
-                         Qt::AlignLeft | Qt::AlignVCenter, page.compareCaption());
+                         Qt::AlignLeft | Qt::AlignVCenter, page_picture_caption(page));
         painter.restore();
     }
-    page.render(&painter, QPoint(0, caption), QRegion(area));
+    // Each part where the page shows it, in the picture's coordinates.
+    const auto at = [&](const QPoint &inPage) { return inPage - area.topLeft() + QPoint(0, caption); };
+    const QRect chart = page.chart()->plotWidget()->geometry();
+    page.render(&painter, at(chart.topLeft()), QRegion(chart));
+    if (page.shiftCurveShown()) {
+        // The plot of the shift curve, not the controls around it.
+        xy::ShiftCurveView *view = page.shiftCurveView();
+        view->finishPicture();
+        const QRect canvas(view->viewport()->mapTo(&page, QPoint(0, 0)), view->viewport()->size());
+        page.render(&painter, at(canvas.topLeft()), QRegion(canvas));
+    }
+    QWidget *below = page.widgetBelowChart();
+    if (below && below->isVisibleTo(&page))
+        renderWhole(*below, painter, at(below->pos()));
     if (watermark)
         watermark->setVisible(watermarkShown);
 }

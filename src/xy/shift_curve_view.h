@@ -3,9 +3,9 @@
 #include "log/series.h"
 #include "plot/view_range.h"
 #include "xy/xy_binning.h"
+#include "xy/xy_picture.h"
 
 #include <QColor>
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -17,10 +17,12 @@
 
 class QComboBox;
 class QLabel;
+class QThreadPool;
 class QToolButton;
 
 namespace xy {
 
+class PictureQueue;
 class XyCanvas;
 
 // A sample to ring in the view: a cursor line's, in its pen colour, with "A" or "B" where
@@ -39,20 +41,25 @@ struct XyMarker
 // infinity in any of the three is left out and counted.
 //
 // The samples are binned into the canvas's device pixels whenever what is shown changes,
-// so its cost follows samples plus pixels. The ranges fit the shown samples with the
-// chart's margin until the wheel (Shift: X only, Ctrl: Y only) or a drag changes them; a
-// double click or the "A" button fits again. A click names the drawn sample nearest the
-// pointer (sampleClicked); hovering tells its time and values.
+// on a thread pool (PictureQueue): meanwhile the view shows the last picture made, moved
+// and scaled to the ranges shown. The ranges fit the shown samples with the chart's margin
+// until the wheel (Shift: X only, Ctrl: Y only) or a drag changes them; a double click or
+// the "A" button fits again. A click names the drawn sample nearest the pointer
+// (sampleClicked); hovering tells its time and values. Traces are named as their toggles
+// name them. The colours of a trace span its range over the whole log, so that a value
+// has one colour whatever part of the log is shown; by time they span the shown samples.
 class ShiftCurveView : public QWidget
 {
     Q_OBJECT
 public:
     enum SampleChoice { TimeWindow, BetweenAB, WholeLog };
     // Colour choices after the nine traces.
-    static constexpr int colourByTime = 9;
-    static constexpr int oneColour = 10;
+    static constexpr int colourByTime = XyRequest::colourByTime;
+    static constexpr int oneColour = XyRequest::oneColour;
 
-    ShiftCurveView(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent = nullptr);
+    // pool: where the pictures are made; nullptr for QThreadPool::globalInstance().
+    ShiftCurveView(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent = nullptr,
+                   QThreadPool *pool = nullptr);
     ~ShiftCurveView() override;
 
     QComboBox *xChoice() const { return m_x; }
@@ -73,21 +80,36 @@ public:
 
     // The samples chosen, [first, second).
     std::pair<std::size_t, std::size_t> selectedSamples() const;
-    // The selection as shown: counts and bounds (brought up to date first).
-    const XySummary &summary();
-    plot::Range xRange();
-    plot::Range yRange();
+    // What the picture shown was made of: counts and bounds of its samples.
+    const XySummary &summary() const { return m_picture.summary; }
+    // The range the colours span; nullopt in one colour or without samples.
+    const std::optional<plot::Range> &colourRange() const { return m_picture.colourRange; }
+    // The ranges shown (those of the picture shown while fitting).
+    plot::Range xRange() const { return m_xRange; }
+    plot::Range yRange() const { return m_yRange; }
     bool fitting() const { return m_fitting; }
     // Ranges fitted to the shown samples again, and kept fitted.
     void fit();
-    // Where a sample is drawn, in the canvas's coordinates; nullopt when it is not drawn.
-    std::optional<QPointF> canvasPosOfSample(std::size_t sample);
-    // The sample drawn nearest to a point of the canvas, within radius logical pixels.
-    std::optional<std::size_t> sampleNear(const QPointF &canvasPos, double radius);
+    // Whether the picture shown is that of everything asked for so far.
+    bool pictureCurrent() const;
+    // Makes the picture of everything asked for so far on the calling thread and shows it,
+    // where the one shown is not that picture (for a picture of the page).
+    void finishPicture();
+    const PictureQueue *pictureQueue() const { return m_queue; }
+    // Where a sample is drawn in the ranges shown, in the canvas's coordinates; nullopt
+    // when it is not drawn.
+    std::optional<QPointF> canvasPosOfSample(std::size_t sample) const;
+    // The sample of the picture shown drawn nearest to a point of the canvas, within radius
+    // logical pixels.
+    std::optional<std::size_t> sampleNear(const QPointF &canvasPos, double radius) const;
     // The tooltip's text for a sample.
     QString sampleText(std::size_t sample) const;
-    // Brings the bins up to date now, as the next paint would.
-    void updateBins();
+    // Where the label of a marker ("A", "B") is drawn, in the canvas's coordinates;
+    // nullopt where the marker is not drawn. Inside the plotting rectangle, on the side
+    // of its ring that covers the fewest drawn samples.
+    std::optional<QRectF> markerLabelRect(std::size_t marker) const;
+    // The caption of a trace, as its toggle has it (channel index, or colourByTime).
+    static QString traceCaption(int choice);
 
     // A second log laid over the page, its sample k at time k / 10 + offset: its samples
     // of the same selection (the time window and the span from A to B moved by the
@@ -98,11 +120,14 @@ public:
     void setComparedOffset(double offset);
     void clearComparedLog();
     bool comparing() const { return m_compared != nullptr; }
-    // The compared log's samples chosen, [first, second), and its summary.
+    // The compared log's samples chosen, [first, second), and its summary in the picture shown.
     std::pair<std::size_t, std::size_t> comparedSamples() const;
-    const XySummary &comparedSummary();
+    const XySummary &comparedSummary() const { return m_picture.comparedSummary; }
     // The colour the compared log's outlines are drawn in.
     static QRgb comparedColour();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void sampleClicked(std::size_t sample);
@@ -110,14 +135,13 @@ signals:
 private:
     friend class XyCanvas;
 
-    XySamples samples() const;
-    XySamples comparedSelection() const;
+    XyRequest request() const;
     void invalidate();
-    void rebin();
+    void requestPicture();
+    void showPicture(XyPicture picture);
     void zoom(double factor, const QPointF &canvasPos, bool x, bool y);
     void pan(const QPointF &canvasDelta);
     QString axisTitle(int choice) const;
-    void paintCanvas(QPainter &painter);
 
     std::shared_ptr<const cvtlog::LogSeries> m_series;
     QComboBox *m_x = nullptr;
@@ -127,6 +151,7 @@ private:
     QToolButton *m_fit = nullptr;
     QLabel *m_counts = nullptr;
     XyCanvas *m_canvas = nullptr;
+    PictureQueue *m_queue = nullptr;
 
     plot::Range m_window;
     std::optional<std::pair<std::size_t, std::size_t>> m_ab;
@@ -136,20 +161,13 @@ private:
     bool m_fitting = true;
     plot::Range m_xRange;
     plot::Range m_yRange;
-    bool m_summaryDue = true;
-    bool m_binsDue = true;
-    bool m_updateQueued = false;
-    XySummaryIndex m_index;
-    XySummary m_summary;
-    XyBins m_bins;
+    // Asked for while hidden: asked again when shown.
+    bool m_due = true;
+    XyPicture m_picture;
     std::shared_ptr<const cvtlog::LogSeries> m_compared;
     double m_offset = 0.0;
     QString m_ownName;
     QString m_comparedName;
-    XySummaryIndex m_comparedIndex;
-    XySummary m_comparedSummary;
-    XyBins m_comparedBins;
-    QImage m_image;
 };
 
 } // namespace xy

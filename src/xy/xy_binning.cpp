@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <thread>
+#include <vector>
+
+#include <QSemaphore>
+#include <QThreadPool>
 
 namespace xy {
 
@@ -43,16 +46,31 @@ struct GridMap
 
 using Accumulator = std::vector<XyBins::Pixel>;
 
-// Runs work(part, from, to) on parts of [begin, end), the first on the calling thread.
+// Runs work(part, from, to) on parts of [begin, end), the first on the calling thread and
+// each other on a thread of the shared pool where one is free at once, else on the calling
+// thread after the first: a caller on a pool thread never waits for work queued behind it.
 template <typename Work>
 void inParts(std::size_t begin, std::size_t end, std::size_t parts, Work work)
 {
     const std::size_t n = end - begin;
     const auto bound = [=](std::size_t p) { return p == parts ? end : begin + n / parts * p; };
-    std::vector<std::jthread> workers;
-    for (std::size_t p = 1; p < parts; ++p)
-        workers.emplace_back([&work, &bound, p] { work(p, bound(p), bound(p + 1)); });
+    QSemaphore done;
+    int started = 0;
+    std::vector<std::size_t> left;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const bool free = QThreadPool::globalInstance()->tryStart([&work, &bound, &done, p] {
+            work(p, bound(p), bound(p + 1));
+            done.release();
+        });
+        if (free)
+            ++started;
+        else
+            left.push_back(p);
+    }
     work(0, bound(0), bound(1));
+    for (const std::size_t p : left)
+        work(p, bound(p), bound(p + 1));
+    done.acquire(started);
 }
 
 template <typename ColourOf>

@@ -43,7 +43,8 @@ struct XySummary
     std::optional<plot::Range> colour;
 };
 
-// threads: how many threads may share the work (1: the calling thread alone).
+// threads: how many threads may share the work (1: the calling thread alone); the others
+// are those of the shared pool (QThreadPool::globalInstance()) free at the time.
 XySummary summarize(const XySamples &samples, int threads = 1);
 
 // The summaries of fixed blocks of a series' samples for one choice of X, Y and colour,

@@ -63,8 +63,14 @@ void SeriesBuilder::append(const SliceRecords &records)
             (s.*logMembers[i].series).insert((s.*logMembers[i].series).end(), records.members[i].begin(), records.members[i].end());
     }
     s.WHITEforLabel.insert(s.WHITEforLabel.end(), n, 0.0);
-    for (const double time : records.members[timeMember])
-        s.clock.append(time);
+    auto written = records.writtenTimes.begin();
+    for (std::size_t k = 0; k < n; ++k) {
+        const double time = records.members[timeMember][k];
+        if (written != records.writtenTimes.end() && written->first == k)
+            s.clock.append(time, (written++)->second);
+        else
+            s.clock.append(time);
+    }
     m_previous = records.inputs(n - 1);
     m_count += n;
 }

@@ -46,6 +46,21 @@ std::size_t characters(const char *text, std::size_t length)
     return count;
 }
 
+// TIME as written where it has more significant digits than a double keeps (a decimal of
+// at most 15 comes back from its double whole): the clock holds such a TIME exactly.
+// Empty for every other.
+std::string_view writtenTime(std::string_view token)
+{
+    if (token.size() <= 15)
+        return {};
+    token = trimNumberBlanks(token);
+    if (token.front() == '"')
+        token = trimNumberBlanks(token.substr(1, token.find('"', 1) - 1));
+    if (token.size() <= 15 || significantDigits(token) <= 15)
+        return {};
+    return token;
+}
+
 // Reads the records of a slice that the parser has begun, up to the first that fails.
 // A class of this file alone: functions the library exports are not inlined into one
 // another in position-independent code, and the record loop must compile as one piece.
@@ -80,6 +95,7 @@ private:
     QString m_error;
     std::size_t m_errorRecord = 0;
     error_code m_jsonError = SUCCESS;
+    std::string_view m_writtenTime; // of the record read last
 };
 
 QString RecordReader::shownToken(std::string_view token) const
@@ -172,6 +188,8 @@ bool RecordReader::readRecord(ondemand::value record, std::size_t number, Member
         seen |= 1u << member;
         if (readValue(value, &(*values)[member])) {
             failed &= ~(1u << member);
+            if (member == timeMember)
+                m_writtenTime = writtenTime(value.raw_json_token());
         } else {
             if (!checkSyntax(value))
                 return false;
@@ -216,9 +234,12 @@ bool RecordReader::read(ondemand::array list, SliceRecords *values)
         ondemand::value record;
         if (const auto code = element.get(record))
             return parseFailed(code);
+        m_writtenTime = {};
         if (!readRecord(record, values->size() + 1, &current))
             return false;
         values->push(current);
+        if (!m_writtenTime.empty())
+            values->writtenTimes.emplace_back(values->size() - 1, std::string(m_writtenTime));
     }
     return true;
 }

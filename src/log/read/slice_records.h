@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace cvtlog::reader {
@@ -17,6 +19,8 @@ struct SliceRecords
 {
     std::array<std::vector<double, ScratchAllocator<double>>, memberCount> members;
     std::array<std::vector<double, ScratchAllocator<double>>, 3> rates; // ms2, revs2, irr
+    // TIME as written where it has more digits than its double keeps: (record, text).
+    std::vector<std::pair<std::size_t, std::string>> writtenTimes;
 
     std::size_t size() const { return members[0].size(); }
     RateInputs inputs(std::size_t k) const
@@ -34,6 +38,7 @@ struct SliceRecords
             member.clear();
         for (auto &rate : rates)
             rate.clear();
+        writtenTimes.clear();
     }
     void deriveRates()
     {
