@@ -240,8 +240,11 @@ void TestMeasurementTable::verifyTable(LogPage *page)
     QCOMPARE(cell(page, 0, MeasurementTable::AtAColumn), number_text(double(a) * 0.1, 2));
     QCOMPARE(cell(page, 0, MeasurementTable::AtBColumn), number_text(double(b) * 0.1, 2));
     QCOMPARE(cell(page, 0, MeasurementTable::DeltaColumn), number_text(double(b) * 0.1 - double(a) * 0.1, 2));
+    // The header names the sample the row's values are read at, as the time row does.
     QCOMPARE(table->table()->horizontalHeaderItem(MeasurementTable::AtAColumn)->text(),
-             QStringLiteral("at A: %1 s").arg(number_text(page->measurement()->lineA()->value(), 2)));
+             QStringLiteral("at A: %1 s").arg(number_text(double(a) * 0.1, 2)));
+    QCOMPARE(table->table()->horizontalHeaderItem(MeasurementTable::AtBColumn)->text(),
+             QStringLiteral("at B: %1 s").arg(number_text(double(b) * 0.1, 2)));
     bool gaps = false;
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {
         if (trace.isLabel())

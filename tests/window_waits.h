@@ -7,6 +7,8 @@
 #include "app/jsonplot.h"
 #include "page/log_page.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 
 #include <functional>

@@ -267,8 +267,10 @@ void MeasurementTable::refresh()
         return;
     }
     showValues(*shown);
-    m_table->horizontalHeaderItem(AtAColumn)->setText(atHeader("A", m_measurement->lineA()->value()));
-    m_table->horizontalHeaderItem(AtBColumn)->setText(atHeader("B", m_measurement->lineB()->value()));
+    // The time of the sample the values are read at, as the time row says it; the line's
+    // own time stays in its readout.
+    m_table->horizontalHeaderItem(AtAColumn)->setText(atHeader("A", shown->tA));
+    m_table->horizontalHeaderItem(AtBColumn)->setText(atHeader("B", shown->tB));
     setVisible(m_linesShown);
 }
 

@@ -185,6 +185,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_shiftCurve, &xy::ShiftCurveView::sampleClicked, this, &LogPage::sampleClicked);
     m_launchBands = new LaunchBands(m_chart->mainView(), this);
     m_launchPanel = new LaunchPanel(this);
+    m_launchPanel->setSeries(m_series);
     m_launchPanel->hide();
     m_launchPanel->setMaximumHeight(launchPanelHeight);
     m_grid->addWidget(m_launchPanel, launchPanelRow, chartColumn, 1, 2);
@@ -346,6 +347,7 @@ void LogPage::compareWith(ComparedLog compared, std::optional<double> offset,
     m_measurementTable->setLogNames(m_logName, name);
     m_shiftCurve->setComparedLog(data.series, m_offset, m_logName, name);
 
+    m_launchPanel->setComparedSeries(data.series);
     m_comparedLaunchFinder = new LaunchFinder(data.series, this);
     connect(m_comparedLaunchFinder, &LaunchFinder::found, this, &LogPage::comparedLaunchesFound);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, m_comparedLaunchFinder,
@@ -371,6 +373,7 @@ void LogPage::stopComparing()
     delete m_comparedLaunchFinder;
     m_comparedLaunchFinder = nullptr;
     m_launchPanel->clearComparedLaunches();
+    m_launchPanel->setComparedSeries(nullptr);
     m_shiftCurve->clearComparedLog();
     m_measurementTable->setLogNames(QString(), QString());
     m_measurement->clearComparedLog();
@@ -423,7 +426,7 @@ const std::vector<cvtlog::Launch> &LogPage::comparedLaunches() const
     return m_launchPanel->comparedLaunches();
 }
 
-void LogPage::comparedLaunchesFound(std::vector<cvtlog::Launch> launches)
+void LogPage::comparedLaunchesFound(const std::vector<cvtlog::Launch> &launches)
 {
     if (!m_compared)
         return;
@@ -431,7 +434,7 @@ void LogPage::comparedLaunchesFound(std::vector<cvtlog::Launch> launches)
         m_alignWhenFound = false;
         m_aligned = cvtlog::default_aligned_launches(m_launchPanel->launches().size(), launches.size());
         if (m_aligned) {
-            m_launchPanel->setComparedLaunches(std::move(launches), m_logName, m_compared->name, m_aligned);
+            m_launchPanel->setComparedLaunches(launches, m_logName, m_compared->name, m_aligned);
             m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
             m_compareBar->setChosenLaunches(m_aligned);
             setCompareOffset(cvtlog::aligning_offset(m_launchPanel->launches()[m_aligned->first].start,
@@ -441,7 +444,7 @@ void LogPage::comparedLaunchesFound(std::vector<cvtlog::Launch> launches)
     }
     if (m_aligned && m_aligned->second >= launches.size())
         m_aligned.reset();
-    m_launchPanel->setComparedLaunches(std::move(launches), m_logName, m_compared->name, m_aligned);
+    m_launchPanel->setComparedLaunches(launches, m_logName, m_compared->name, m_aligned);
     m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
     m_compareBar->setChosenLaunches(m_aligned);
 }

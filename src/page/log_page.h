@@ -184,7 +184,8 @@ private:
     void fitPanelsBelowChart();
     int chartRowWidth() const;
     void updateMarkers(const void *removed = nullptr);
-    void comparedLaunchesFound(std::vector<cvtlog::Launch> launches);
+    // By reference: the finder's answer, hundreds of thousands of launches, is not copied.
+    void comparedLaunchesFound(const std::vector<cvtlog::Launch> &launches);
     void showComparedLaunch(int index);
     void sampleClicked(std::size_t sample);
 
