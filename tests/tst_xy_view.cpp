@@ -58,6 +58,8 @@ private slots:
     void picturesOnThePoolTheLatestRequestWins();
     void dragShowsTheLastPictureMovedMeanwhile();
     void panelKeepsItsControlsAndHidesWhatLiesUnder();
+    void comparedLogLetGoWhenTakenAway_data();
+    void comparedLogLetGoWhenTakenAway();
 };
 
 // Guards binning on the GUI thread, a request replaced before it starts made all the same,
@@ -166,6 +168,34 @@ void TestXyView::panelKeepsItsControlsAndHidesWhatLiesUnder()
             red += (image.pixel(x, y) & 0xffffff) == 0xff0000;
     }
     QCOMPARE(red, 0);
+}
+
+void TestXyView::comparedLogLetGoWhenTakenAway_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the view shown") << true;
+    QTest::newRow("the view hidden when it is taken away") << false;
+}
+
+// Guards the view keeping a compared log in memory after it was taken away (a log of ten
+// million records is most of a gigabyte): its pictures, requests and indices let it go.
+void TestXyView::comparedLogLetGoWhenTakenAway()
+{
+    QFETCH(bool, shown);
+    xy::ShiftCurveView view(fixtureSeries(300));
+    view.resize(500, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    std::shared_ptr<const cvtlog::LogSeries> compared = fixtureSeries(200);
+    const std::weak_ptr<const cvtlog::LogSeries> watched = compared;
+    view.setComparedLog(std::move(compared), 1.5, QStringLiteral("own"), QStringLiteral("other"));
+    QCOMPARE(settled(&view)->comparedSummary().shown + view.comparedSummary().leftOut, std::size_t(201));
+    if (!shown)
+        view.hide();
+    view.clearComparedLog();
+    if (shown)
+        settled(&view);
+    QTRY_VERIFY_WITH_TIMEOUT(watched.expired(), 60000);
 }
 
 QTEST_MAIN(TestXyView)

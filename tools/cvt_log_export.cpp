@@ -1,9 +1,10 @@
 // cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
 // --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
-// measurement between them, with --launches every pull-away found in the log; --help or
-// -h the usage.
+// measurement between them, with --launches every pull-away found in the logs (with
+// --summary their figures per log); --help or -h the usage.
 
 #include "log/decimal_text.h"
+#include "log/launch_summary.h"
 #include "log/launches.h"
 #include "log/log_reader.h"
 #include "log/measurement.h"
@@ -32,13 +33,22 @@
 namespace {
 
 const char usage[] =
-    "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2 | --launches [--marks 30,60,90]\n"
-    "                      [--moving 1] [--launch-throttle 10] [--full-throttle 80]]\n"
+    "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
+    "       cvt-log-export LOG.json [LOG2.json ...] --launches [--summary] [--marks 30,60,90]\n"
+    "                      [--distance-marks D1,D2] [--moving 1] [--settle 3]\n"
+    "                      [--launch-throttle 10] [--full-throttle 80]\n"
     "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
     "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
+    "                      (with several logs, a first column names each row's log)\n"
+    "  --summary           per log, its full-throttle pulls: count, median, sd, best of each\n"
+    "                      figure; with several logs each log's difference to the first\n"
     "  --marks M1,M2,...   the speeds to time, km/h: positive, increasing, at most 20\n"
+    "  --distance-marks D1,D2,...\n"
+    "                      the distances to time, m: positive, increasing, at most 20\n"
     "  --moving V          the moving speed, 0 to 500 km/h\n"
+    "  --settle S          a pull ends at its peak once it gains less than the moving\n"
+    "                      speed within S seconds, 0 to 60 (0: at the throttle's lift)\n"
     "  --launch-throttle P, --full-throttle F\n"
     "                      throttles starting a launch and counted as full, 0 to 100 %\n"
     "  -h, --help          this help\n"
@@ -70,14 +80,16 @@ struct Time
 
 struct Options
 {
-    QString path;
+    QStringList paths;
     std::optional<Time> from;
     std::optional<Time> to;
     bool stats = false;
     bool launches = false;
-    QStringList launchOptions; // those of --marks, --moving, --launch-throttle, --full-throttle given
+    bool summary = false;
+    QStringList launchOptions; // the options given that --launches alone takes
     cvtlog::LaunchParameters parameters;
     std::vector<std::string> markTexts {"30", "60", "90"};
+    std::vector<std::string> distanceTexts;
 };
 
 // Why the arguments were refused: which option, which value, what is wrong.
@@ -124,8 +136,9 @@ std::variant<double, Refused> readParameter(const QString &option, const QString
     return value.value;
 }
 
-const QStringList launchParameterOptions {QStringLiteral("--marks"), QStringLiteral("--moving"),
-                                          QStringLiteral("--launch-throttle"), QStringLiteral("--full-throttle")};
+const QStringList launchParameterOptions {QStringLiteral("--marks"),          QStringLiteral("--moving"),
+                                          QStringLiteral("--launch-throttle"), QStringLiteral("--full-throttle"),
+                                          QStringLiteral("--settle"),         QStringLiteral("--distance-marks")};
 const QStringList timeOptions {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--stats")};
 
 // The options, or why they are refused.
@@ -171,15 +184,25 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
             options.stats = true;
         } else if (argument == QLatin1String("--launches")) {
             options.launches = true;
-        } else if (argument == QLatin1String("--marks")) {
+        } else if (argument == QLatin1String("--summary")) {
+            options.summary = true;
+        } else if (argument == QLatin1String("--marks") || argument == QLatin1String("--distance-marks")) {
             if (!value(&text))
                 return Refused {missing};
             cvtlog::SpeedMarks marks = cvtlog::readSpeedMarks(text.toStdString());
             if (!marks)
                 return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ")
                                 + QString::fromStdString(marks.problem)};
-            options.parameters.marks = std::move(marks.marks);
-            options.markTexts = std::move(marks.texts);
+            const bool speeds = argument == QLatin1String("--marks");
+            (speeds ? options.parameters.marks : options.parameters.distanceMarks) = std::move(marks.marks);
+            (speeds ? options.markTexts : options.distanceTexts) = std::move(marks.texts);
+        } else if (argument == QLatin1String("--settle")) {
+            if (!value(&text))
+                return Refused {missing};
+            auto number = readParameter(argument, text, 60.0, "the settling time lies from 0 to 60 s");
+            if (auto *refused = std::get_if<Refused>(&number))
+                return *refused;
+            options.parameters.settle = std::get<double>(number);
         } else if (launchParameterOptions.contains(argument)) {
             if (!value(&text))
                 return Refused {missing};
@@ -208,14 +231,16 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
         }
         if (isOption)
             given.append(argument);
-        if (launchParameterOptions.contains(argument))
+        if (launchParameterOptions.contains(argument) || argument == QLatin1String("--summary"))
             options.launchOptions.append(argument);
     }
     if (paths.isEmpty())
         return Refused {QStringLiteral("no log given")};
-    if (paths.size() > 1)
-        return Refused {QStringLiteral("%1 logs given (%2); the tool reads one").arg(paths.size()).arg(paths.join(QStringLiteral(", ")))};
-    options.path = paths.front();
+    if (paths.size() > 1 && !options.launches)
+        return Refused {QStringLiteral("%1 logs given (%2); the tool reads one but with --launches")
+                            .arg(paths.size())
+                            .arg(paths.join(QStringLiteral(", ")))};
+    options.paths = paths;
     if (bool(options.from) != bool(options.to))
         return Refused {options.from ? QStringLiteral("--from without --to") : QStringLiteral("--to without --from")};
     if (options.launches && options.from)
@@ -244,6 +269,65 @@ bool writeOut(std::string_view text)
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// Says why the CSV could not be written, with the error of the write that failed.
+int cannotWrite()
+{
+    const int error = errno;
+    std::fprintf(stderr, "cvt-log-export: cannot write the CSV to standard output: %s\n", std::strerror(error));
+    return 1;
+}
+
+// The launches of every log, one list, or their summary per log. A log that cannot be
+// read ends the export there, with what was written before it.
+int exportLaunches(const Options &options)
+{
+    const bool several = options.paths.size() > 1;
+    std::vector<std::string> names;
+    std::vector<std::vector<cvtlog::FigureSummary>> summaries;
+    for (qsizetype i = 0; i < options.paths.size(); ++i) {
+        const QString &path = options.paths.at(i);
+        const cvtlog::LogReadResult result = cvtlog::read_log_file(path);
+        if (!result) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s could not be opened:\n%s\n", cvtlog::native_path(path).constData(),
+                         qPrintable(result.error));
+            return 1;
+        }
+        const cvtlog::LogSeries &series = *result.series;
+        // The log named as given on the command line, byte for byte.
+        const std::string name = cvtlog::native_path(path).toStdString();
+        // Each row is written as its launch is found, so the table takes no memory of its
+        // own; a launch that runs for hours still needs room for its shifting samples.
+        try {
+            if (options.summary) {
+                cvtlog::LaunchSummary summary(series, options.parameters);
+                cvtlog::forEachLaunch(series, options.parameters, [&summary](const cvtlog::Launch &launch) {
+                    summary.add(launch);
+                    return true;
+                });
+                summaries.push_back(summary.figures());
+                names.push_back(name);
+            } else {
+                const std::string lead = several ? cvtlog::csvField(name) : std::string();
+                if (!cvtlog::writeLaunchesTable(series, options.parameters, options.markTexts, writeOut, ',',
+                                                options.distanceTexts, several ? "log" : "", lead, i == 0))
+                    return cannotWrite();
+            }
+        } catch (const std::bad_alloc &) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "cvt-log-export: out of memory: finding the launches of this log of %zu samples needs "
+                                 "more than is left to this program\n",
+                         series.size());
+            return 1;
+        }
+    }
+    if (options.summary
+        && !writeOut(cvtlog::launchSummaryTable(names, summaries,
+                                                cvtlog::summaryFigureNames(options.markTexts, options.distanceTexts))))
+        return cannotWrite();
+    return std::fflush(stdout) == 0 ? 0 : cannotWrite();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -267,10 +351,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     const Options *const options = &std::get<Options>(parsed);
+    if (options->launches)
+        return exportLaunches(*options);
 
-    const cvtlog::LogReadResult result = cvtlog::read_log_file(options->path);
+    const QString &path = options->paths.front();
+    const cvtlog::LogReadResult result = cvtlog::read_log_file(path);
     if (!result) {
-        std::fprintf(stderr, "%s could not be opened:\n%s\n", cvtlog::native_path(options->path).constData(),
+        std::fprintf(stderr, "%s could not be opened:\n%s\n", cvtlog::native_path(path).constData(),
                      qPrintable(result.error));
         return 1;
     }
@@ -284,29 +371,12 @@ int main(int argc, char *argv[])
     }
 
     bool written;
-    if (options->launches) {
-        // Each row is written as its launch is found, so the table takes no memory of its
-        // own; a launch that runs for hours still needs room for its shifting samples.
-        try {
-            written = cvtlog::writeLaunchesTable(series, options->parameters, options->markTexts, writeOut);
-        } catch (const std::bad_alloc &) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "cvt-log-export: out of memory: finding the launches of this log of %zu samples needs "
-                                 "more than is left to this program\n",
-                         series.size());
-            return 1;
-        }
-    } else if (options->stats) {
+    if (options->stats) {
         const cvtlog::MeasurementIndex index(result.series);
         written = writeOut(cvtlog::measurementCsv(index.measure(span)));
     } else {
         written = cvtlog::writeSeriesCsv(series, span.a, span.b, writeOut);
     }
     written = written && std::fflush(stdout) == 0;
-    if (!written) {
-        const int error = errno;
-        std::fprintf(stderr, "cvt-log-export: cannot write the CSV to standard output: %s\n", std::strerror(error));
-        return 1;
-    }
-    return 0;
+    return written ? 0 : cannotWrite();
 }

@@ -22,20 +22,68 @@ std::optional<double> valueOf(double value)
     return std::isnan(value) ? std::nullopt : std::optional<double>(value);
 }
 
-// A sample of a launch that may be shifting: it is at full throttle, has an RPM and lies
-// far enough from RR at the start; whether it lies far enough from the other end of
-// ratio is known once the launch has ended.
+// A sample of a launch that may be shifting: it has an RPM and lies far enough from RR
+// at the start; whether it lies far enough from the other end of ratio is known once the
+// launch's span is.
 struct Candidate
 {
     std::size_t k;
     double rr;
     double rpm;
+    double tps;
 };
 
-// Follows the launch that starts at launch.start to its end and works out all of it, in
-// one pass over its samples; `candidates` and `rpms` are scratch room.
-void followLaunch(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, Launch &launch,
-                  std::vector<Candidate> &candidates, std::vector<double> &rpms)
+// The sample before the first one after s that leaves the launch, or the log's last.
+std::size_t runEnd(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, std::size_t s)
+{
+    const double *vss = series.data_VSS.data();
+    const double *tps = series.data_TPS.data();
+    std::size_t k = s + 1;
+    while (k < n && !(tps[k] < parameters.launchThrottle || vss[k] <= parameters.moving))
+        ++k;
+    return k - 1;
+}
+
+// Where the pull peaks within s ... e (see Launch), or e.
+std::size_t peakEnd(const double *vss, const LaunchParameters &parameters, std::size_t s, std::size_t e)
+{
+    const double samples = std::round(parameters.settle * 10.0);
+    if (!(samples >= 1.0) || double(e - s) < samples)
+        return e;
+    const std::size_t S = std::size_t(samples);
+    // A sample whose window holds a faster one is passed over; the scan from it stops at
+    // the first such sample, a few samples on while the vehicle gathers speed.
+    for (std::size_t k = s; k + S <= e; ++k) {
+        const double v = vss[k];
+        if (std::isnan(v))
+            continue;
+        const double reach = v + parameters.moving;
+        std::size_t j = k + 1;
+        while (j <= k + S && !(vss[j] >= reach))
+            ++j;
+        if (j > k + S)
+            return k;
+    }
+    return e;
+}
+
+// The median of values (the mean of the two middle ones for an even count), which it
+// reorders.
+double medianOf(std::vector<double> &values)
+{
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    double median = *middle;
+    if (values.size() % 2 == 0)
+        median = (*std::max_element(values.begin(), middle) + median) / 2.0;
+    return median;
+}
+
+// Follows the launch that starts at launch.start to its end and works out all of it;
+// `candidates` and `values` are scratch room. Answers the sample before the first one
+// that leaves the launch (the search goes on after it).
+std::size_t followLaunch(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, Launch &launch,
+                         std::vector<Candidate> &candidates, std::vector<double> &values)
 {
     const double *vss = series.data_VSS.data();
     const double *rpm = series.data_RPM.data();
@@ -43,6 +91,8 @@ void followLaunch(const LogSeries &series, const LaunchParameters &parameters, s
     const double *tps = series.data_TPS.data();
     const std::size_t s = launch.start;
     const double r0 = rr[s];
+    const std::size_t runLast = runEnd(series, parameters, n, s);
+    launch.end = peakEnd(vss, parameters, s, runLast);
 
     launch.engagementRpm = valueOf(rpm[s]);
     candidates.clear();
@@ -52,8 +102,7 @@ void followLaunch(const LogSeries &series, const LaunchParameters &parameters, s
     double peakRpm = -std::numeric_limits<double>::infinity();
     bool anyVss = false;
     bool anyRpm = false;
-    std::size_t k = s;
-    do {
+    for (std::size_t k = s; k <= launch.end; ++k) {
         const double v = vss[k];
         const double r = rpm[k];
         const double ratio = rr[k];
@@ -70,41 +119,52 @@ void followLaunch(const LogSeries &series, const LaunchParameters &parameters, s
             farthestDistance = distance;
             farthest = ratio;
         }
-        if (tps[k] >= parameters.fullThrottle && !std::isnan(r) && distance >= shiftingDistance)
-            candidates.push_back({k, ratio, r});
-        ++k;
-    } while (k < n && !(tps[k] < parameters.launchThrottle || vss[k] <= parameters.moving));
-    launch.end = k - 1;
+        if (!std::isnan(r) && distance >= shiftingDistance)
+            candidates.push_back({k, ratio, r, tps[k]});
+    }
     if (anyVss)
         launch.peakVss = peakVss;
     if (anyRpm)
         launch.peakRpm = peakRpm;
 
-    rpms.clear();
+    // The part-throttle shift first, at any throttle.
+    values.clear();
+    for (const Candidate &candidate : candidates) {
+        if (std::fabs(candidate.rr - farthest) >= shiftingDistance)
+            values.push_back(candidate.rpm);
+    }
+    if (values.size() >= fewestShifting) {
+        launch.partShiftRpm = medianOf(values);
+        values.clear();
+        for (const Candidate &candidate : candidates) {
+            if (std::fabs(candidate.rr - farthest) >= shiftingDistance && !std::isnan(candidate.tps))
+                values.push_back(candidate.tps);
+        }
+        if (!values.empty())
+            launch.partShiftTps = medianOf(values);
+    }
+
+    values.clear();
     std::size_t first = 0;
     std::size_t last = 0;
     for (const Candidate &candidate : candidates) {
-        if (std::fabs(candidate.rr - farthest) >= shiftingDistance) {
-            if (rpms.empty())
+        if (candidate.tps >= parameters.fullThrottle && std::fabs(candidate.rr - farthest) >= shiftingDistance) {
+            if (values.empty())
                 first = candidate.k;
             last = candidate.k;
-            rpms.push_back(candidate.rpm);
+            values.push_back(candidate.rpm);
         }
     }
-    launch.shiftingSamples = rpms.size();
-    if (rpms.size() < fewestShifting)
-        return;
+    launch.shiftingSamples = values.size();
+    if (values.size() < fewestShifting)
+        return runLast;
     launch.firstShifting = first;
     launch.lastShifting = last;
-    const auto [low, high] = std::minmax_element(rpms.begin(), rpms.end());
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
     launch.shiftRpmMin = *low;
     launch.shiftRpmMax = *high;
-    const auto middle = rpms.begin() + std::ptrdiff_t(rpms.size() / 2);
-    std::nth_element(rpms.begin(), middle, rpms.end());
-    double median = *middle;
-    if (rpms.size() % 2 == 0)
-        median = (*std::max_element(rpms.begin(), middle) + median) / 2.0;
-    launch.shiftRpm = median;
+    launch.shiftRpm = medianOf(values);
+    return runLast;
 }
 
 // A count of tenths of a second as seconds with one decimal: 17 is "1.7".
@@ -124,7 +184,8 @@ void appendValue(std::string &out, const std::optional<double> &value)
 // The launches that start in [from, to), handed to found in turn, given whether the
 // nearest sample before `from` with a VSS stood still; false where found stopped the
 // search. A launch never runs past a sample that stands still, so it may run past `to`
-// only where `to` is n.
+// only where `to` is n. The search goes on after the samples that would have held the
+// launch but for its peak: none of them stands still.
 template<typename Found>
 bool launchesBetween(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, std::size_t from,
                      std::size_t to, bool standing, Found &&found)
@@ -138,8 +199,7 @@ bool launchesBetween(const LogSeries &series, const LaunchParameters &parameters
         if (k >= 1 && standing && v > parameters.moving && tps[k] >= parameters.launchThrottle) {
             Launch launch;
             launch.start = k;
-            followLaunch(series, parameters, n, launch, candidates, rpms);
-            k = launch.end + 1;
+            k = followLaunch(series, parameters, n, launch, candidates, rpms) + 1;
             if (!found(launch))
                 return false;
             // Every VSS of a launch that is not NaN lies above the moving speed.
@@ -175,7 +235,7 @@ constexpr std::size_t samplesPerThread = std::size_t(1) << 20;
 
 // The table's columns before the marks' and after them.
 constexpr std::size_t columnsBeforeMarks = launchColumnsBeforeMarks;
-constexpr std::size_t columnsAfterMarks = 2;
+constexpr std::size_t columnsAfterMarks = launchColumnsAfterMarks;
 
 // Rows gather up to this many bytes before they are written.
 constexpr std::size_t writtenPiece = std::size_t(64) << 10;
@@ -202,6 +262,33 @@ MarkSamples samplesToMarks(const LogSeries &series, const Launch &launch, const 
 {
     MarkSamples out;
     samplesToMarks(series, launch, marks, out);
+    return out;
+}
+
+void samplesToDistances(const LogSeries &series, const Launch &launch, const std::vector<double> &distances,
+                        MarkSamples &out)
+{
+    out.assign(distances.size(), std::nullopt);
+    const std::size_t n = searchedSize(series);
+    if (launch.start >= n || distances.empty())
+        return;
+    const double *vss = series.data_VSS.data();
+    const std::size_t last = std::min(launch.end, n - 1);
+    double travelled = 0.0;
+    std::size_t mark = 0;
+    for (std::size_t k = launch.start + 1; k <= last && mark < distances.size(); ++k) {
+        const double step = (vss[k - 1] + vss[k]) / 2.0 / 3.6 * 0.1;
+        if (!std::isnan(step))
+            travelled += step;
+        while (mark < distances.size() && travelled >= distances[mark])
+            out[mark++] = k - launch.start;
+    }
+}
+
+MarkSamples samplesToDistances(const LogSeries &series, const Launch &launch, const std::vector<double> &distances)
+{
+    MarkSamples out;
+    samplesToDistances(series, launch, distances, out);
     return out;
 }
 
@@ -253,12 +340,18 @@ void forEachLaunch(const LogSeries &series, const LaunchParameters &parameters,
     launchesBetween(series, parameters, n, 0, n, false, found);
 }
 
-std::size_t launchColumnCount(std::size_t markCount)
+std::size_t launchColumnCount(std::size_t markCount, std::size_t distanceCount)
+{
+    return columnsBeforeMarks + markCount + columnsAfterMarks + distanceCount;
+}
+
+std::size_t launchDistanceColumn(std::size_t markCount)
 {
     return columnsBeforeMarks + markCount + columnsAfterMarks;
 }
 
-void appendLaunchesHeader(std::string &out, const std::vector<std::string> &markTexts, char separator)
+void appendLaunchesHeader(std::string &out, const std::vector<std::string> &markTexts, char separator,
+                          const std::vector<std::string> &distanceTexts)
 {
     out += "launch";
     for (const char *name : {"start", "end", "engagement_rpm", "shift_rpm", "shift_rpm_min", "shift_rpm_max", "shift_time"}) {
@@ -272,13 +365,29 @@ void appendLaunchesHeader(std::string &out, const std::vector<std::string> &mark
     }
     out += separator;
     out += "peak_vss";
-    out += separator;
-    out += "peak_rpm\n";
+    for (const char *name : {"peak_rpm", "part_shift_rpm", "part_shift_tps"}) {
+        out += separator;
+        out += name;
+    }
+    for (const std::string &distance : distanceTexts) {
+        out += separator;
+        out += "d_";
+        out += distance;
+    }
+    out += '\n';
 }
 
 void appendLaunchField(std::string &out, std::size_t column, std::size_t number, const Launch &launch,
-                       const MarkSamples &toMark, std::size_t markCount)
+                       const MarkSamples &toMark, std::size_t markCount, const MarkSamples &toDistance,
+                       std::size_t distanceCount)
 {
+    const std::size_t firstDistance = launchDistanceColumn(markCount);
+    if (column >= firstDistance) {
+        const std::size_t distance = column - firstDistance;
+        if (distance < distanceCount && distance < toDistance.size() && toDistance[distance])
+            appendTenths(out, *toDistance[distance]);
+        return;
+    }
     if (column >= columnsBeforeMarks && column < columnsBeforeMarks + markCount) {
         const std::size_t mark = column - columnsBeforeMarks;
         if (mark < toMark.size() && toMark[mark])
@@ -317,50 +426,72 @@ void appendLaunchField(std::string &out, std::size_t column, std::size_t number,
     case columnsBeforeMarks + 1:
         appendValue(out, launch.peakRpm);
         break;
+    case columnsBeforeMarks + 2:
+        appendValue(out, launch.partShiftRpm);
+        break;
+    case columnsBeforeMarks + 3:
+        appendValue(out, launch.partShiftTps);
+        break;
     default:
         break;
     }
 }
 
 void appendLaunchRow(std::string &out, std::size_t number, const Launch &launch, const MarkSamples &toMark,
-                     std::size_t markCount, char separator)
+                     std::size_t markCount, char separator, const MarkSamples &toDistance, std::size_t distanceCount)
 {
-    const std::size_t columns = launchColumnCount(markCount);
+    const std::size_t columns = launchColumnCount(markCount, distanceCount);
     for (std::size_t column = 0; column < columns; ++column) {
         if (column)
             out += separator;
-        appendLaunchField(out, column, number, launch, toMark, markCount);
+        appendLaunchField(out, column, number, launch, toMark, markCount, toDistance, distanceCount);
     }
     out += '\n';
 }
 
 std::string launchesTable(const LogSeries &series, const std::vector<Launch> &launches,
-                          const std::vector<double> &marks, const std::vector<std::string> &markTexts, char separator)
+                          const std::vector<double> &marks, const std::vector<std::string> &markTexts, char separator,
+                          const std::vector<double> &distances, const std::vector<std::string> &distanceTexts)
 {
     std::string out;
-    appendLaunchesHeader(out, markTexts, separator);
+    appendLaunchesHeader(out, markTexts, separator, distanceTexts);
     MarkSamples toMark;
+    MarkSamples toDistance;
     std::size_t number = 0;
     for (const Launch &launch : launches) {
         samplesToMarks(series, launch, marks, toMark);
-        appendLaunchRow(out, ++number, launch, toMark, markTexts.size(), separator);
+        samplesToDistances(series, launch, distances, toDistance);
+        appendLaunchRow(out, ++number, launch, toMark, markTexts.size(), separator, toDistance, distanceTexts.size());
     }
     return out;
 }
 
 bool writeLaunchesTable(const LogSeries &series, const LaunchParameters &parameters,
                         const std::vector<std::string> &markTexts, const std::function<bool(std::string_view)> &write,
-                        char separator)
+                        char separator, const std::vector<std::string> &distanceTexts, std::string_view headLead,
+                        std::string_view rowLead, bool header)
 {
     std::string piece;
     piece.reserve(writtenPiece * 2);
-    appendLaunchesHeader(piece, markTexts, separator);
+    if (header) {
+        if (!headLead.empty()) {
+            piece += headLead;
+            piece += separator;
+        }
+        appendLaunchesHeader(piece, markTexts, separator, distanceTexts);
+    }
     MarkSamples toMark;
+    MarkSamples toDistance;
     std::size_t number = 0;
     bool written = true;
     forEachLaunch(series, parameters, [&](const Launch &launch) {
         samplesToMarks(series, launch, parameters.marks, toMark);
-        appendLaunchRow(piece, ++number, launch, toMark, markTexts.size(), separator);
+        samplesToDistances(series, launch, parameters.distanceMarks, toDistance);
+        if (!rowLead.empty()) {
+            piece += rowLead;
+            piece += separator;
+        }
+        appendLaunchRow(piece, ++number, launch, toMark, markTexts.size(), separator, toDistance, distanceTexts.size());
         if (piece.size() >= writtenPiece) {
             written = write(piece);
             piece.clear();

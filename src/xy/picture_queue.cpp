@@ -89,6 +89,7 @@ void PictureQueue::finished(std::uint64_t generation, std::shared_ptr<XyPicture>
     m_running = false;
     if (picture && generation == m_generation && generation != m_shownGeneration) {
         m_shownGeneration = generation;
+        m_latest.reset();
         ++m_delivered;
         m_deliver(std::move(*picture));
     } else if (picture) {
@@ -107,6 +108,7 @@ std::optional<XyPicture> PictureQueue::finishNow()
     // One of these being made on the pool stops at its next step.
     m_shared->latest = 0;
     std::optional<XyPicture> picture = makePicture(*m_latest, m_shared->cache, 1);
+    m_latest.reset();
     ++m_delivered;
     return picture;
 }
@@ -115,6 +117,12 @@ void PictureQueue::recycle(XyBins bins)
 {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->spare = std::move(bins);
+}
+
+void PictureQueue::keepOnly(const std::shared_ptr<const cvtlog::LogSeries> &own,
+                            const std::shared_ptr<const cvtlog::LogSeries> &compared)
+{
+    m_shared->cache.keepOnly(own, compared);
 }
 
 } // namespace xy

@@ -38,6 +38,9 @@ public:
     std::optional<XyPicture> finishNow();
     // Bins of a picture no longer shown: the next picture takes their memory over.
     void recycle(XyBins bins);
+    // Lets go of the indices of other logs than these, and of those logs.
+    void keepOnly(const std::shared_ptr<const cvtlog::LogSeries> &own,
+                  const std::shared_ptr<const cvtlog::LogSeries> &compared);
 
     // Pictures started on the pool, and those delivered (for tests and benchmarks).
     int started() const { return m_started; }

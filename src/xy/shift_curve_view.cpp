@@ -225,6 +225,8 @@ void ShiftCurveView::clearComparedLog()
     m_offset = 0.0;
     // Its count and legend go at once; its outlines with the next picture.
     m_picture.comparedSummary = XySummary();
+    m_picture.request.compared.reset();
+    m_queue->keepOnly(m_series, nullptr);
     invalidate();
 }
 

@@ -73,6 +73,16 @@ std::shared_ptr<const XySummaryIndex> XyIndexCache::indexFor(const std::shared_p
     return index;
 }
 
+void XyIndexCache::keepOnly(const std::shared_ptr<const cvtlog::LogSeries> &own,
+                            const std::shared_ptr<const cvtlog::LogSeries> &compared)
+{
+    const std::lock_guard lock(m_mutex);
+    for (Entry &entry : m_entries) {
+        if (entry.series != own && entry.series != compared)
+            entry = Entry {};
+    }
+}
+
 QRgb oneColourRgb()
 {
     return qRgb(0x1f, 0x4e, 0x9a);
@@ -87,6 +97,8 @@ std::optional<XyPicture> makePicture(const XyRequest &request, XyIndexCache &cac
                                      const std::function<bool()> &superseded)
 {
     const auto stop = [&superseded] { return superseded && superseded(); };
+    // A log no longer shown is not kept alive by its index.
+    cache.keepOnly(request.series, request.compared);
     XyPicture picture;
     picture.request = request;
     const XySamples own = request.ownSelection();

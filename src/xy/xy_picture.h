@@ -65,6 +65,9 @@ class XyIndexCache
 public:
     std::shared_ptr<const XySummaryIndex> indexFor(const std::shared_ptr<const cvtlog::LogSeries> &series,
                                                    const XySamples &selection, int threads);
+    // Drops the indices of other logs than these, and with them the logs.
+    void keepOnly(const std::shared_ptr<const cvtlog::LogSeries> &own,
+                  const std::shared_ptr<const cvtlog::LogSeries> &compared);
 
 private:
     struct Entry
