@@ -476,6 +476,8 @@ void TestChartRanges::minimumSizeKeepsPlotArea()
 {
     LogPage *page = openSpikyLog();
     QVERIFY(page);
+    // The window's minimum follows the page once laid out; a resize asks for less.
+    settle_layout();
     m_chart.window->resize(600, 400);
     QCoreApplication::processEvents();
     QTRY_VERIFY(page->chart()->mainView()->size().width() >= 300.0);

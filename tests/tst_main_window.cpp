@@ -214,7 +214,8 @@ void TestMainWindow::windowFitsItsScreen()
 {
     JSONPLOT window;
     const QSize available = window.screen()->availableGeometry().size();
-    QCOMPARE(window.size(), first_window_size(QSize(1280, 640), available));
+    const QSize first = first_window_size(QSize(1280, 640), available, estimated_frame(*window.style()));
+    QCOMPARE(window.size(), first);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     LogPage *page = open_log_and_wait(window, writeLog(m_dir, QStringLiteral("fits.json"), 600));
@@ -231,7 +232,7 @@ void TestMainWindow::windowFitsItsScreen()
     QVERIFY2(minimum.width() <= limit.width() && minimum.height() <= limit.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(minimum.width()).arg(minimum.height())));
     QVERIFY(window.minimumSize().width() > 0 && window.minimumSize().height() > 0);
-    QCOMPARE(window.size(), first_window_size(QSize(1280, 640), available));
+    QCOMPARE(window.size(), first);
     QVERIFY(page->chart()->mainView()->size().width() >= 100.0);
     const QRect inWindow = window.rect();
     for (const cvtlog::Trace &trace : cvtlog::traceTable) {

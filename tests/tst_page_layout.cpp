@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 
 using namespace chart_fixture;
 
@@ -46,7 +47,9 @@ QString layoutFault(const LogPage *page)
             .arg(page->height())
             .arg(page->widgetBelowChart()->isVisible() ? page->widgetBelowChart()->height() : 0)
             .arg(page->launchPanel()->isVisible() ? page->launchPanel()->height() : 0);
-    for (const QWidget *below : {static_cast<const QWidget *>(page->widgetBelowChart()), static_cast<const QWidget *>(page->launchPanel())}) {
+    // The launches panel scrolls in its area; the area is what the page lays out.
+    const auto *launches = page->findChild<QScrollArea *>(QStringLiteral("launchPanelArea"));
+    for (const QWidget *below : {static_cast<const QWidget *>(page->widgetBelowChart()), static_cast<const QWidget *>(launches)}) {
         if (below && below->isVisible() && below->geometry().bottom() >= page->height())
             return QStringLiteral("%1 reaches below the page").arg(below->metaObject()->className());
     }

@@ -25,7 +25,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -98,12 +97,9 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(programName);
-    // The frame is not known before the window is shown: a title bar and borders of the
-    // style's size stand for it, so that a window as large as the screen allows does not
-    // reach below it.
-    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-    const QMargins estimatedFrame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
-    resize(first_window_size(firstSize, screen()->availableGeometry().size(), estimatedFrame));
+    // The frame is not known before the window is shown: the style's stands for it, so
+    // that a window as large as the screen allows does not reach below it.
+    resize(first_window_size(firstSize, screen()->availableGeometry().size(), estimated_frame(*style())));
     setWindowIcon(QIcon(image_path(QStringLiteral("./image/ostrellogo.png"))));
     setAcceptDrops(true);
 
@@ -544,9 +540,11 @@ void JSONPLOT::fit_minimum_size()
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
     }
-    QSize limit = minimum_size_limit(screen()->availableGeometry().size(), frame);
-    // Shown, the window never grows itself: what a panel or a tab needs beyond its size
-    // the charts give up.
+    const QSize screenLimit = minimum_size_limit(screen()->availableGeometry().size(), frame);
+    // Shown, the window does not grow itself: what a panel or a tab needs beyond its size
+    // the charts give up, down to their smallest plotting rectangles. Only a window too
+    // small for even those grows, within the screen.
+    QSize limit = screenLimit;
     if (isVisible())
         limit = limit.boundedTo(size());
     const QSize needed = layout()->totalMinimumSize();
@@ -569,7 +567,7 @@ void JSONPLOT::fit_minimum_size()
         if (reduced)
             return;
     }
-    setMinimumSize(needed.boundedTo(limit));
+    setMinimumSize(needed.boundedTo(screenLimit));
 }
 
 void JSONPLOT::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #include "app/window_size.h"
 
+#include <QStyle>
+
 #include <algorithm>
 
 namespace {
@@ -10,6 +12,12 @@ QSize frameSize(QMargins frame)
 }
 
 } // namespace
+
+QMargins estimated_frame(const QStyle &style)
+{
+    const int border = style.pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return QMargins(border, style.pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+}
 
 QSize first_window_size(QSize wanted, QSize available, QMargins frame)
 {

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QMargins>
+
+class QStyle;
 #include <QSize>
 #include <QSizeF>
 
 // The window's size against the screen it opens on. Sizes are the window's own (without
 // its frame); frame is what the window system adds around it, where known.
+
+// The frame a window system adds, before the window is shown and it is known: a title
+// bar and borders of the style's size.
+QMargins estimated_frame(const QStyle &style);
 
 // The first size: wanted, cut down to what fits in the screen's available area.
 QSize first_window_size(QSize wanted, QSize available, QMargins frame = {});

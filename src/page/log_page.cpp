@@ -184,11 +184,10 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     });
     connect(m_shiftCurve, &xy::ShiftCurveView::sampleClicked, this, &LogPage::sampleClicked);
     m_launchBands = new LaunchBands(m_chart->mainView(), this);
-    m_launchPanel = new LaunchPanel(this);
+    m_launchPanel = new LaunchPanel;
     m_launchPanel->setSeries(m_series);
-    m_launchPanel->hide();
-    m_launchPanel->setMaximumHeight(launchPanelHeight);
-    m_grid->addWidget(m_launchPanel, launchPanelRow, chartColumn, 1, 2);
+    m_launchPanelArea = scrollAreaFor(m_launchPanel, QStringLiteral("launchPanelArea"), Qt::ScrollBarAsNeeded);
+    m_grid->addWidget(m_launchPanelArea, launchPanelRow, chartColumn, 1, 2);
     m_launchFinder = new LaunchFinder(m_series, this);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, this,
             [this] { m_launchFinder->find(m_launchPanel->parameters()); });
@@ -204,19 +203,9 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_launchPanel, &LaunchPanel::comparedLaunchChosen, this, &LogPage::showComparedLaunch);
 
     // The bar scrolls sideways in a window narrower than its controls instead of widening
-    // the window; it shows and hides with the bar.
-    m_compareBarArea = new QScrollArea(this);
-    m_compareBarArea->setObjectName(QStringLiteral("compareBarArea"));
-    m_compareBarArea->setFrameShape(QFrame::NoFrame);
-    m_compareBarArea->setWidgetResizable(true);
-    m_compareBarArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_compareBarArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_compareBarArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // the window.
     m_compareBar = new CompareBar;
-    m_compareBarArea->setWidget(m_compareBar);
-    m_compareBar->installEventFilter(this);
-    m_compareBar->hide();
-    m_compareBarArea->hide();
+    m_compareBarArea = scrollAreaFor(m_compareBar, QStringLiteral("compareBarArea"), Qt::ScrollBarAlwaysOff);
     m_grid->addWidget(m_compareBarArea, compareBarRow, chartColumn, 1, 2);
     connect(m_compareBar, &CompareBar::offsetChosen, this, &LogPage::setCompareOffset);
     connect(m_compareBar, &CompareBar::alignRequested, this, &LogPage::alignLaunches);
@@ -518,17 +507,37 @@ void LogPage::fitPanelsBelowChart()
     const int compareBar = m_compareBarArea->isVisible() ? m_compareBarArea->height() + spacing : 0;
     const QMargins margins = m_grid->contentsMargins();
     const int lower = std::max(0, height() / 2 - margins.top() - margins.bottom() - compareBar - spacing);
+    const int tableMinimum = m_widgetBelowChart ? m_widgetBelowChart->minimumSizeHint().height() : 0;
+    const bool tableShown = m_widgetBelowChart && !m_widgetBelowChart->isHidden();
     int launches = 0;
     if (!m_launchPanel->isHidden()) {
-        const int table = m_widgetBelowChart && !m_widgetBelowChart->isHidden()
-                              ? m_widgetBelowChart->sizeHint().height() + spacing
-                              : 0;
-        launches = std::min(launchPanelHeight, std::max(lower / 2, lower - table));
-        m_launchPanel->setMaximumHeight(std::max(launches, m_launchPanel->minimumSizeHint().height()));
+        // Half of the room, or all the table leaves, up to the panel's own height; never
+        // so much that the table gets less than its smallest.
+        const int table = tableShown ? m_widgetBelowChart->sizeHint().height() + spacing : 0;
+        const int wanted = std::min({launchPanelHeight, m_launchPanel->sizeHint().height(), std::max(lower / 2, lower - table)});
+        launches = std::max(0, std::min(wanted, lower - (tableShown ? tableMinimum + spacing : 0)));
+        m_launchPanelArea->setFixedHeight(launches);
         launches += spacing;
     }
     if (m_widgetBelowChart)
-        m_widgetBelowChart->setMaximumHeight(std::max(lower - launches, m_widgetBelowChart->minimumSizeHint().height()));
+        m_widgetBelowChart->setMaximumHeight(std::max(lower - launches, tableMinimum));
+}
+
+QScrollArea *LogPage::scrollAreaFor(QWidget *panel, const QString &name, Qt::ScrollBarPolicy vertical)
+{
+    // Shows and hides with the panel, which stays the one the page and its callers hold.
+    auto *area = new QScrollArea(this);
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(vertical);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    area->setWidget(panel);
+    panel->hide();
+    area->hide();
+    panel->installEventFilter(this);
+    return area;
 }
 
 void LogPage::resizeEvent(QResizeEvent *event)
@@ -542,8 +551,13 @@ bool LogPage::eventFilter(QObject *watched, QEvent *event)
     // A panel shown, hidden or grown asks for a layout: the panels' shares are worked out
     // here, before the page's layout takes the request (an event filter runs before it,
     // event() after), so that one pass lays out what holds.
-    if (watched == m_compareBar && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        m_compareBarArea->setVisible(event->type() == QEvent::ShowToParent);
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        const bool shown = event->type() == QEvent::ShowToParent;
+        if (watched == m_compareBar)
+            m_compareBarArea->setVisible(shown);
+        else if (watched == m_launchPanel)
+            m_launchPanelArea->setVisible(shown);
+    }
     if (watched == this && event->type() == QEvent::LayoutRequest) {
         fitPanelsBelowChart();
         fitShiftCurveMinimum();

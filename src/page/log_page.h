@@ -183,6 +183,9 @@ private:
     void fitShiftCurveMinimum();
     void fitPanelsBelowChart();
     int chartRowWidth() const;
+    // A scroll area for a panel laid out on the page: the panel scrolls in the room the
+    // page gives it instead of asking for more.
+    QScrollArea *scrollAreaFor(QWidget *panel, const QString &name, Qt::ScrollBarPolicy vertical);
     void updateMarkers(const void *removed = nullptr);
     // By reference: the finder's answer, hundreds of thousands of launches, is not copied.
     void comparedLaunchesFound(const std::vector<cvtlog::Launch> &launches);
@@ -211,6 +214,7 @@ private:
     QString m_logName;
     CompareBar *m_compareBar = nullptr;
     QScrollArea *m_compareBarArea = nullptr;
+    QScrollArea *m_launchPanelArea = nullptr;
     std::optional<ComparedLog> m_compared;
     double m_offset = 0.0;
     std::optional<std::pair<std::size_t, std::size_t>> m_aligned;

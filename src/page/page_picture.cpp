@@ -63,11 +63,11 @@ bool paintSvg(LogPage &, QIODevice &, bool)
 }
 #endif
 
-// The height the widget under the chart asks for: a table given less scrolls on the page,
-// and shows all its rows in a picture.
+// The height the widget under the chart asks for: a table given less scrolls on the page
+// (the page caps it at its share of the height), and shows all its rows in a picture.
 int fullHeight(const QWidget &widget)
 {
-    return std::max(widget.height(), std::min(widget.sizeHint().height(), widget.maximumHeight()));
+    return std::max(widget.height(), widget.sizeHint().height());
 }
 
 // Draws widget at its full height, without scroll bars, and leaves it as it was.
@@ -88,8 +88,11 @@ void renderWhole(QWidget &widget, QPainter &painter, const QPoint &offset)
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     const QSize size = widget.size();
+    const int maximum = widget.maximumHeight();
+    widget.setMaximumHeight(QWIDGETSIZE_MAX);
     widget.resize(size.width(), fullHeight(widget));
     widget.render(&painter, offset, QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    widget.setMaximumHeight(maximum);
     widget.resize(size);
     for (const Scrolled &s : scrolled) {
         s.area->setHorizontalScrollBarPolicy(s.horizontal);
