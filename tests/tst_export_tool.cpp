@@ -119,6 +119,8 @@ private slots:
     void statsLoggedTime();
     void fullDisk();
     void nameNotUtf8();
+    void computedChannels();
+    void computedChannelStats();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -332,6 +334,21 @@ void TestExportTool::wrongArguments_data()
     QTest::newRow("a full throttle above 100") << launches + QStringList{"--full-throttle", "1e3"} << "--full-throttle \"1e3\": a throttle lies from 0 to 100 %";
     QTest::newRow("inf for a throttle") << launches + QStringList{"--full-throttle", "inf"} << "--full-throttle \"inf\": not a finite number";
     QTest::newRow("--full-throttle twice") << launches + QStringList{"--full-throttle", "80", "--full-throttle", "90"} << "--full-throttle given twice";
+
+    const QStringList channel {"a.json", "--channel"};
+    QTest::newRow("a formula cut short") << channel + QStringList{"slip=100*(1-9.5*VSS*RR/RPM"} << "--channel \"slip=100*(1-9.5*VSS*RR/RPM\": expected ')' at column 22";
+    QTest::newRow("an unknown channel in a formula") << channel + QStringList{"x=2*RPMM"} << "--channel \"x=2*RPMM\": unknown channel 'RPMM' at column 3";
+    QTest::newRow("an empty formula") << channel + QStringList{"x="} << "--channel \"x=\": empty formula at column 1";
+    QTest::newRow("formulas reading each other") << channel + QStringList{"a=b", "--channel", "b=a+1"} << "--channel \"a=b\": a -> b -> a reads itself";
+    QTest::newRow("a channel's name") << channel + QStringList{"RPM=1"} << "--channel \"RPM=1\": RPM is a channel of the log";
+    QTest::newRow("time for a name") << channel + QStringList{"time=1"} << "--channel \"time=1\": time is a channel of the log";
+    QTest::newRow("a name with a slash") << channel + QStringList{"km/h=1"} << "--channel \"km/h=1\": a name is letters, digits and '_'";
+    QTest::newRow("no name") << channel + QStringList{"=1"} << "--channel \"=1\": a name is letters, digits and '_'";
+    QTest::newRow("no '='") << channel + QStringList{"slip"} << "--channel \"slip\": no '=' (the form is NAME=FORMULA)";
+    QTest::newRow("a name twice") << channel + QStringList{"a=1", "--channel", "a=2"} << "--channel \"a=2\": a is given twice";
+    QTest::newRow("--channel without a value") << channel << "--channel: no value given";
+    QTest::newRow("--channel=a=1") << QStringList{"a.json", "--channel=a=1"} << "--channel=a=1: the value is given as the next argument (--channel a=1)";
+    QTest::newRow("--channel and --launches") << launches + QStringList{"--channel", "a=1"} << "--channel and --launches cannot be combined";
 }
 
 // Guards against a missing usage message or reason, a wrong exit code, the first of
@@ -677,6 +694,59 @@ void TestExportTool::nameNotUtf8()
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$LOG_DIR/$(printf 'caf\\351.json')\""), m_program});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
+}
+
+// A log whose speed is 0, 0, 36, 72 and 72 km/h (five samples), the computed channels
+// worked by hand: the distance in metres, a formula reading it, a comparison with the
+// sample before.
+const QByteArray speedRecords = R"([
+    {"TIME":0,"VSS":0,"RPM":1000,"RR":NaN,"TPS":1,"ALPHA":0,"VBAT":12},
+    {"TIME":1,"VSS":36,"RPM":NaN,"RR":NaN,"TPS":2,"ALPHA":Infinity,"VBAT":12.5},
+    {"TIME":2,"VSS":72,"RPM":3000,"RR":NaN,"TPS":3,"ALPHA":1,"VBAT":13},
+    {"TIME":3,"VSS":72,"RPM":2000,"RR":NaN,"TPS":4,"ALPHA":2,"VBAT":12}])";
+
+const QStringList speedChannels {"--channel", "dist=integral(VSS / 3.6)", "--channel", "km=dist / 1000",
+                                 "--channel", "up=VSS > VSS[-1]"};
+
+// Guards the columns of --channel: after the log's, in the order given, each value as
+// the rates are written, computed over the whole log where only a span is written.
+void TestExportTool::computedChannels()
+{
+    const QString path = write(QStringLiteral("speeds.json"), speedRecords);
+    QVERIFY(!path.isEmpty());
+    for (const QStringList &span : {QStringList {}, QStringList {"--from", "0.2", "--to", "0.3"}}) {
+        Run plain, computed;
+        QVERIFY(run(QStringList {path} + span, &plain));
+        QVERIFY(run(QStringList {path} + span + speedChannels, &computed));
+        QCOMPARE(computed.err, QByteArray());
+        QCOMPARE(computed.exitCode, 0);
+        const QList<QByteArray> rows = plain.out.split('\n');
+        const QList<QByteArray> added = {",dist,km,up",        ",0,0,0",       ",0,0,0", ",0.5,5e-04,1",
+                                         ",2,0.002,1",         ",4,0.004,0"};
+        QByteArray expected = rows.front() + added.front() + '\n';
+        const int first = span.isEmpty() ? 0 : 2;
+        for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+            expected += rows.at(i) + added.at(first + i) + '\n';
+        QCOMPARE(computed.out, expected);
+    }
+}
+
+// Guards the rows --stats adds for --channel: as a channel's row, NaN samples left out.
+void TestExportTool::computedChannelStats()
+{
+    const QString path = write(QStringLiteral("speeds.json"), speedRecords);
+    QVERIFY(!path.isEmpty());
+    Run plain, computed;
+    const QStringList stats {path, "--stats", "0.1", "0.3"};
+    QVERIFY(run(stats, &plain));
+    QVERIFY(run(stats + speedChannels + QStringList {"--channel", "gap=RR * 2 + if(VSS > 40, 0/0, 1)"}, &computed));
+    QCOMPARE(computed.err, QByteArray());
+    QCOMPARE(computed.exitCode, 0);
+    QCOMPARE(computed.out, plain.out
+                               + "dist,0,2,2,0,2,0.8333333333333334\n"
+                                 "km,0,0.002,0.002,0,0.002,0.0008333333333333334\n"
+                                 "up,0,1,1,0,1,0.6666666666666666\n"
+                                 "gap,nan,nan,nan,nan,nan,nan\n");
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

@@ -59,7 +59,8 @@ FormulaSet parseFormulaSet(const std::vector<NamedFormula> &formulas, const Chan
     for (std::size_t j = 0; j < formulas.size(); ++j) {
         const ParseResult parsed = parseFormula(formulas[j].text, lookup);
         if (!parsed) {
-            set.problem = formulas[j].name + ": " + parsed.message();
+            set.reason = parsed.message();
+            set.problem = formulas[j].name + ": " + set.reason;
             set.culprit = j;
             set.programs.clear();
             return set;
@@ -77,7 +78,7 @@ FormulaSet parseFormulaSet(const std::vector<NamedFormula> &formulas, const Chan
         std::string names;
         for (std::size_t j : ordering.cycle)
             names += (names.empty() ? "" : " -> ") + formulas[j].name;
-        set.problem = names + " reads itself";
+        set.problem = set.reason = names + " reads itself";
         set.culprit = ordering.cycle.front();
         set.programs.clear();
         return set;

@@ -27,6 +27,7 @@ struct FormulaSet
     std::vector<Program> programs;  // in the order given
     std::vector<std::size_t> order; // an order of evaluation, formulas read before their readers
     std::string problem;            // "slip: expected ')' at column 14", "a -> b -> a reads itself"
+    std::string reason;             // the problem without the formula's name in front
     std::size_t culprit = 0;        // the formula the problem lies in
 
     explicit operator bool() const { return problem.empty(); }
