@@ -237,11 +237,13 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
         } else if (argument == QLatin1String("--marks") || argument == QLatin1String("--distance-marks")) {
             if (!value(&text))
                 return Refused {missing};
+            const bool speeds = argument == QLatin1String("--marks");
+            if (!speeds && text.trimmed().isEmpty())
+                return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": no distance marks given")};
             cvtlog::SpeedMarks marks = cvtlog::readSpeedMarks(text.toStdString());
             if (!marks)
                 return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ")
                                 + QString::fromStdString(marks.problem)};
-            const bool speeds = argument == QLatin1String("--marks");
             (speeds ? options.parameters.marks : options.parameters.distanceMarks) = std::move(marks.marks);
             (speeds ? options.markTexts : options.distanceTexts) = std::move(marks.texts);
         } else if (argument == QLatin1String("--settle")) {
