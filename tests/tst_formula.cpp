@@ -269,8 +269,9 @@ void TestFormula::handLog()
 }
 
 // A log of 2,600 samples, longer than two blocks of 1,024, with NaN on both sides of
-// each block boundary and infinities here and there: every formula's values the same
-// bits as the reference's, for blocks of the default size and of awkward small ones.
+// their boundaries and infinities here and there: every formula's values the same bits
+// as the reference's, for blocks of the default size, of 1,024, of awkward small ones and
+// of one longer than the log.
 void TestFormula::blocksMatchReference_data()
 {
     QTest::addColumn<QString>("formula");
@@ -310,7 +311,8 @@ void TestFormula::blocksMatchReference()
     const Formula f = parsed(formula);
     const Values expected = reference(f, f.root(), log);
     const Program program = compileFormula(f);
-    for (std::size_t block : {defaultBlockSize, std::size_t(1), std::size_t(7), std::size_t(1000), std::size_t(4096)}) {
+    for (std::size_t block : {defaultBlockSize, std::size_t(1), std::size_t(7), std::size_t(1000), std::size_t(1024),
+                              std::size_t(4096)}) {
         const Values values = evaluateFormula(program, log.inputs(), log.size, block);
         for (std::size_t k = 0; k < log.size; ++k) {
             if (!same(values[k], expected[k]))

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cvtlog::formula {
 
@@ -56,11 +61,45 @@ void unary(double *__restrict d, const double *__restrict a, long long m, F f)
         d[i] = f(a[i]);
 }
 
+// An operand that is a number is read as one, not from its buffer.
 template<typename F>
-void binary(double *__restrict d, const double *__restrict a, const double *__restrict b, long long m, F f)
+void binary(double *__restrict d, const double *__restrict a, bool aNumber, const double *__restrict b, bool bNumber,
+            long long m, F f)
 {
-    for (long long i = 0; i < m; ++i)
-        d[i] = f(a[i], b[i]);
+    if (aNumber) {
+        const double x = a[0];
+        for (long long i = 0; i < m; ++i)
+            d[i] = f(x, b[i]);
+    } else if (bNumber) {
+        const double y = b[0];
+        for (long long i = 0; i < m; ++i)
+            d[i] = f(a[i], y);
+    } else {
+        for (long long i = 0; i < m; ++i)
+            d[i] = f(a[i], b[i]);
+    }
+}
+
+// Outputs larger than the caches are written past them: the result of a block is not
+// read again here, and a plain store would first read every line it writes.
+constexpr long long streamingSize = 1LL << 20;
+
+void store(double *dst, const double *src, long long m, bool streaming)
+{
+#if defined(__SSE2__)
+    if (streaming) {
+        long long i = 0;
+        for (; i < m && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i)
+            dst[i] = src[i];
+        for (; i + 2 <= m; i += 2)
+            _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
+        for (; i < m; ++i)
+            dst[i] = src[i];
+        return;
+    }
+#endif
+    (void)streaming;
+    std::memcpy(dst, src, std::size_t(m) * sizeof(double));
 }
 
 class Run
@@ -80,8 +119,7 @@ public:
             if (step.op == Op::Input)
                 continue;
             const long long width = std::min(m_block + step.before + step.after, m_n);
-            if (i + 1 < m_steps.size())
-                m_states[i].buffer.resize(std::size_t(std::max(width, 0LL)), step.op == Op::Number ? step.number : 0.0);
+            m_states[i].buffer.resize(std::size_t(std::max(width, 0LL)), step.op == Op::Number ? step.number : 0.0);
         }
     }
 
@@ -99,6 +137,9 @@ public:
         }
         for (long long b0 = start; b0 < m_n; b0 += m_block)
             block(b0, b0 + m_block);
+#if defined(__SSE2__)
+        _mm_sfence();
+#endif
     }
 
 private:
@@ -127,19 +168,18 @@ private:
             const long long hi = std::max(lo, clampToLog(b1 + step.after));
             if (step.op == Op::Input) {
                 state.range = {lo, hi, m_inputs[std::size_t(step.param)].data() + lo};
-                if (i == last && hi > lo)
-                    std::memcpy(m_out.data() + lo, state.range.data, std::size_t(hi - lo) * sizeof(double));
-                continue;
-            }
-            double *d = i == last ? m_out.data() + lo : state.buffer.data();
-            if (step.op == Op::Integral) {
-                integral(step, state, lo, hi, d);
+            } else if (step.op == Op::Integral) {
+                integral(step, state, lo, hi, state.buffer.data());
             } else {
-                if (step.op != Op::Number || i == last)
-                    compute(step, lo, hi, d);
-                state.range = {lo, hi, d};
+                // A number's buffer was filled once.
+                if (step.op != Op::Number)
+                    compute(step, lo, hi, state.buffer.data());
+                state.range = {lo, hi, state.buffer.data()};
             }
         }
+        const Range &result = m_states[last].range;
+        if (result.hi > result.lo)
+            store(m_out.data() + result.lo, result.data, result.hi - result.lo, m_n >= streamingSize);
     }
 
     void integral(const Step &step, State &state, long long lo, long long hi, double *d)
@@ -176,6 +216,8 @@ private:
         const double *a = step.args[0] >= 0 ? at(step.args[0], lo) : nullptr;
         const double *b = step.args[1] >= 0 ? at(step.args[1], lo) : nullptr;
         const double *c = step.args[2] >= 0 ? at(step.args[2], lo) : nullptr;
+        const bool aNumber = step.args[0] >= 0 && m_steps[std::size_t(step.args[0])].op == Op::Number;
+        const bool bNumber = step.args[1] >= 0 && m_steps[std::size_t(step.args[1])].op == Op::Number;
         switch (step.op) {
         case Op::Number:
             std::fill(d, d + m, step.number);
@@ -189,19 +231,19 @@ private:
             break;
         case Op::Neg: unary(d, a, m, [](double x) { return -x; }); break;
         case Op::Not: unary(d, a, m, [](double x) { return truth(x) ? 0.0 : 1.0; }); break;
-        case Op::Add: binary(d, a, b, m, [](double x, double y) { return x + y; }); break;
-        case Op::Sub: binary(d, a, b, m, [](double x, double y) { return x - y; }); break;
-        case Op::Mul: binary(d, a, b, m, [](double x, double y) { return x * y; }); break;
-        case Op::Div: binary(d, a, b, m, [](double x, double y) { return x / y; }); break;
-        case Op::Pow: binary(d, a, b, m, [](double x, double y) { return std::pow(x, y); }); break;
-        case Op::Lt: binary(d, a, b, m, [](double x, double y) { return x < y ? 1.0 : 0.0; }); break;
-        case Op::Le: binary(d, a, b, m, [](double x, double y) { return x <= y ? 1.0 : 0.0; }); break;
-        case Op::Gt: binary(d, a, b, m, [](double x, double y) { return x > y ? 1.0 : 0.0; }); break;
-        case Op::Ge: binary(d, a, b, m, [](double x, double y) { return x >= y ? 1.0 : 0.0; }); break;
-        case Op::Eq: binary(d, a, b, m, [](double x, double y) { return x == y ? 1.0 : 0.0; }); break;
-        case Op::Ne: binary(d, a, b, m, [](double x, double y) { return x < y || x > y ? 1.0 : 0.0; }); break;
-        case Op::And: binary(d, a, b, m, [](double x, double y) { return truth(x) && truth(y) ? 1.0 : 0.0; }); break;
-        case Op::Or: binary(d, a, b, m, [](double x, double y) { return truth(x) || truth(y) ? 1.0 : 0.0; }); break;
+        case Op::Add: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x + y; }); break;
+        case Op::Sub: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x - y; }); break;
+        case Op::Mul: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x * y; }); break;
+        case Op::Div: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x / y; }); break;
+        case Op::Pow: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return std::pow(x, y); }); break;
+        case Op::Lt: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x < y ? 1.0 : 0.0; }); break;
+        case Op::Le: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x <= y ? 1.0 : 0.0; }); break;
+        case Op::Gt: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x > y ? 1.0 : 0.0; }); break;
+        case Op::Ge: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x >= y ? 1.0 : 0.0; }); break;
+        case Op::Eq: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x == y ? 1.0 : 0.0; }); break;
+        case Op::Ne: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return x < y || x > y ? 1.0 : 0.0; }); break;
+        case Op::And: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return truth(x) && truth(y) ? 1.0 : 0.0; }); break;
+        case Op::Or: binary(d, a, aNumber, b, bNumber, m, [](double x, double y) { return truth(x) || truth(y) ? 1.0 : 0.0; }); break;
         case Op::If:
             for (long long i = 0; i < m; ++i)
                 d[i] = truth(a[i]) ? b[i] : c[i];
@@ -216,8 +258,8 @@ private:
         case Op::Floor: unary(d, a, m, [](double x) { return std::floor(x); }); break;
         case Op::Ceil: unary(d, a, m, [](double x) { return std::ceil(x); }); break;
         case Op::Round: unary(d, a, m, [](double x) { return std::round(x); }); break;
-        case Op::Min: binary(d, a, b, m, minimum); break;
-        case Op::Max: binary(d, a, b, m, maximum); break;
+        case Op::Min: binary(d, a, aNumber, b, bNumber, m, minimum); break;
+        case Op::Max: binary(d, a, aNumber, b, bNumber, m, maximum); break;
         case Op::Clamp:
             for (long long i = 0; i < m; ++i)
                 d[i] = minimum(maximum(a[i], b[i]), c[i]);
@@ -262,11 +304,15 @@ private:
             o[i] = (now[i] - before[i]) * 10;
     }
 
-    void smooth(const Step &step, long long lo, long long hi, double *d)
+    // Each window's numbers added from its earliest sample: at the ends of the log the
+    // part of the window inside it, elsewhere the whole window.
+    void smooth(const Step &step, long long lo, long long hi, double *__restrict d)
     {
         const Range &x = m_states[std::size_t(step.args[0])].range;
         const long long h = step.param / 2;
-        for (long long k = lo; k < hi; ++k) {
+        const long long innerLo = std::clamp(h, lo, hi);
+        const long long innerHi = std::clamp(m_n - h, innerLo, hi);
+        const auto window = [&](long long k) {
             const long long from = std::max(k - h, 0LL);
             const long long to = std::min(k + h + 1, m_n);
             const double *v = x.data + (from - x.lo);
@@ -279,6 +325,44 @@ private:
                 count += number;
             }
             d[k - lo] = count > 0 ? sum / double(count) : nan;
+        };
+        for (long long k = lo; k < innerLo; ++k)
+            window(k);
+        for (long long k = innerHi; k < hi; ++k)
+            window(k);
+        const double *first = x.data + (innerLo - h - x.lo);
+        double *out = d + (innerLo - lo);
+        const long long m = innerHi - innerLo;
+        const long long n = step.param;
+        long long i = 0;
+#if defined(__SSE2__)
+        // Two windows at a time, each summed from its earliest sample as above.
+        const __m128d negativeZero = _mm_set1_pd(-0.0);
+        const __m128d one = _mm_set1_pd(1.0);
+        for (; i + 2 <= m; i += 2) {
+            __m128d sum = negativeZero;
+            __m128d count = _mm_setzero_pd();
+            for (long long j = 0; j < n; ++j) {
+                const __m128d v = _mm_loadu_pd(first + i + j);
+                const __m128d number = _mm_cmpord_pd(v, v);
+                sum = _mm_add_pd(sum, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, negativeZero)));
+                count = _mm_add_pd(count, _mm_and_pd(number, one));
+            }
+            const __m128d mean = _mm_div_pd(sum, count);
+            // A window of no numbers gives -0 / 0, NaN.
+            _mm_storeu_pd(out + i, mean);
+        }
+#endif
+        for (; i < m; ++i) {
+            double sum = -0.0;
+            double count = 0.0;
+            for (long long j = 0; j < n; ++j) {
+                const double v = first[i + j];
+                const bool number = !std::isnan(v);
+                sum += number ? v : -0.0;
+                count += number ? 1.0 : 0.0;
+            }
+            out[i] = count > 0.0 ? sum / count : nan;
         }
     }
 };

@@ -26,7 +26,7 @@
 // A plain function of its arguments, safe to run on any thread: a Program is only read.
 namespace cvtlog::formula {
 
-inline constexpr std::size_t defaultBlockSize = 1024;
+inline constexpr std::size_t defaultBlockSize = 256;
 
 // inputs[i] is the channel the formula's lookup named i; every one the formula reads
 // holds at least out.size() samples. Writes out.size() samples.
