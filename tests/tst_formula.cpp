@@ -370,6 +370,12 @@ void TestFormula::parseErrors_data()
     };
     for (const auto &[formula, message] : rows)
         QTest::newRow(formula) << QString::fromUtf8(formula) << QString::fromLatin1(message);
+    QTest::newRow("200 brackets deep") << QString(199, QLatin1Char('(')) + QStringLiteral("1") + QString(199, QLatin1Char(')')) + QStringLiteral("+")
+                                       << QStringLiteral("unexpected end of formula at column 401");
+    QTest::newRow("201 brackets deep") << QString(200, QLatin1Char('(')) + QLatin1Char('1') + QString(200, QLatin1Char(')'))
+                                       << QStringLiteral("formula nested too deeply at column 201");
+    QTest::newRow("a million signs") << QString(1000000, QLatin1Char('-')) + QLatin1Char('1')
+                                     << QStringLiteral("formula nested too deeply at column 201");
 }
 
 void TestFormula::parseErrors()

@@ -74,6 +74,7 @@ private:
     std::string_view m_text;
     const ChannelLookup &m_lookup;
     std::size_t m_pos = 0;
+    int m_depth = 0;
     Formula m_formula;
 
     void skipBlanks()
@@ -199,15 +200,23 @@ private:
         }
     }
 
+    // Every nesting passes here, so the depth is held here too: a formula of thousands of
+    // brackets would otherwise end the program with its stack.
     int parseUnary()
     {
         skipBlanks();
         const std::size_t start = m_pos;
+        if (++m_depth > maxFormulaDepth)
+            throw Problem {"formula nested too deeply", start};
+        int node;
         if (take("-"))
-            return add(Op::Neg, {parseUnary()}, start);
-        if (take("!"))
-            return add(Op::Not, {parseUnary()}, start);
-        return parsePower();
+            node = add(Op::Neg, {parseUnary()}, start);
+        else if (take("!"))
+            node = add(Op::Not, {parseUnary()}, start);
+        else
+            node = parsePower();
+        --m_depth;
+        return node;
     }
 
     int parsePower()

@@ -78,6 +78,8 @@ struct ParseResult
 // The largest window of smooth(), and the largest shift in samples.
 inline constexpr long long maxSmoothWindow = 100001;
 inline constexpr long long maxShiftSamples = 1'000'000'000'000LL;
+// The deepest nesting of brackets, signs and powers read.
+inline constexpr int maxFormulaDepth = 200;
 
 ParseResult parseFormula(std::string_view text, const ChannelLookup &lookup);
 
