@@ -238,11 +238,11 @@ void TestComparison::launchesTableNamesLogsAndDifferences()
                                                               "before", "after", std::pair(0, 0));
     QCOMPARE(QString::fromStdString(table),
              QString::fromUtf8("log\tlaunch\tstart\tend\tengagement_rpm\tshift_rpm\tshift_rpm_min\tshift_rpm_max\t"
-                               "shift_time\tt_30\tt_60\tt_90\tpeak_vss\tpeak_rpm\n"
-                               "launch 1 of after \xE2\x88\x92 launch 1 of before\t\t\t\t434\t\t\t\t\t-0.1\t\t\t\t\n"
-                               "before\t1\t13.6\t69.5\t3068\t\t\t\t\t5.8\t\t\t50.7\t4772\n"
-                               "after\t1\t17.7\t73.4\t3502\t\t\t\t\t5.7\t\t\t50.7\t4772\n"
-                               "after\t2\t80.0\t90.0\t3068\t\t\t\t\t2.0\t\t\t50.7\t4772\n"));
+                               "shift_time\tt_30\tt_60\tt_90\tpeak_vss\tpeak_rpm\tpart_shift_rpm\tpart_shift_tps\n"
+                               "launch 1 of after \xE2\x88\x92 launch 1 of before\t\t\t\t434\t\t\t\t\t-0.1\t\t\t\t\t\t\n"
+                               "before\t1\t13.6\t69.5\t3068\t\t\t\t\t5.8\t\t\t50.7\t4772\t\t\n"
+                               "after\t1\t17.7\t73.4\t3502\t\t\t\t\t5.7\t\t\t50.7\t4772\t\t\n"
+                               "after\t2\t80.0\t90.0\t3068\t\t\t\t\t2.0\t\t\t50.7\t4772\t\t\n"));
     QCOMPARE(cvtlog::launch_difference_name("x", "y", {4, 1}), std::string("launch 2 of y \u2212 launch 5 of x"));
     // No aligned pair, or one out of range: no difference row.
     const std::string plain =

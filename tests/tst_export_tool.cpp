@@ -119,6 +119,10 @@ private slots:
     void statsLoggedTime();
     void fullDisk();
     void nameNotUtf8();
+    void computedChannels();
+    void computedChannelStats();
+    void launchColumnsAndSummary_data();
+    void launchColumnsAndSummary();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -332,6 +336,39 @@ void TestExportTool::wrongArguments_data()
     QTest::newRow("a full throttle above 100") << launches + QStringList{"--full-throttle", "1e3"} << "--full-throttle \"1e3\": a throttle lies from 0 to 100 %";
     QTest::newRow("inf for a throttle") << launches + QStringList{"--full-throttle", "inf"} << "--full-throttle \"inf\": not a finite number";
     QTest::newRow("--full-throttle twice") << launches + QStringList{"--full-throttle", "80", "--full-throttle", "90"} << "--full-throttle given twice";
+
+    const QStringList channel {"a.json", "--channel"};
+    QTest::newRow("a formula cut short") << channel + QStringList{"slip=100*(1-9.5*VSS*RR/RPM"} << "--channel \"slip=100*(1-9.5*VSS*RR/RPM\": expected ')' at column 22";
+    QTest::newRow("an unknown channel in a formula") << channel + QStringList{"x=2*RPMM"} << "--channel \"x=2*RPMM\": unknown channel 'RPMM' at column 3";
+    QTest::newRow("an empty formula") << channel + QStringList{"x="} << "--channel \"x=\": empty formula at column 1";
+    QTest::newRow("formulas reading each other") << channel + QStringList{"a=b", "--channel", "b=a+1"} << "--channel \"a=b\": a -> b -> a reads itself";
+    QTest::newRow("a channel's name") << channel + QStringList{"RPM=1"} << "--channel \"RPM=1\": RPM is a channel of the log";
+    QTest::newRow("time for a name") << channel + QStringList{"time=1"} << "--channel \"time=1\": time is a channel of the log";
+    QTest::newRow("a name with a slash") << channel + QStringList{"km/h=1"} << "--channel \"km/h=1\": a name is letters, digits and '_'";
+    QTest::newRow("no name") << channel + QStringList{"=1"} << "--channel \"=1\": a name is letters, digits and '_'";
+    QTest::newRow("no '='") << channel + QStringList{"slip"} << "--channel \"slip\": no '=' (the form is NAME=FORMULA)";
+    QTest::newRow("a name twice") << channel + QStringList{"a=1", "--channel", "a=2"} << "--channel \"a=2\": a is given twice";
+    QTest::newRow("--channel without a value") << channel << "--channel: no value given";
+    QTest::newRow("--channel=a=1") << QStringList{"a.json", "--channel=a=1"} << "--channel=a=1: the value is given as the next argument (--channel a=1)";
+    QTest::newRow("--channel and --launches") << launches + QStringList{"--channel", "a=1"} << "--channel and --launches cannot be combined";
+
+    QTest::newRow("a settling time above 60") << launches + QStringList{"--settle", "61"} << "--settle \"61\": the settling time lies from 0 to 60 s";
+    QTest::newRow("a negative settling time") << launches + QStringList{"--settle", "-0.1"} << "--settle \"-0.1\": the settling time lies from 0 to 60 s";
+    QTest::newRow("nan for a settling time") << launches + QStringList{"--settle", "nan"} << "--settle \"nan\": not a finite number";
+    QTest::newRow("a settling time with a unit") << launches + QStringList{"--settle", "3s"} << "--settle \"3s\": not a number";
+    QTest::newRow("--settle without a value") << launches + QStringList{"--settle"} << "--settle: no value given";
+    QTest::newRow("--settle=1") << launches + QStringList{"--settle=1"} << "--settle=1: the value is given as the next argument (--settle 1)";
+    QTest::newRow("--settle without --launches") << QStringList{"a.json", "--settle", "1"} << "--settle is given only with --launches";
+    QTest::newRow("no distance marks") << launches + QStringList{"--distance-marks", " "} << "--distance-marks \" \": no distance marks given";
+    QTest::newRow("distance marks falling") << launches + QStringList{"--distance-marks", "100, 20"} << "--distance-marks \"100, 20\": the marks must increase";
+    QTest::newRow("a distance of zero") << launches + QStringList{"--distance-marks", "0,100"} << "--distance-marks \"0,100\": the marks must be positive";
+    QTest::newRow("inf for a distance") << launches + QStringList{"--distance-marks", "20,inf"} << "--distance-marks \"20,inf\": mark 2 (inf): not a finite number";
+    QTest::newRow("21 distance marks") << launches + QStringList{"--distance-marks", many} << "--distance-marks \"" + many + "\": 21 marks, at most 20";
+    QTest::newRow("--distance-marks twice") << launches + QStringList{"--distance-marks", "20", "--distance-marks", "100"} << "--distance-marks given twice";
+    QTest::newRow("--distance-marks without --launches") << QStringList{"a.json", "--distance-marks", "20"} << "--distance-marks is given only with --launches";
+    QTest::newRow("--summary without --launches") << QStringList{"a.json", "--summary"} << "--summary is given only with --launches";
+    QTest::newRow("--summary twice") << launches + QStringList{"--summary", "--summary"} << "--summary given twice";
+    QTest::newRow("two logs to measure") << QStringList{"a.json", "b.json", "--stats", "0", "1"} << "2 logs given";
 }
 
 // Guards against a missing usage message or reason, a wrong exit code, the first of
@@ -677,6 +714,127 @@ void TestExportTool::nameNotUtf8()
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$LOG_DIR/$(printf 'caf\\351.json')\""), m_program});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
+}
+
+// A log whose speed is 0, 0, 36, 72 and 72 km/h (five samples), the computed channels
+// worked by hand: the distance in metres, a formula reading it, a comparison with the
+// sample before.
+const QByteArray speedRecords = R"([
+    {"TIME":0,"VSS":0,"RPM":1000,"RR":NaN,"TPS":1,"ALPHA":0,"VBAT":12},
+    {"TIME":1,"VSS":36,"RPM":NaN,"RR":NaN,"TPS":2,"ALPHA":Infinity,"VBAT":12.5},
+    {"TIME":2,"VSS":72,"RPM":3000,"RR":NaN,"TPS":3,"ALPHA":1,"VBAT":13},
+    {"TIME":3,"VSS":72,"RPM":2000,"RR":NaN,"TPS":4,"ALPHA":2,"VBAT":12}])";
+
+const QStringList speedChannels {"--channel", "dist=integral(VSS / 3.6)", "--channel", "km=dist / 1000",
+                                 "--channel", "up=VSS > VSS[-1]"};
+
+// Guards the columns of --channel: after the log's, in the order given, each value as
+// the rates are written, computed over the whole log where only a span is written.
+void TestExportTool::computedChannels()
+{
+    const QString path = write(QStringLiteral("speeds.json"), speedRecords);
+    QVERIFY(!path.isEmpty());
+    for (const QStringList &span : {QStringList {}, QStringList {"--from", "0.2", "--to", "0.3"}}) {
+        Run plain, computed;
+        QVERIFY(run(QStringList {path} + span, &plain));
+        QVERIFY(run(QStringList {path} + span + speedChannels, &computed));
+        QCOMPARE(computed.err, QByteArray());
+        QCOMPARE(computed.exitCode, 0);
+        const QList<QByteArray> rows = plain.out.split('\n');
+        const QList<QByteArray> added = {",dist,km,up",        ",0,0,0",       ",0,0,0", ",0.5,5e-04,1",
+                                         ",2,0.002,1",         ",4,0.004,0"};
+        QByteArray expected = rows.front() + added.front() + '\n';
+        const int first = span.isEmpty() ? 0 : 2;
+        for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+            expected += rows.at(i) + added.at(first + i) + '\n';
+        QCOMPARE(computed.out, expected);
+    }
+}
+
+// Guards the rows --stats adds for --channel: as a channel's row, NaN samples left out.
+void TestExportTool::computedChannelStats()
+{
+    const QString path = write(QStringLiteral("speeds.json"), speedRecords);
+    QVERIFY(!path.isEmpty());
+    Run plain, computed;
+    const QStringList stats {path, "--stats", "0.1", "0.3"};
+    QVERIFY(run(stats, &plain));
+    QVERIFY(run(stats + speedChannels + QStringList {"--channel", "gap=RR * 2 + if(VSS > 40, 0/0, 1)"}, &computed));
+    QCOMPARE(computed.err, QByteArray());
+    QCOMPARE(computed.exitCode, 0);
+    QCOMPARE(computed.out, plain.out
+                               + "dist,0,2,2,0,2,0.8333333333333334\n"
+                                 "km,0,0.002,0.002,0,0.002,0.0008333333333333334\n"
+                                 "up,0,1,1,0,1,0.6666666666666666\n"
+                                 "gap,nan,nan,nan,nan,nan,nan\n");
+}
+
+void TestExportTool::launchColumnsAndSummary_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("twoLogs");
+    QTest::addColumn<QByteArray>("expected"); // FIRST and SECOND stand for the logs' paths
+
+    // A full-throttle pull from sample 2: five shifting samples at RPM 6400 ... 6600
+    // (median 6500, TPS 90), 30 km/h at sample 5, 60 at sample 8; 0.58 m after sample 4
+    // and 1.28 m after sample 5 (at 2, 10, 20, 30 km/h: the steps (2 + 10) / 72,
+    // (10 + 20) / 72 and (20 + 30) / 72 m).
+    const QByteArray columns = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,"
+                               "t_30,t_60,t_90,peak_vss,peak_rpm,part_shift_rpm,part_shift_tps";
+    const QByteArray row = "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100,6500,90";
+    QTest::newRow("distance marks, one reached, one not")
+        << QStringList{"--distance-marks", "1, 1e3"} << false << columns + ",d_1,d_1e3\n" + row + ",0.3,\n";
+    QTest::newRow("two logs in one list, named, the one with a comma quoted")
+        << QStringList() << true
+        << "log," + columns + "\nFIRST," + row + "\n\"SECOND\"," + QByteArray(row).replace("1,0.2,1.0,3000,", "1,0.2,1.0,3200,") + "\n";
+    QTest::newRow("the summary of one log")
+        << QStringList{"--summary", "--distance-marks", "1"} << false
+        << QByteArray("figure,count,median,sd,best\nengagement_rpm,1,3000,,\nshift_rpm,1,6500,,\nshift_time,1,0.5,,0.5\n"
+                      "t_30,1,0.3,,0.3\nt_60,1,0.6,,0.6\nt_90,0,,,\nd_1,1,0.3,,0.3\n");
+    QTest::newRow("the summary of two logs: one pull each is too few to judge")
+        << QStringList{"--summary"} << true
+        << QByteArray("log,figure,count,median,sd,best,diff_to_first,judgement\n"
+                      "FIRST,engagement_rpm,1,3000,,,,\nFIRST,shift_rpm,1,6500,,,,\nFIRST,shift_time,1,0.5,,0.5,,\n"
+                      "FIRST,t_30,1,0.3,,0.3,,\nFIRST,t_60,1,0.6,,0.6,,\nFIRST,t_90,0,,,,,\n"
+                      "\"SECOND\",engagement_rpm,1,3200,,,200,too few pulls\n\"SECOND\",shift_rpm,1,6500,,,0,too few pulls\n"
+                      "\"SECOND\",shift_time,1,0.5,,0.5,0,too few pulls\n\"SECOND\",t_30,1,0.3,,0.3,0,too few pulls\n"
+                      "\"SECOND\",t_60,1,0.6,,0.6,0,too few pulls\n\"SECOND\",t_90,0,,,,,\n");
+}
+
+// Guards the launch table's new columns and the per-log summary, byte for byte: several
+// logs in one list or summary, each named as given on the command line.
+void TestExportTool::launchColumnsAndSummary()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, twoLogs);
+    QFETCH(QByteArray, expected);
+    const auto pull = [](int engagement) {
+        const double records[][4] = {{0, 1000, 3.0, 0},   {2, 0, 3.0, 90},     {10, 5000, 2.96, 90}, {20, 6400, 2.5, 90},
+                                     {30, 6500, 2.0, 90}, {40, 6550, 1.5, 90}, {50, 6450, 1.2, 90},  {60, 6600, 1.0, 90},
+                                     {70, 7000, 0.8, 90}, {75, 7100, 0.82, 90}, {70, 2000, 0.9, 5}};
+        QByteArray json = "[";
+        for (int i = 0; i < 11; ++i) {
+            const double *r = records[i];
+            json += QStringLiteral("%1{\"TIME\":%2,\"VSS\":%3,\"RPM\":%4,\"RR\":%5,\"TPS\":%6,\"ALPHA\":0,\"VBAT\":12}")
+                        .arg(i ? "," : "")
+                        .arg(i)
+                        .arg(r[0])
+                        .arg(i == 1 ? engagement : r[1])
+                        .arg(r[2])
+                        .arg(r[3])
+                        .toUtf8();
+        }
+        return json + "]";
+    };
+    const QString first = write(QStringLiteral("pull.json"), pull(3000));
+    const QString second = write(QStringLiteral("pull,3200.json"), pull(3200));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    Run result;
+    QVERIFY(run(QStringList{first} + (twoLogs ? QStringList{second} : QStringList()) + QStringList{"--launches"} + options,
+                &result));
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray(expected).replace("FIRST", first.toUtf8()).replace("SECOND", second.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

@@ -16,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -54,6 +55,8 @@ QPixmap blankWatermark()
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<double>)
+
 class TestLaunchPanel : public QObject
 {
     Q_OBJECT
@@ -68,6 +71,9 @@ private slots:
     void copyGivesTheTableAsText();
     void labelHidesTheBands();
     void differenceNamesItsLaunchesAboveTheList();
+    void parametersRoundTrip();
+    void distanceMarksTyped_data();
+    void distanceMarksTyped();
 
 private:
     std::unique_ptr<LogPage> m_page;
@@ -162,7 +168,8 @@ void TestLaunchPanel::copyGivesTheTableAsText()
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), QStringLiteral("launch\tstart\tend\tengagement_rpm\tshift_rpm\tshift_rpm_min\tshift_rpm_max\t"
-                                         "shift_time\tt_30\tt_60\tt_90\tpeak_vss\tpeak_rpm"));
+                                         "shift_time\tt_30\tt_60\tt_90\tpeak_vss\tpeak_rpm\tpart_shift_rpm\t"
+                                         "part_shift_tps"));
     QVERIFY2(lines.at(1).startsWith(QStringLiteral("1\t2.0\t5.9\t")), qPrintable(lines.at(1)));
     QVERIFY2(lines.at(2).startsWith(QStringLiteral("2\t12.0\t19.9\t")), qPrintable(lines.at(2)));
 }
@@ -207,6 +214,92 @@ void TestLaunchPanel::differenceNamesItsLaunchesAboveTheList()
     panel.clearComparedLaunches();
     QVERIFY(label->text().isEmpty());
     QCOMPARE(panel.table()->model()->rowCount(), 2);
+}
+
+// Guards the panel restored with parameters other than those shown: every field, the
+// texts of the marks as given, one search asked for, and the table's columns from them.
+// The distances worked out by hand from twoPulls(): the first pull (from 2 km/h, 1 km/h
+// more each sample) covers (m^2 + 4m) / 72 m in m samples, 10 m at m = 25; the second,
+// moving above 1.5 km/h from 2.4 km/h at sample 121 (1.2 km/h more each sample),
+// 1.2 (m^2 + 4m) / 72 m, 10 m at m = 23.
+void TestLaunchPanel::parametersRoundTrip()
+{
+    const auto series = twoPulls();
+    LaunchPanel panel;
+    panel.setSeries(series);
+    cvtlog::LaunchParameters parameters;
+    parameters.moving = 1.5;
+    parameters.launchThrottle = 20.0;
+    parameters.fullThrottle = 90.0;
+    parameters.settle = 1.5;
+    parameters.marks = {10, 50};
+    parameters.distanceMarks = {10, 100000};
+    QSignalSpy changed(&panel, &LaunchPanel::parametersChanged);
+    panel.setParameters(parameters, {"10", "5e1"}, {"10", "1e5"});
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(panel.parameters() == parameters);
+    QCOMPARE(panel.markTexts(), (std::vector<std::string> {"10", "5e1"}));
+    QCOMPARE(panel.distanceTexts(), (std::vector<std::string> {"10", "1e5"}));
+    QCOMPARE(panel.findChild<QDoubleSpinBox *>(QStringLiteral("movingSpeed"))->value(), 1.5);
+    QCOMPARE(panel.findChild<QDoubleSpinBox *>(QStringLiteral("launchThrottle"))->value(), 20.0);
+    QCOMPARE(panel.findChild<QDoubleSpinBox *>(QStringLiteral("fullThrottle"))->value(), 90.0);
+    QCOMPARE(panel.findChild<QDoubleSpinBox *>(QStringLiteral("settle"))->value(), 1.5);
+    QCOMPARE(panel.findChild<QLineEdit *>(QStringLiteral("speedMarks"))->text(), QStringLiteral("10, 5e1"));
+    QCOMPARE(panel.findChild<QLineEdit *>(QStringLiteral("distanceMarks"))->text(), QStringLiteral("10, 1e5"));
+
+    panel.setLaunches(cvtlog::findLaunches(*series, panel.parameters()));
+    QAbstractItemModel *model = panel.table()->model();
+    QCOMPARE(model->rowCount(), 2);
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers += model->headerData(c, Qt::Horizontal).toString();
+    const QStringList tail = headers.mid(headers.size() - 6);
+    QCOMPARE(tail, (QStringList {"peak_vss (km/h)", "peak_rpm (RPM)", "part_shift_rpm (RPM)", "part_shift_tps (%)",
+                                 "d_10 (s)", "d_1e5 (s)"}));
+    const auto cell = [model](int row, int fromEnd) {
+        return model->index(row, model->columnCount() - fromEnd).data().toString();
+    };
+    QCOMPARE(cell(0, 2), QStringLiteral("2.5"));
+    QCOMPARE(cell(1, 2), QStringLiteral("2.3"));
+    QCOMPARE(cell(1, 1), QString());
+    QCOMPARE(cell(0, 3), QString());
+    QCOMPARE(cell(1, 3), QStringLiteral("95"));
+    QVERIFY(panel.tableText().startsWith(QStringLiteral("launch\t")));
+    QVERIFY(panel.tableText().section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral("\td_10\td_1e5")));
+
+    // The same parameters once more still find the launches again: a reload asks anew.
+    panel.setParameters(parameters, panel.markTexts(), panel.distanceTexts());
+    QCOMPARE(changed.size(), 2);
+}
+
+void TestLaunchPanel::distanceMarksTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<std::vector<double>>("distances");
+    QTest::newRow("blanks around the commas") << QStringLiteral(" 20 , 1e2") << true << std::vector<double> {20, 100};
+    QTest::newRow("nothing: no distances") << QStringLiteral("  ") << true << std::vector<double> {};
+    QTest::newRow("decreasing") << QStringLiteral("100, 20") << false << std::vector<double> {60};
+    QTest::newRow("zero") << QStringLiteral("0") << false << std::vector<double> {60};
+    QTest::newRow("inf") << QStringLiteral("inf") << false << std::vector<double> {60};
+}
+
+// Guards the distance field reading other texts than cvt-log-export's --distance-marks:
+// a refused text leaves the distances as they were.
+void TestLaunchPanel::distanceMarksTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    QFETCH(std::vector<double>, distances);
+    LaunchPanel panel;
+    cvtlog::LaunchParameters parameters;
+    parameters.distanceMarks = {60};
+    panel.setParameters(parameters, {"30", "60", "90"}, {"60"});
+    auto *field = panel.findChild<QLineEdit *>(QStringLiteral("distanceMarks"));
+    field->setText(typed);
+    emit field->editingFinished();
+    QCOMPARE(panel.parameters().distanceMarks, distances);
+    QCOMPARE(field->styleSheet().isEmpty(), taken);
 }
 
 QTEST_MAIN(TestLaunchPanel)

@@ -49,8 +49,28 @@ QByteArray logOf(const std::vector<Record> &records)
 }
 
 const double NaN = std::nan("");
-const QByteArray header = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,"
-                          "t_30,t_60,t_90,peak_vss,peak_rpm\n";
+const QByteArray columns = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,"
+                           "t_30,t_60,t_90,peak_vss,peak_rpm,part_shift_rpm,part_shift_tps";
+const QByteArray header = columns + '\n';
+
+// A launch at TPS 50 and RR 2 from a stop through the given speeds, RPM 3000 + 100 per
+// record, then a stop with the throttle lifted: sample k + 2 holds speeds[k].
+std::vector<Record> pullThrough(const std::vector<double> &speeds)
+{
+    std::vector<Record> records {{0, 900, 2.0, 0}};
+    for (std::size_t i = 0; i < speeds.size(); ++i)
+        records.push_back({speeds[i], 3000.0 + 100.0 * double(i), 2.0, 50});
+    records.push_back({0, 900, 2.0, 5});
+    return records;
+}
+
+// The median of values, the mean of the two middle ones for an even count.
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t c = values.size();
+    return c % 2 ? values[c / 2] : (values[c / 2 - 1] + values[c / 2]) / 2.0;
+}
 
 // A full-throttle pull whose RR falls from 3.0 to 0.8: the samples at RR 2.5 ... 1.0 are
 // shifting (RR 2.96 lies too near the start, 0.8 and 0.82 too near the far end), so five
@@ -88,7 +108,18 @@ std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, 
         std::size_t e = s + 1;
         while (e < n && !(tps[e] < p.launchThrottle || vss[e] <= p.moving))
             ++e;
-        launch.end = --e;
+        const std::size_t runEnd = --e;
+        const std::size_t settle = std::size_t(std::llround(p.settle * 10.0));
+        for (std::size_t k = s; settle > 0 && k + settle <= runEnd; ++k) {
+            bool faster = false;
+            for (std::size_t j = k + 1; j <= k + settle; ++j)
+                faster = faster || vss[j] >= vss[k] + p.moving;
+            if (!std::isnan(vss[k]) && !faster) {
+                e = k;
+                break;
+            }
+        }
+        launch.end = e;
         if (!std::isnan(rpm[s]))
             launch.engagementRpm = rpm[s];
         double far = NaN;
@@ -99,6 +130,19 @@ std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, 
                 launch.peakVss = vss[k];
             if (!std::isnan(rpm[k]) && (!launch.peakRpm || rpm[k] > *launch.peakRpm))
                 launch.peakRpm = rpm[k];
+        }
+        std::vector<double> partRpm, partTps;
+        for (std::size_t k = s; k <= e && !std::isnan(rr[s]); ++k) {
+            if (!std::isnan(rpm[k]) && std::fabs(rr[k] - rr[s]) >= 0.05 && std::fabs(rr[k] - far) >= 0.05) {
+                partRpm.push_back(rpm[k]);
+                if (!std::isnan(tps[k]))
+                    partTps.push_back(tps[k]);
+            }
+        }
+        if (partRpm.size() >= 5) {
+            launch.partShiftRpm = medianOf(partRpm);
+            if (!partTps.empty())
+                launch.partShiftTps = medianOf(partTps);
         }
         std::vector<double> shifting;
         for (std::size_t k = s; k <= e && !std::isnan(rr[s]); ++k) {
@@ -122,7 +166,7 @@ std::vector<cvtlog::Launch> launchesByTheRules(const cvtlog::LogSeries &series, 
             launch.lastShifting.reset();
         }
         launches.push_back(launch);
-        s = e;
+        s = runEnd;
     }
     return launches;
 }
@@ -144,6 +188,29 @@ cvtlog::MarkSamples marksByTheRules(const cvtlog::LogSeries &series, const cvtlo
     return toMark;
 }
 
+// Each distance's samples from the launch's start, by the rule read literally: the sum of
+// the steps' mean speeds in m/s times 0.1 s, summed afresh for every sample.
+cvtlog::MarkSamples distancesByTheRules(const cvtlog::LogSeries &series, const cvtlog::Launch &launch,
+                                        const std::vector<double> &distances)
+{
+    const std::vector<double> &vss = series.data_VSS;
+    cvtlog::MarkSamples toDistance;
+    for (const double distance : distances) {
+        std::optional<std::size_t> at;
+        for (std::size_t k = launch.start + 1; k <= launch.end && !at; ++k) {
+            double metres = 0.0;
+            for (std::size_t j = launch.start + 1; j <= k; ++j) {
+                if (!std::isnan(vss[j - 1]) && !std::isnan(vss[j]))
+                    metres += (vss[j - 1] + vss[j]) / 2.0 / 3.6 * 0.1;
+            }
+            if (metres >= distance)
+                at = k - launch.start;
+        }
+        toDistance.push_back(at);
+    }
+    return toDistance;
+}
+
 // A count of tenths with one decimal, worked out digit by digit.
 std::string tenthsText(std::size_t tenths)
 {
@@ -162,12 +229,16 @@ std::string valueText(const std::optional<double> &value)
 // The table as its columns are documented, written field by field from launches and marks
 // worked out by the rules.
 std::string tableByTheRules(const cvtlog::LogSeries &series, const std::vector<cvtlog::Launch> &launches,
-                            const std::vector<double> &marks, const std::vector<std::string> &markTexts)
+                            const std::vector<double> &marks, const std::vector<std::string> &markTexts,
+                            const std::vector<double> &distances = {}, const std::vector<std::string> &distanceTexts = {})
 {
     std::string out = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time";
     for (const std::string &mark : markTexts)
         out += ",t_" + mark;
-    out += ",peak_vss,peak_rpm\n";
+    out += ",peak_vss,peak_rpm,part_shift_rpm,part_shift_tps";
+    for (const std::string &distance : distanceTexts)
+        out += ",d_" + distance;
+    out += '\n';
     const auto field = [&out](const std::string &text) {
         out += ',';
         out += text;
@@ -186,12 +257,17 @@ std::string tableByTheRules(const cvtlog::LogSeries &series, const std::vector<c
             field(at ? tenthsText(*at) : std::string());
         field(valueText(l.peakVss));
         field(valueText(l.peakRpm));
+        field(valueText(l.partShiftRpm));
+        field(valueText(l.partShiftTps));
+        for (const std::optional<std::size_t> &at : distancesByTheRules(series, l, distances))
+            field(at ? tenthsText(*at) : std::string());
         out += '\n';
     }
     return out;
 }
 
-// A long drive of stops and pulls with RR falling under full throttle; NaN now and then.
+// A long drive of stops, pulls with RR falling under full throttle, coasting and
+// cruising under a light throttle; NaN now and then.
 std::shared_ptr<const cvtlog::LogSeries> randomDrive(std::size_t samples, quint32 seed, int nanPerMille, int nanRun)
 {
     QRandomGenerator random(seed);
@@ -200,7 +276,7 @@ std::shared_ptr<const cvtlog::LogSeries> randomDrive(std::size_t samples, quint3
     int phase = 0;
     for (std::size_t k = 0; k < samples; ++k) {
         if (random.bounded(200) == 0)
-            phase = int(random.bounded(3)); // 0 stop, 1 pull, 2 coast
+            phase = int(random.bounded(4)); // 0 stop, 1 pull, 2 coast, 3 cruise
         if (phase == 0) {
             speed = std::max(0.0, speed - 3.0);
             throttle = random.bounded(15.0);
@@ -209,9 +285,12 @@ std::shared_ptr<const cvtlog::LogSeries> randomDrive(std::size_t samples, quint3
             throttle = 60.0 + random.bounded(40.0);
             speed += random.bounded(2.0);
             ratio = std::max(0.8, ratio - random.bounded(0.05));
-        } else {
+        } else if (phase == 2) {
             throttle = random.bounded(30.0);
             speed = std::max(0.0, speed - random.bounded(1.0));
+        } else {
+            throttle = 15.0 + random.bounded(20.0);
+            speed += random.bounded(0.2) - 0.1;
         }
         const double rpm = 1500.0 + 60.0 * speed / ratio + random.bounded(100.0);
         series->x.push_back(double(k) * 0.1);
@@ -300,43 +379,94 @@ void TestLaunches::handWorkedLogs_data()
     QTest::newRow("a log that starts moving has no launch")
         << logOf({{5, 2000, 2, 20}, {6, 2100, 2, 20}, {7, 2200, 2, 20}}) << QStringList() << header;
     QTest::newRow("a launch that never ends, no full throttle")
-        << logOf(rolling) << QStringList() << header + "1,0.3,0.5,2000,,,,,0.2,,,35,3000\n";
+        << logOf(rolling) << QStringList() << header + "1,0.3,0.5,2000,,,,,0.2,,,35,3000,,\n";
     QTest::newRow("marks of our own, written as given")
         << logOf(rolling) << QStringList {QStringLiteral("--marks"), QStringLiteral("10,30.0")}
         << QByteArray("launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,t_10,t_30.0,"
-                      "peak_vss,peak_rpm\n1,0.3,0.5,2000,,,,,0.1,0.2,35,3000\n");
+                      "peak_vss,peak_rpm,part_shift_rpm,part_shift_tps\n1,0.3,0.5,2000,,,,,0.1,0.2,35,3000,,\n");
     QTest::newRow("a moving speed above the first speeds moves the start")
         << logOf(rolling) << QStringList {QStringLiteral("--moving"), QStringLiteral("6")}
-        << header + "1,0.4,0.5,2500,,,,,0.1,,,35,3000\n";
+        << header + "1,0.4,0.5,2500,,,,,0.1,,,35,3000,,\n";
     QTest::newRow("five shifting samples, RR falling")
-        << logOf(fullThrottlePull(85)) << QStringList() << header + "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100\n";
+        << logOf(fullThrottlePull(85)) << QStringList() << header + "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100,6500,90\n";
     QTest::newRow("five shifting samples, RR rising")
         << logOf(fullThrottlePull(85, true)) << QStringList()
-        << header + "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100\n";
-    QTest::newRow("four shifting samples give no shift speed")
-        << logOf(fullThrottlePull(70)) << QStringList() << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100\n";
-    QTest::newRow("a full throttle of 90 leaves four shifting samples")
+        << header + "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100,6500,90\n";
+    QTest::newRow("four shifting samples give no shift speed, five at part throttle do")
+        << logOf(fullThrottlePull(70)) << QStringList() << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100,6500,90\n";
+    QTest::newRow("a full throttle of 90 leaves four shifting samples, five at any throttle")
         << logOf(fullThrottlePull(85)) << QStringList {QStringLiteral("--full-throttle"), QStringLiteral("90")}
-        << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100\n";
+        << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100,6500,90\n";
     {
         std::vector<Record> six = fullThrottlePull(85);
         six[2].rr = 2.9; // 0.1 from the start: shifting, at RPM 5000
         QTest::newRow("six shifting samples: the mean of the middle two")
-            << logOf(six) << QStringList() << header + "1,0.2,1.0,3000,6475,5000,6600,0.6,0.3,0.6,,75,7100\n";
+            << logOf(six) << QStringList() << header + "1,0.2,1.0,3000,6475,5000,6600,0.6,0.3,0.6,,75,7100,6475,90\n";
     }
     QTest::newRow("NaN in VSS before the start")
         << logOf({{0, 900, 3, 0}, {NaN, 900, 3, 0}, {NaN, 1000, 3, 20}, {5, 2000, 2.9, 20}, {0, 900, 3, 0}})
-        << QStringList() << header + "1,0.4,0.4,2000,,,,,,,,5,2000\n";
+        << QStringList() << header + "1,0.4,0.4,2000,,,,,,,,5,2000,,\n";
     QTest::newRow("NaN in VSS, RPM and RR inside a launch")
         << logOf({{0, 900, 3, 0}, {5, 2000, 2.9, 50}, {NaN, NaN, NaN, 50}, {40, 4000, 2.0, 50}, {0.5, 1000, 3, 50}})
-        << QStringList() << header + "1,0.2,0.4,2000,,,,,0.2,,,40,4000\n";
+        << QStringList() << header + "1,0.2,0.4,2000,,,,,0.2,,,40,4000,,\n";
     QTest::newRow("a mark reached at the start sample")
         << logOf({{0, 900, 3, 0}, {35, 2500, 2.5, 30}, {0, 900, 3, 0}}) << QStringList()
-        << header + "1,0.2,0.2,2500,,,,,0.0,,,35,2500\n";
+        << header + "1,0.2,0.2,2500,,,,,0.0,,,35,2500,,\n";
     QTest::newRow("two launches back to back")
         << logOf({{0, 900, 3, 0}, {5, 2000, 2.9, 20}, {10, 2500, 2.8, 5}, {0.5, 1000, 3, 0}, {4, 1800, 2.9, 30},
                   {8, 2200, 2.8, 30}})
-        << QStringList() << header + "1,0.2,0.2,2000,,,,,,,,5,2000\n2,0.5,0.6,1800,,,,,,,,8,2200\n";
+        << QStringList() << header + "1,0.2,0.2,2000,,,,,,,,5,2000,,\n2,0.5,0.6,1800,,,,,,,,8,2200,,\n";
+
+    // A pull ends at its peak: with --settle 0.3, at the first sample whose next three
+    // samples all stay below its speed plus the moving speed (1 km/h).
+    const QStringList settle3 {QStringLiteral("--settle"), QStringLiteral("0.3")};
+    QTest::newRow("a plateau shorter than the settling time, then faster again")
+        << logOf(pullThrough({10, 20, 20, 20, 25, 30})) << settle3 << header + "1,0.2,0.7,3000,,,,,0.5,,,30,3500,,\n";
+    QTest::newRow("a plateau as long as the settling time ends the pull at its start")
+        << logOf(pullThrough({10, 20, 20, 20, 20, 25, 30, 30})) << settle3
+        << header + "1,0.2,0.3,3000,,,,,,,,20,3100,,\n";
+    QTest::newRow("the same plateau with a settling time of 0 runs to the throttle's lift")
+        << logOf(pullThrough({10, 20, 20, 20, 20, 25, 30, 30})) << QStringList {QStringLiteral("--settle"), QStringLiteral("0")}
+        << header + "1,0.2,0.9,3000,,,,,0.6,,,30,3700,,\n";
+    QTest::newRow("a NaN in the window reaches no speed")
+        << logOf(pullThrough({10, 20, NaN, 20, 20, 30, 30})) << settle3 << header + "1,0.2,0.3,3000,,,,,,,,20,3100,,\n";
+    QTest::newRow("a NaN speed is no peak")
+        << logOf(pullThrough({10, NaN, 20, 20, 20, 20, 30})) << settle3 << header + "1,0.2,0.4,3000,,,,,,,,20,3200,,\n";
+    QTest::newRow("settled exactly the settling time before the old end")
+        << logOf(pullThrough({10, 20, 20, 20, 20})) << settle3 << header + "1,0.2,0.3,3000,,,,,,,,20,3100,,\n";
+    QTest::newRow("the old end comes before the settling time runs out")
+        << logOf(pullThrough({10, 20, 20, 20})) << settle3 << header + "1,0.2,0.5,3000,,,,,,,,20,3300,,\n";
+    {
+        // The default of three seconds: up to 50 km/h in ten samples, then 40 at 50.
+        std::vector<double> speeds;
+        for (int i = 1; i <= 10; ++i)
+            speeds.push_back(5.0 * i);
+        speeds.resize(50, 50.0);
+        QTest::newRow("three seconds of cruising after the pull by default")
+            << logOf(pullThrough(speeds)) << QStringList() << header + "1,0.2,1.1,3000,,,,,0.5,,,50,3900,,\n";
+        QTest::newRow("the cruise kept with a settling time of 0")
+            << logOf(pullThrough(speeds)) << QStringList {QStringLiteral("--settle"), QStringLiteral("0")}
+            << header + "1,0.2,5.1,3000,,,,,0.5,,,50,7900,,\n";
+    }
+    {
+        // Four samples shift at any throttle: no part-throttle shift either.
+        std::vector<Record> four = fullThrottlePull(85);
+        four[5].rpm = NaN;
+        QTest::newRow("four shifting samples at any throttle give no part-throttle shift")
+            << logOf(four) << QStringList() << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100,,\n";
+        // Five at any throttle, two at full; the throttles with a number 30, 90, 90, 70.
+        std::vector<Record> part = fullThrottlePull(70);
+        part[3].tps = 30;
+        part[4].tps = NaN;
+        QTest::newRow("a part-throttle shift: the median RPM and the median of the throttles given")
+            << logOf(part) << QStringList() << header + "1,0.2,1.0,3000,,,,,0.3,0.6,,75,7100,6500,80\n";
+    }
+    // 1 m a step at 36 km/h, 1.5 m from 36 to 72, 2 m at 72; the steps into and out of
+    // the NaN add nothing: 1, 1, 1, 2, 3.5, 5.5 m after samples 3 ... 8.
+    QTest::newRow("distance marks across NaN steps, the last not reached")
+        << logOf(pullThrough({36, 36, NaN, 36, 36, 72, 72}))
+        << QStringList {QStringLiteral("--distance-marks"), QStringLiteral("1.5, 3,5,6")}
+        << columns + ",d_1.5,d_3,d_5,d_6\n1,0.2,0.8,3000,,,,,0.0,0.5,,72,3600,,,0.4,0.5,0.6,\n";
 }
 
 // Guards each rule of a launch, checked against values worked out by hand, and the export
@@ -387,6 +517,11 @@ void TestLaunches::badOptions_data()
     QTest::newRow("launch options without --launches") << QStringList {"--moving", "2"};
     QTest::newRow("launches of a span") << QStringList {"--launches", "--from", "1", "--to", "2"};
     QTest::newRow("launches twice") << QStringList {"--launches", "--launches"};
+    QTest::newRow("a negative settling time") << QStringList {"--launches", "--settle", "-1"};
+    QTest::newRow("a settling time beyond a minute") << QStringList {"--launches", "--settle", "60.5"};
+    QTest::newRow("a distance mark of zero") << QStringList {"--launches", "--distance-marks", "0,100"};
+    QTest::newRow("distance marks not increasing") << QStringList {"--launches", "--distance-marks", "100,20"};
+    QTest::newRow("a summary without --launches") << QStringList {"--summary"};
 }
 
 // Guards a bad launch option being taken, or answered with anything but the usage and 2.
@@ -408,9 +543,12 @@ void TestLaunches::longLogsFollowTheRules_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("nanPerMille");
     QTest::addColumn<int>("nanRun");
-    QTest::newRow("no NaN") << 1u << 0 << 1;
-    QTest::newRow("a NaN in one sample of a hundred") << 2u << 10 << 1;
-    QTest::newRow("runs of forty NaN") << 3u << 1 << 40;
+    QTest::addColumn<double>("settle");
+    QTest::newRow("no NaN") << 1u << 0 << 1 << 3.0;
+    QTest::newRow("no NaN, a pull held to the throttle's lift") << 1u << 0 << 1 << 0.0;
+    QTest::newRow("a NaN in one sample of a hundred") << 2u << 10 << 1 << 3.0;
+    QTest::newRow("runs of forty NaN") << 3u << 1 << 40 << 3.0;
+    QTest::newRow("runs of forty NaN, a settling time of a second") << 3u << 1 << 40 << 1.0;
 }
 
 // Guards the log searched in parts side by side (long logs) finding other launches than
@@ -420,19 +558,31 @@ void TestLaunches::longLogsFollowTheRules()
     QFETCH(quint32, seed);
     QFETCH(int, nanPerMille);
     QFETCH(int, nanRun);
+    QFETCH(double, settle);
     const auto series = randomDrive(std::size_t(5) << 19, seed, nanPerMille, nanRun);
-    const cvtlog::LaunchParameters parameters;
+    cvtlog::LaunchParameters parameters;
+    parameters.settle = settle;
     const std::vector<cvtlog::Launch> expected = launchesByTheRules(*series, parameters);
     QVERIFY(expected.size() > 1000);
     const std::vector<cvtlog::Launch> found = cvtlog::findLaunches(*series, parameters);
     QCOMPARE(found.size(), expected.size());
     const std::vector<double> marks {5, 10, 20, 30, 45, 60};
+    const std::vector<double> distances {0.5, 2, 10, 40, 100};
+    std::size_t peakEnded = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].end + 1 < series->size() && series->data_TPS[found[i].end + 1] >= parameters.launchThrottle
+            && series->data_VSS[found[i].end + 1] > parameters.moving)
+            ++peakEnded;
+        if (i < 200 && cvtlog::samplesToDistances(*series, found[i], distances)
+                           != distancesByTheRules(*series, expected[i], distances))
+            QFAIL(qPrintable(QStringLiteral("launch %1 (start %2): the times to the distances differ").arg(i + 1).arg(expected[i].start)));
         if (!(found[i] == expected[i]))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2) differs").arg(i + 1).arg(expected[i].start)));
         if (cvtlog::samplesToMarks(*series, found[i], marks) != marksByTheRules(*series, expected[i], marks))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2): the times to the marks differ").arg(i + 1).arg(expected[i].start)));
     }
+    // The drive's coasting under a light throttle holds pulls past their peak.
+    QCOMPARE(peakEnded > found.size() / 10, settle > 0);
 }
 
 void TestLaunches::tableWrittenAsFound_data()
@@ -460,20 +610,26 @@ void TestLaunches::tableWrittenAsFound()
         parameters.marks.push_back(i * 0.1);
         texts.push_back(std::to_string(i) + "/10");
     }
+    parameters.distanceMarks = {10, 50};
+    const std::vector<std::string> distanceTexts {"10", "5e1"};
     const std::vector<cvtlog::Launch> launches = launchesByTheRules(*series, parameters);
     QVERIFY2(launches.size() > 100, qPrintable(QString::number(launches.size())));
-    const std::string expected = tableByTheRules(*series, launches, parameters.marks, texts);
+    const std::string expected =
+        tableByTheRules(*series, launches, parameters.marks, texts, parameters.distanceMarks, distanceTexts);
 
     std::string written;
     int writes = 0;
     std::size_t largest = 0;
-    const bool ok = cvtlog::writeLaunchesTable(*series, parameters, texts, [&](std::string_view piece) {
-        if (writes++ == stopAfter)
-            return false;
-        written += piece;
-        largest = std::max(largest, piece.size());
-        return true;
-    });
+    const bool ok = cvtlog::writeLaunchesTable(
+        *series, parameters, texts,
+        [&](std::string_view piece) {
+            if (writes++ == stopAfter)
+                return false;
+            written += piece;
+            largest = std::max(largest, piece.size());
+            return true;
+        },
+        ',', distanceTexts);
     if (stopAfter >= 0) {
         QVERIFY(!ok);
         QCOMPARE(writes, stopAfter + 1);
@@ -484,10 +640,12 @@ void TestLaunches::tableWrittenAsFound()
     QCOMPARE(written.size(), expected.size());
     QVERIFY(written == expected);
     // A piece holds at most one row more than 64 KiB: the table is never held whole.
-    const std::size_t longestRow = 200 + std::size_t(markCount) * 8;
+    const std::size_t longestRow = 300 + std::size_t(markCount) * 8;
     QVERIFY2(largest <= (std::size_t(64) << 10) + longestRow, qPrintable(QString::number(largest)));
     QVERIFY(expected.size() < (std::size_t(64) << 10) || writes > 1);
-    QCOMPARE(cvtlog::launchesTable(*series, launches, parameters.marks, texts), expected);
+    QCOMPARE(cvtlog::launchesTable(*series, launches, parameters.marks, texts, ',', parameters.distanceMarks,
+                                   distanceTexts),
+             expected);
 }
 
 // Guards a launch holding anything per mark: its memory is its size, the same for any

@@ -151,7 +151,7 @@ void TestLogFiles::namedPipeFailsAtOnce()
     QVERIFY2(result.error.contains(QStringLiteral("a named pipe, not a regular file")), qPrintable(result.error));
     QVERIFY(elapsed < std::chrono::seconds(2));
 #else
-    QSKIP("tst_log_reader's fifoFailsAtOnce holds this for POSIX named pipes");
+    QSKIP("tst_log_reader_files's fifoFailsAtOnce holds this for POSIX named pipes");
 #endif
 }
 

@@ -1,9 +1,12 @@
 // cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
 // --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
-// measurement between them, with --launches every pull-away found in the logs (with
+// measurement between them, with --channel NAME=FORMULA a computed channel's column or
+// row besides, with --launches every pull-away found in the logs (with
 // --summary their figures per log); --help or -h the usage.
 
 #include "log/decimal_text.h"
+#include "log/formula/formula_csv.h"
+#include "log/formula/formula_set.h"
 #include "log/launch_summary.h"
 #include "log/launches.h"
 #include "log/log_reader.h"
@@ -12,6 +15,7 @@
 #include "log/series_csv.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -34,11 +38,23 @@ namespace {
 
 const char usage[] =
     "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
+    "                      [--channel NAME=FORMULA ...]\n"
     "       cvt-log-export LOG.json [LOG2.json ...] --launches [--summary] [--marks 30,60,90]\n"
     "                      [--distance-marks D1,D2] [--moving 1] [--settle 3]\n"
     "                      [--launch-throttle 10] [--full-throttle 80]\n"
     "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
+    "  --channel NAME=FORMULA\n"
+    "                      a computed channel: a column, or a row with --stats;\n"
+    "                      repeatable. NAME: letters, digits and _. FORMULA:\n"
+    "                      numbers (1e3, .5), VSS RPM RR TPS ALPHA VBAT ms2 revs2\n"
+    "                      irr, \"any name\", other computed channels, time (s);\n"
+    "                      + - * / ^ (^ right to left, above unary -);\n"
+    "                      < <= > >= == != && || ! give 1 or 0, NaN is false;\n"
+    "                      if(c,a,b) abs min max sqrt exp ln log10 sin cos floor\n"
+    "                      ceil round clamp(x,lo,hi); X[-1], X[2] in samples and\n"
+    "                      shift(X,-0.5) in seconds, NaN outside the log; diff(X)\n"
+    "                      and integral(X) per second; smooth(X,5): odd window\n"
     "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
     "                      (with several logs, a first column names each row's log)\n"
     "  --summary           per log, its full-throttle pulls: count, median, sd, best of each\n"
@@ -53,7 +69,8 @@ const char usage[] =
     "                      throttles starting a launch and counted as full, 0 to 100 %\n"
     "  -h, --help          this help\n"
     "Each value is the next argument, a number such as 12.5 or 1e3 (no '+', no nan);\n"
-    "a time may also be inf or -inf (the end or start of any log). Each option once.\n";
+    "a time may also be inf or -inf (the end or start of any log). Each option once\n"
+    "but --channel.\n";
 
 // Asked for, the usage goes to standard output so that it can be paged or piped; what
 // follows it answers what the usage line leaves open.
@@ -90,6 +107,9 @@ struct Options
     cvtlog::LaunchParameters parameters;
     std::vector<std::string> markTexts {"30", "60", "90"};
     std::vector<std::string> distanceTexts;
+    std::vector<cvtlog::formula::NamedFormula> channels; // --channel, in their order
+    QStringList channelTexts;                            // each as given
+    cvtlog::formula::FormulaSet formulas;
 };
 
 // Why the arguments were refused: which option, which value, what is wrong.
@@ -141,6 +161,26 @@ const QStringList launchParameterOptions {QStringLiteral("--marks"),          QS
                                           QStringLiteral("--settle"),         QStringLiteral("--distance-marks")};
 const QStringList timeOptions {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--stats")};
 
+// A computed channel NAME=FORMULA, its name checked; its formula is read with the others.
+std::variant<cvtlog::formula::NamedFormula, Refused> readChannel(const QString &text, const Options &options)
+{
+    const QString head = QStringLiteral("--channel ") + quoted(text) + QStringLiteral(": ");
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return Refused {head + QStringLiteral("no '=' (the form is NAME=FORMULA)")};
+    const QString name = text.left(equals);
+    static const QRegularExpression nameForm(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!nameForm.match(name).hasMatch())
+        return Refused {head + QStringLiteral("a name is letters, digits and '_'")};
+    if (cvtlog::formula::logChannelLookup(name.toStdString()) || name == QLatin1String("time"))
+        return Refused {head + QStringLiteral("%1 is a channel of the log").arg(name)};
+    for (const cvtlog::formula::NamedFormula &channel : options.channels) {
+        if (channel.name == name.toStdString())
+            return Refused {head + QStringLiteral("%1 is given twice").arg(name)};
+    }
+    return cvtlog::formula::NamedFormula {name.toStdString(), text.mid(equals + 1).toStdString()};
+}
+
 // The options, or why they are refused.
 std::variant<Options, Refused> parseArguments(const QStringList &arguments)
 {
@@ -150,7 +190,7 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const bool isOption = argument.startsWith(QLatin1String("--"));
-        if (isOption && given.contains(argument))
+        if (isOption && given.contains(argument) && argument != QLatin1String("--channel"))
             return Refused {argument + QStringLiteral(" given twice")};
         // The next argument, the option's value.
         const auto value = [&](QString *out) {
@@ -182,6 +222,14 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                 *slot = std::get<Time>(time);
             }
             options.stats = true;
+        } else if (argument == QLatin1String("--channel")) {
+            if (!value(&text))
+                return Refused {missing};
+            auto channel = readChannel(text, options);
+            if (auto *refused = std::get_if<Refused>(&channel))
+                return *refused;
+            options.channels.push_back(std::get<cvtlog::formula::NamedFormula>(std::move(channel)));
+            options.channelTexts.append(text);
         } else if (argument == QLatin1String("--launches")) {
             options.launches = true;
         } else if (argument == QLatin1String("--summary")) {
@@ -189,11 +237,13 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
         } else if (argument == QLatin1String("--marks") || argument == QLatin1String("--distance-marks")) {
             if (!value(&text))
                 return Refused {missing};
+            const bool speeds = argument == QLatin1String("--marks");
+            if (!speeds && text.trimmed().isEmpty())
+                return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": no distance marks given")};
             cvtlog::SpeedMarks marks = cvtlog::readSpeedMarks(text.toStdString());
             if (!marks)
                 return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ")
                                 + QString::fromStdString(marks.problem)};
-            const bool speeds = argument == QLatin1String("--marks");
             (speeds ? options.parameters.marks : options.parameters.distanceMarks) = std::move(marks.marks);
             (speeds ? options.markTexts : options.distanceTexts) = std::move(marks.texts);
         } else if (argument == QLatin1String("--settle")) {
@@ -219,7 +269,8 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
         } else if (isOption) {
             const QString name = argument.section(QLatin1Char('='), 0, 0);
             if (argument.contains(QLatin1Char('='))
-                && (launchParameterOptions.contains(name) || timeOptions.contains(name)))
+                && (launchParameterOptions.contains(name) || timeOptions.contains(name)
+                    || name == QLatin1String("--channel")))
                 return Refused {argument + QStringLiteral(": the value is given as the next argument (")
                                 + name + QLatin1Char(' ') + argument.section(QLatin1Char('='), 1)
                                 + QStringLiteral(")")};
@@ -248,6 +299,13 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                         + QStringLiteral(" and --launches cannot be combined")};
     if (!options.launches && !options.launchOptions.isEmpty())
         return Refused {options.launchOptions.front() + QStringLiteral(" is given only with --launches")};
+    if (options.launches && !options.channels.empty())
+        return Refused {QStringLiteral("--channel and --launches cannot be combined")};
+    options.formulas = cvtlog::formula::parseFormulaSet(options.channels, cvtlog::formula::logChannelLookup,
+                                                        int(cvtlog::channels.size()));
+    if (!options.formulas)
+        return Refused {QStringLiteral("--channel ") + quoted(options.channelTexts.at(qsizetype(options.formulas.culprit)))
+                        + QStringLiteral(": ") + QString::fromStdString(options.formulas.reason)};
     return options;
 }
 
@@ -370,12 +428,18 @@ int main(int argc, char *argv[])
         span = *cvtlog::sampleSpan(options->from->value, options->to->value, series.size());
     }
 
+    const std::vector<std::vector<double>> computed = cvtlog::formula::evaluateFormulaSet(
+        options->formulas, cvtlog::formula::logChannelInputs(series), series.size());
+    std::vector<cvtlog::CsvColumn> columns;
+    for (std::size_t j = 0; j < computed.size(); ++j)
+        columns.push_back({options->channels[j].name, computed[j]});
+
     bool written;
     if (options->stats) {
         const cvtlog::MeasurementIndex index(result.series);
-        written = writeOut(cvtlog::measurementCsv(index.measure(span)));
+        written = writeOut(cvtlog::measurementCsv(index.measure(span)) + cvtlog::formula::computedStatsRows(columns, span));
     } else {
-        written = cvtlog::writeSeriesCsv(series, span.a, span.b, writeOut);
+        written = cvtlog::writeSeriesCsv(series, span.a, span.b, writeOut, columns);
     }
     written = written && std::fflush(stdout) == 0;
     return written ? 0 : cannotWrite();

@@ -9,11 +9,12 @@
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -64,12 +65,34 @@ QDoubleSpinBox *spinBox(double value, double maximum, const QString &suffix, QWi
 }
 
 // Marks as typed, read as cvt-log-export reads --marks; nothing where the text is not that.
-bool parseMarks(const QString &text, std::vector<double> *marks, std::vector<std::string> *texts)
+// Distance marks may be left out: an empty field asks for none.
+bool parseMarks(const QString &text, std::vector<double> *marks, std::vector<std::string> *texts,
+                bool noneAllowed = false)
 {
+    if (noneAllowed && text.trimmed().isEmpty()) {
+        marks->clear();
+        texts->clear();
+        return true;
+    }
     cvtlog::SpeedMarks read = cvtlog::readSpeedMarks(text.toStdString());
     *marks = std::move(read.marks);
     *texts = std::move(read.texts);
     return bool(read);
+}
+
+// Marks as the field shows them: their texts, or their values where the texts do not fit.
+QString marksText(const std::vector<double> &marks, const std::vector<std::string> &texts)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        std::string text;
+        if (texts.size() == marks.size())
+            text = texts[i];
+        else
+            cvtlog::appendShortestText(text, marks[i]);
+        parts += QString::fromStdString(text);
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -87,6 +110,14 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     m_marks = new QLineEdit(QStringLiteral("30, 60, 90"), this);
     m_marks->setObjectName(QStringLiteral("speedMarks"));
     m_marks->setToolTip(QStringLiteral("Speeds to time, km/h: positive, increasing, separated by commas"));
+    m_settle = spinBox(m_parameters.settle, 60.0, QStringLiteral(" s"), this);
+    m_settle->setObjectName(QStringLiteral("settle"));
+    m_settle->setToolTip(QStringLiteral("A pull ends at its peak once its speed gains less than the moving speed "
+                                        "within this time; 0 runs it to the throttle's lift"));
+    m_distanceMarks = new QLineEdit(this);
+    m_distanceMarks->setObjectName(QStringLiteral("distanceMarks"));
+    m_distanceMarks->setPlaceholderText(QStringLiteral("none"));
+    m_distanceMarks->setToolTip(QStringLiteral("Distances to time, m: positive, increasing, separated by commas"));
     m_count = new QLabel(this);
     m_difference = new QLabel(this);
     m_difference->setObjectName(QStringLiteral("launchDifference"));
@@ -97,17 +128,21 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     m_difference->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_difference->setFixedHeight(m_difference->fontMetrics().height());
 
-    auto *parameters = new QHBoxLayout;
-    const auto add = [&](const QString &label, QWidget *field) {
-        parameters->addWidget(new QLabel(label, this));
-        parameters->addWidget(field);
+    // Two rows of three: the panel stays as narrow as it was with four.
+    auto *parameters = new QGridLayout;
+    parameters->setVerticalSpacing(2);
+    const auto add = [&](int row, int column, const QString &label, QWidget *field) {
+        parameters->addWidget(new QLabel(label, this), row, 2 * column);
+        parameters->addWidget(field, row, 2 * column + 1);
     };
-    add(QStringLiteral("Moving above"), m_moving);
-    add(QStringLiteral("Launch throttle"), m_launchThrottle);
-    add(QStringLiteral("Full throttle"), m_fullThrottle);
-    add(QStringLiteral("Speed marks"), m_marks);
-    parameters->addStretch(1);
-    parameters->addWidget(m_count);
+    add(0, 0, QStringLiteral("Moving above"), m_moving);
+    add(0, 1, QStringLiteral("Launch throttle"), m_launchThrottle);
+    add(0, 2, QStringLiteral("Full throttle"), m_fullThrottle);
+    add(1, 0, QStringLiteral("Settle"), m_settle);
+    add(1, 1, QStringLiteral("Speed marks"), m_marks);
+    add(1, 2, QStringLiteral("Distance marks"), m_distanceMarks);
+    parameters->setColumnStretch(6, 1);
+    parameters->addWidget(m_count, 0, 7, 2, 1);
 
     m_model = new LaunchTableModel(this);
     m_table = new QTableView(this);
@@ -157,12 +192,14 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, choose);
     // A click on the row already current chooses it again: the user may have moved away.
     connect(m_table, &QTableView::clicked, this, choose);
-    for (QDoubleSpinBox *box : {m_moving, m_launchThrottle, m_fullThrottle})
+    for (QDoubleSpinBox *box : {m_moving, m_launchThrottle, m_fullThrottle, m_settle})
         connect(box, &QDoubleSpinBox::valueChanged, this, &LaunchPanel::readParameters);
-    connect(m_marks, &QLineEdit::editingFinished, this, &LaunchPanel::readParameters);
+    for (QLineEdit *marks : {m_marks, m_distanceMarks})
+        connect(marks, &QLineEdit::editingFinished, this, &LaunchPanel::readParameters);
     // The times to the marks are read for the rows shown: new marks need no search.
     connect(this, &LaunchPanel::parametersChanged, this, [this] {
         m_model->setMarks(m_parameters.marks, m_markTexts);
+        m_model->setDistances(m_parameters.distanceMarks, m_distanceTexts);
         fill();
     });
     fill();
@@ -175,17 +212,50 @@ void LaunchPanel::readParameters()
     parameters.moving = m_moving->value();
     parameters.launchThrottle = m_launchThrottle->value();
     parameters.fullThrottle = m_fullThrottle->value();
+    parameters.settle = m_settle->value();
     const bool marksGood = parseMarks(m_marks->text(), &parameters.marks, &texts);
     m_marks->setStyleSheet(marksGood ? QString() : QStringLiteral("color: red"));
     if (!marksGood) {
         parameters.marks = m_parameters.marks;
         texts = m_markTexts;
     }
-    if (parameters.moving == m_parameters.moving && parameters.launchThrottle == m_parameters.launchThrottle
-        && parameters.fullThrottle == m_parameters.fullThrottle && texts == m_markTexts)
+    std::vector<std::string> distanceTexts;
+    const bool distancesGood = parseMarks(m_distanceMarks->text(), &parameters.distanceMarks, &distanceTexts, true);
+    m_distanceMarks->setStyleSheet(distancesGood ? QString() : QStringLiteral("color: red"));
+    if (!distancesGood) {
+        parameters.distanceMarks = m_parameters.distanceMarks;
+        distanceTexts = m_distanceTexts;
+    }
+    if (parameters == m_parameters && texts == m_markTexts && distanceTexts == m_distanceTexts)
         return;
     m_parameters = std::move(parameters);
     m_markTexts = std::move(texts);
+    m_distanceTexts = std::move(distanceTexts);
+    emit parametersChanged();
+}
+
+void LaunchPanel::setParameters(const cvtlog::LaunchParameters &parameters, const std::vector<std::string> &markTexts,
+                                const std::vector<std::string> &distanceTexts)
+{
+    m_parameters = parameters;
+    m_markTexts.clear();
+    m_distanceTexts.clear();
+    const QString marks = marksText(parameters.marks, markTexts);
+    const QString distances = marksText(parameters.distanceMarks, distanceTexts);
+    // The texts as the fields read them back, so that a later edit compares like with like.
+    std::vector<double> read;
+    parseMarks(marks, &read, &m_markTexts);
+    parseMarks(distances, &read, &m_distanceTexts, true);
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_moving), QSignalBlocker(m_launchThrottle),
+                                       QSignalBlocker(m_fullThrottle), QSignalBlocker(m_settle)};
+    m_moving->setValue(parameters.moving);
+    m_launchThrottle->setValue(parameters.launchThrottle);
+    m_fullThrottle->setValue(parameters.fullThrottle);
+    m_settle->setValue(parameters.settle);
+    m_marks->setText(marks);
+    m_distanceMarks->setText(distances);
+    m_marks->setStyleSheet(QString());
+    m_distanceMarks->setStyleSheet(QString());
     emit parametersChanged();
 }
 
@@ -334,7 +404,8 @@ QString LaunchPanel::tableText() const
             ownSeries, launches(), comparedSeries, comparedLaunches(), m_parameters.marks, m_markTexts,
             m_ownName.toStdString(), m_comparedName.toStdString(), m_aligned));
     }
-    return QString::fromStdString(cvtlog::launchesTable(ownSeries, launches(), m_parameters.marks, m_markTexts, '\t'));
+    return QString::fromStdString(cvtlog::launchesTable(ownSeries, launches(), m_parameters.marks, m_markTexts, '\t',
+                                                        m_parameters.distanceMarks, m_distanceTexts));
 }
 
 LaunchTableModel *LaunchPanel::model() const

@@ -17,7 +17,8 @@ class QTableView;
 
 class LaunchTableModel;
 
-// The launches of a page as a panel: the parameters that find them above a table of them,
+// The launches of a page as a panel: the parameters that find them (in two rows) above a
+// table of them,
 // one row per launch with the columns of the export's CSV (units in the headers). The
 // times to the speed marks are read from the series (setSeries, setComparedSeries) for the
 // rows shown, so that neither the panel's memory nor a change of marks grows with the
@@ -41,6 +42,14 @@ public:
 
     const cvtlog::LaunchParameters &parameters() const { return m_parameters; }
     const std::vector<std::string> &markTexts() const { return m_markTexts; }
+    const std::vector<std::string> &distanceTexts() const { return m_distanceTexts; }
+
+    // Fills the fields with parameters, the marks and distances written as in the texts
+    // given (one per value), and finds the launches again (parametersChanged): a page
+    // restores its panel so. Texts that do not match their values' count are written from
+    // the values.
+    void setParameters(const cvtlog::LaunchParameters &parameters, const std::vector<std::string> &markTexts,
+                       const std::vector<std::string> &distanceTexts = {});
 
     // The page's log and the compared one, whose launches the panel lists.
     void setSeries(std::shared_ptr<const cvtlog::LogSeries> series);
@@ -82,6 +91,7 @@ private:
 
     cvtlog::LaunchParameters m_parameters;
     std::vector<std::string> m_markTexts {"30", "60", "90"};
+    std::vector<std::string> m_distanceTexts;
     QString m_ownName;
     QString m_comparedName;
     std::optional<std::pair<std::size_t, std::size_t>> m_aligned;
@@ -97,7 +107,9 @@ private:
     QDoubleSpinBox *m_moving = nullptr;
     QDoubleSpinBox *m_launchThrottle = nullptr;
     QDoubleSpinBox *m_fullThrottle = nullptr;
+    QDoubleSpinBox *m_settle = nullptr;
     QLineEdit *m_marks = nullptr;
+    QLineEdit *m_distanceMarks = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_difference = nullptr;
     LaunchTableModel *m_model = nullptr;

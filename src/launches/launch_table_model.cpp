@@ -7,8 +7,10 @@ namespace {
 // The header a column has in the panel: with its unit.
 QString columnTitle(const QString &name)
 {
-    if (name.startsWith(QLatin1String("t_")))
+    if (name.startsWith(QLatin1String("t_")) || name.startsWith(QLatin1String("d_")))
         return name + QStringLiteral(" (s)");
+    if (name.endsWith(QLatin1String("tps")))
+        return name + QStringLiteral(" (%)");
     if (name == QLatin1String("start") || name == QLatin1String("end") || name == QLatin1String("shift_time"))
         return name + QStringLiteral(" (s)");
     if (name.endsWith(QLatin1String("rpm")) || name.contains(QLatin1String("rpm_")))
@@ -19,7 +21,8 @@ QString columnTitle(const QString &name)
 }
 
 // The names of a launch's columns, in the table's order.
-QString columnName(std::size_t column, const std::vector<std::string> &markTexts)
+QString columnName(std::size_t column, const std::vector<std::string> &markTexts,
+                   const std::vector<std::string> &distanceTexts)
 {
     static const char *const before[] = {"launch", "start", "end", "engagement_rpm", "shift_rpm", "shift_rpm_min",
                                          "shift_rpm_max", "shift_time"};
@@ -28,7 +31,14 @@ QString columnName(std::size_t column, const std::vector<std::string> &markTexts
         return QString::fromLatin1(before[column]);
     if (column < beforeMarks + markTexts.size())
         return QStringLiteral("t_") + QString::fromStdString(markTexts[column - beforeMarks]);
-    return column == beforeMarks + markTexts.size() ? QStringLiteral("peak_vss") : QStringLiteral("peak_rpm");
+    static const char *const after[] = {"peak_vss", "peak_rpm", "part_shift_rpm", "part_shift_tps"};
+    static_assert(std::size(after) == cvtlog::launchColumnsAfterMarks);
+    const std::size_t afterMarks = column - beforeMarks - markTexts.size();
+    if (afterMarks < std::size(after))
+        return QString::fromLatin1(after[afterMarks]);
+    const std::size_t distance = afterMarks - std::size(after);
+    return distance < distanceTexts.size() ? QStringLiteral("d_") + QString::fromStdString(distanceTexts[distance])
+                                           : QString();
 }
 
 } // namespace
@@ -48,6 +58,15 @@ void LaunchTableModel::setMarks(std::vector<double> marks, std::vector<std::stri
     beginResetModel();
     m_marks = std::move(marks);
     m_markTexts = std::move(texts);
+    forget();
+    endResetModel();
+}
+
+void LaunchTableModel::setDistances(std::vector<double> distances, std::vector<std::string> texts)
+{
+    beginResetModel();
+    m_distances = std::move(distances);
+    m_distanceTexts = std::move(texts);
     forget();
     endResetModel();
 }
@@ -122,7 +141,7 @@ int LaunchTableModel::nearestRow(bool compared, std::size_t start) const
     return int(index + (compared ? m_own.size() : 0));
 }
 
-const cvtlog::MarkSamples &LaunchTableModel::toMarks(int row, const Place &place) const
+const LaunchTableModel::Kept &LaunchTableModel::toMarks(int row, const Place &place) const
 {
     Kept &kept = m_kept[std::size_t(row) % m_kept.size()];
     if (kept.row != row) {
@@ -130,10 +149,11 @@ const cvtlog::MarkSamples &LaunchTableModel::toMarks(int row, const Place &place
         const std::shared_ptr<const cvtlog::LogSeries> &series = place.compared ? m_comparedSeries : m_ownSeries;
         const cvtlog::Launch &launch = (place.compared ? m_compared : m_own)[place.index];
         cvtlog::samplesToMarks(series ? *series : none, launch, m_marks, kept.toMark);
+        cvtlog::samplesToDistances(series ? *series : none, launch, m_distances, kept.toDistance);
         kept.row = row;
         ++m_marksRead;
     }
-    return kept.toMark;
+    return kept;
 }
 
 int LaunchTableModel::rowCount(const QModelIndex &parent) const
@@ -143,7 +163,7 @@ int LaunchTableModel::rowCount(const QModelIndex &parent) const
 
 int LaunchTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(cvtlog::launchColumnCount(m_markTexts.size())) + (comparing() ? 1 : 0);
+    return parent.isValid() ? 0 : int(cvtlog::launchColumnCount(m_markTexts.size(), m_distanceTexts.size())) + (comparing() ? 1 : 0);
 }
 
 QVariant LaunchTableModel::data(const QModelIndex &index, int role) const
@@ -162,12 +182,14 @@ QVariant LaunchTableModel::data(const QModelIndex &index, int role) const
         return place->compared ? m_comparedName : m_ownName;
     const std::size_t column = std::size_t(index.column() - (named ? 1 : 0));
     const std::size_t markCount = m_markTexts.size();
-    const bool markColumn = column >= cvtlog::launchColumnsBeforeMarks && column < cvtlog::launchColumnsBeforeMarks + markCount;
-    static const cvtlog::MarkSamples noMarks;
-    const cvtlog::MarkSamples &toMark = markColumn ? toMarks(index.row(), *place) : noMarks;
+    const bool markColumn = (column >= cvtlog::launchColumnsBeforeMarks
+                             && column < cvtlog::launchColumnsBeforeMarks + markCount)
+                            || column >= cvtlog::launchDistanceColumn(markCount);
+    static const Kept none;
+    const Kept &kept = markColumn ? toMarks(index.row(), *place) : none;
     std::string text;
     cvtlog::appendLaunchField(text, column, place->index + 1, (place->compared ? m_compared : m_own)[place->index],
-                              toMark, markCount);
+                              kept.toMark, markCount, kept.toDistance, m_distanceTexts.size());
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
@@ -177,5 +199,5 @@ QVariant LaunchTableModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     if (comparing() && section == 0)
         return QStringLiteral("log");
-    return columnTitle(columnName(std::size_t(section - (comparing() ? 1 : 0)), m_markTexts));
+    return columnTitle(columnName(std::size_t(section - (comparing() ? 1 : 0)), m_markTexts, m_distanceTexts));
 }

@@ -15,7 +15,7 @@
 // them, as the rows of a table with the columns of the export's CSV (a first column names
 // each row's log while comparing). A log of days has hundreds of thousands of launches:
 // a cell's text is written when the view asks for it, and a row's times to the speed marks
-// are read from its log's series only then (the last rows asked for are kept), so the
+// and distances are read from its log's series only then (the last rows asked for are kept), so the
 // model's memory does not grow with the number of marks.
 class LaunchTableModel : public QAbstractTableModel
 {
@@ -32,6 +32,7 @@ public:
     // The series the launches were found in; without one the marks' cells are empty.
     void setSeries(std::shared_ptr<const cvtlog::LogSeries> own, std::shared_ptr<const cvtlog::LogSeries> compared);
     void setMarks(std::vector<double> marks, std::vector<std::string> texts);
+    void setDistances(std::vector<double> distances, std::vector<std::string> texts);
     void setLaunches(const std::vector<cvtlog::Launch> &launches);
     void setLaunches(std::vector<cvtlog::Launch> &&launches);
     // Names both logs' rows; an empty comparedName stops comparing.
@@ -59,7 +60,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const cvtlog::MarkSamples &toMarks(int row, const Place &place) const;
+    struct Kept;
+    const Kept &toMarks(int row, const Place &place) const;
     void forget();
 
     std::shared_ptr<const cvtlog::LogSeries> m_ownSeries;
@@ -70,12 +72,15 @@ private:
     QString m_comparedName;
     std::vector<double> m_marks {30.0, 60.0, 90.0};
     std::vector<std::string> m_markTexts {"30", "60", "90"};
+    std::vector<double> m_distances;
+    std::vector<std::string> m_distanceTexts;
 
-    // The last rows' times to the marks, by row modulo their number.
+    // The last rows' times to the marks and distances, by row modulo their number.
     struct Kept
     {
         int row = -1;
         cvtlog::MarkSamples toMark;
+        cvtlog::MarkSamples toDistance;
     };
     mutable std::array<Kept, 128> m_kept;
     mutable std::size_t m_marksRead = 0;

@@ -138,8 +138,9 @@ std::string compared_launches_table(const LogSeries &ownSeries, const std::vecto
             if (i < difference.toMarkTenths.size())
                 appendOptionalTenths(out, difference.toMarkTenths[i]);
         }
-        // the peaks
-        out += "\t\t\n";
+        // the peaks and the part-throttle shift
+        out += std::string(launchColumnsAfterMarks, '\t');
+        out += '\n';
     }
     MarkSamples toMark;
     const auto addRows = [&](const LogSeries &series, const std::vector<Launch> &launches, const std::string &name) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace cvtlog {
@@ -16,7 +17,14 @@ namespace cvtlog {
 // Writes the header and the samples first ... last (both included; last must lie in the
 // series) through `write`, in pieces of about a megabyte, and stops as soon as `write`
 // returns false. Returns whether everything was written.
+//
+// More columns, such as computed channels, follow the channels, written the same way.
+struct CsvColumn
+{
+    std::string_view name;
+    std::span<const double> values; // one per sample of the series
+};
 bool writeSeriesCsv(const LogSeries &series, std::size_t first, std::size_t last,
-                    const std::function<bool(std::string_view)> &write);
+                    const std::function<bool(std::string_view)> &write, std::span<const CsvColumn> more = {});
 
 } // namespace cvtlog

@@ -1,89 +1,25 @@
 #include "log/read/record_stream.h"
 
 #include "log/json_syntax.h"
-#include "log/read/platform.h"
+#include "log/read/byte_runs.h"
 #include "log/read/value_lexing.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace cvtlog::reader {
 namespace {
 
+using byteRuns::digitRunEnd;
+using byteRuns::hexValue;
+using byteRuns::isDigit;
+using byteRuns::stringRunEnd;
+
 // A value of up to this many bytes is written out as it stands.
 constexpr std::size_t wholeValueBytes = 4096;
-// Significant digits kept of a longer number: more than the 767 that can decide how a
-// decimal rounds to a double.
-constexpr std::size_t keptDigits = 800;
 // The start of a long text that is no number, as a message shows it.
 constexpr std::size_t shownBytes = 1000;
 // A key longer than this names no member, however it is escaped.
 constexpr std::size_t keyBytes = 64;
-
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = 0x8080808080808080ull;
-
-bool isDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::uint64_t load(const char *p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-// Whether a byte of word is zero; exact, eight bytes at a time.
-std::uint64_t zeroByte(std::uint64_t word)
-{
-    return (word - ones) & ~word & highs;
-}
-
-// The first byte from p on that ends a plain run of a string: '"', '\\' or a control
-// character; end if none.
-const char *stringRunEnd(const char *p, const char *end)
-{
-    while (end - p >= 8) {
-        const std::uint64_t word = load(p);
-        if (zeroByte(word ^ (ones * '"')) | zeroByte(word ^ (ones * '\\')) | ((word - ones * 0x20) & ~word & highs))
-            break;
-        p += 8;
-    }
-    while (p < end) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\' || c < 0x20)
-            break;
-        ++p;
-    }
-    return p;
-}
-
-// The first byte from p on that is not a digit; end if none.
-const char *digitRunEnd(const char *p, const char *end)
-{
-    while (end - p >= 8) {
-        const std::uint64_t word = load(p);
-        if ((word & (ones * 0xF0)) != ones * 0x30 || ((word + ones * 0x06) & (ones * 0xF0)) != ones * 0x30)
-            break;
-        p += 8;
-    }
-    while (p < end && isDigit(*p))
-        ++p;
-    return p;
-}
 
 // A byte that starts a value, for telling a record that is not an object from a byte
 // that starts none ("expected a value").
@@ -93,197 +29,6 @@ bool startsValue(char c)
 }
 
 } // namespace
-
-// --- DecimalReducer -------------------------------------------------------------------
-
-void DecimalReducer::reset()
-{
-    m_phase = Lead;
-    m_negative = m_anyDigit = m_significant = m_sticky = m_exponentNegative = m_point = false;
-    m_position = m_exponent = 0;
-    m_digits.clear();
-    m_word.clear();
-}
-
-void DecimalReducer::feed(char c)
-{
-    switch (m_phase) {
-    case Lead:
-        if (isNumberBlank(c))
-            return;
-        if (c == '+' || c == '-') {
-            m_negative = c == '-';
-            m_phase = Sign;
-            return;
-        }
-        [[fallthrough]];
-    case Sign:
-        if (isDigit(c) || c == '.') {
-            m_phase = Int;
-            break; // read below as a digit or the point
-        }
-        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
-            m_phase = Word;
-            m_word.push_back(c);
-            return;
-        }
-        m_phase = Invalid;
-        return;
-    case Word:
-        if (c == '(' && m_word.size() == 3 && (m_word[0] | 0x20) == 'n' && (m_word[1] | 0x20) == 'a'
-            && (m_word[2] | 0x20) == 'n') {
-            m_phase = NanSequence;
-            m_word.push_back(c);
-            return;
-        }
-        if (isNumberBlank(c)) {
-            m_phase = Trailing;
-            return;
-        }
-        if (m_word.size() < 8 && (c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
-            m_word.push_back(c);
-            return;
-        }
-        m_phase = Invalid;
-        return;
-    case NanSequence:
-        if (c == ')') {
-            m_phase = NanClosed;
-            m_word.push_back(c);
-        } else if (!(isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_')) {
-            m_phase = Invalid;
-        }
-        return;
-    case NanClosed:
-    case Trailing:
-        if (!isNumberBlank(c))
-            m_phase = Invalid;
-        else
-            m_phase = Trailing;
-        return;
-    case Exp:
-        if (c == '+' || c == '-') {
-            m_exponentNegative = c == '-';
-            m_phase = ExpSign;
-            return;
-        }
-        [[fallthrough]];
-    case ExpSign:
-        if (!isDigit(c)) {
-            m_phase = Invalid;
-            return;
-        }
-        m_phase = ExpDigits;
-        [[fallthrough]];
-    case ExpDigits:
-        if (isDigit(c)) {
-            m_exponent = std::min<std::int64_t>(m_exponent * 10 + (c - '0'), std::int64_t(1) << 40);
-            return;
-        }
-        m_phase = isNumberBlank(c) ? Trailing : Invalid;
-        return;
-    case Int:
-    case Frac:
-        break;
-    case Invalid:
-        return;
-    }
-    // The significand: digits and one point.
-    if (isDigit(c)) {
-        m_anyDigit = true;
-        if (c != '0')
-            m_significant = true;
-        if (m_phase == Int) {
-            if (m_significant)
-                ++m_position;
-        } else if (!m_significant) {
-            --m_position;
-        }
-        if (m_significant) {
-            if (m_digits.size() < keptDigits)
-                m_digits.push_back(c);
-            else if (c != '0')
-                m_sticky = true;
-        }
-        return;
-    }
-    if (c == '.' && m_phase == Int) {
-        m_phase = Frac;
-        return;
-    }
-    if ((c == 'e' || c == 'E') && m_anyDigit) {
-        m_phase = Exp;
-        return;
-    }
-    m_phase = m_anyDigit && isNumberBlank(c) ? Trailing : Invalid;
-}
-
-void DecimalReducer::feedDigits(const char *digits, const char *end)
-{
-    while (digits < end && !(m_significant && (m_phase == Int || m_phase == Frac)))
-        feed(*digits++);
-    if (digits == end)
-        return;
-    // Past the first significant digit, a run changes only the count of the ones before
-    // the point, the digits kept and whether one not kept is other than 0.
-    const std::size_t count = std::size_t(end - digits);
-    if (m_phase == Int)
-        m_position += std::int64_t(count);
-    const std::size_t kept = std::min(count, keptDigits - m_digits.size());
-    m_digits.append(digits, kept);
-    for (const char *p = digits + kept; p < end && !m_sticky; ++p)
-        m_sticky = *p != '0';
-}
-
-bool DecimalReducer::valid() const
-{
-    switch (m_phase) {
-    case Int:
-    case Frac:
-        return m_anyDigit;
-    case ExpDigits:
-    case NanClosed:
-        return true;
-    case Word: {
-        std::string lower = m_word;
-        for (char &c : lower)
-            c = char(c | 0x20);
-        return lower == "inf" || lower == "infinity" || lower == "nan";
-    }
-    case Trailing:
-        // Blanks after a number, or after a word that must then be whole.
-        if (!m_word.empty() && m_word.back() != ')') {
-            std::string lower = m_word;
-            for (char &c : lower)
-                c = char(c | 0x20);
-            return lower == "inf" || lower == "infinity" || lower == "nan";
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string DecimalReducer::text() const
-{
-    std::string text = m_negative ? "-" : "";
-    if (!m_word.empty())
-        return text + (m_word.back() == ')' ? m_word.substr(0, 3) : m_word);
-    if (!m_significant)
-        return text + "0.0";
-    const std::int64_t bound = std::int64_t(1) << 41;
-    const std::int64_t exponent =
-        std::clamp<std::int64_t>(m_position + (m_exponentNegative ? -m_exponent : m_exponent), -bound, bound);
-    text += "0.";
-    text += m_digits;
-    if (m_sticky)
-        text += '1';
-    text += 'e';
-    text += std::to_string(exponent);
-    return text;
-}
-
-// --- RecordStream ---------------------------------------------------------------------
 
 void RecordStream::start(bool list, std::uint64_t leaveAfter, std::vector<std::uint64_t> replaced)
 {
@@ -300,14 +45,12 @@ void RecordStream::start(bool list, std::uint64_t leaveAfter, std::vector<std::u
     m_replaced = std::move(replaced);
     m_records.resize(0);
     m_recordCount = 0;
-    m_newlines = 0;
-    m_column = 0;
-    m_sequenceBytes = 0;
+    m_position.reset();
     m_reason = nullptr;
     if (!list) {
         // The comma itself: taken here, so that the record after it is checked as one.
         m_taken = 1;
-        m_column = 1;
+        m_position.reset(1);
     }
 }
 
@@ -315,61 +58,6 @@ void RecordStream::clearRecords()
 {
     m_records.resize(0);
     m_recordCount = 0;
-}
-
-// Line feeds and characters in [from, to), after those taken before.
-void RecordStream::countPosition(const char *from, const char *to)
-{
-    if (const char *last = platform::findLastByte(from, std::size_t(to - from), '\n')) {
-        for (const char *p = from; p <= last; ++p) {
-            p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(last - p) + 1));
-            ++m_newlines;
-        }
-        m_column = 0;
-        m_sequenceBytes = 0;
-        from = last + 1;
-    }
-    const auto *p = reinterpret_cast<const unsigned char *>(from);
-    const auto *const end = reinterpret_cast<const unsigned char *>(to);
-    while (p < end) {
-        if (m_sequenceBytes == 0) {
-            while (end - p >= 8 && !(load(reinterpret_cast<const char *>(p)) & highs)) {
-                m_column += 8;
-                p += 8;
-            }
-            if (p == end)
-                break;
-            const unsigned char c = *p++;
-            if (c < 0x80) {
-                ++m_column;
-            } else if ((c & 0xE0) == 0xC0) {
-                m_sequenceBytes = 1, m_sequenceSize = 2, m_sequenceCode = c & 0x1F;
-            } else if ((c & 0xF0) == 0xE0) {
-                m_sequenceBytes = 1, m_sequenceSize = 3, m_sequenceCode = c & 0x0F;
-            } else if ((c & 0xF8) == 0xF0) {
-                m_sequenceBytes = 1, m_sequenceSize = 4, m_sequenceCode = c & 0x07;
-            } else {
-                ++m_column;
-            }
-            continue;
-        }
-        const unsigned char c = *p;
-        if ((c & 0xC0) != 0x80) {
-            // Broken off: each byte of it one character; c is read afresh.
-            m_column += m_sequenceBytes;
-            m_sequenceBytes = 0;
-            continue;
-        }
-        ++p;
-        m_sequenceCode = (m_sequenceCode << 6) | (c & 0x3F);
-        if (++m_sequenceBytes < m_sequenceSize)
-            continue;
-        const unsigned min = m_sequenceSize == 2 ? 0x80 : m_sequenceSize == 3 ? 0x800 : 0x10000;
-        const unsigned code = m_sequenceCode;
-        const bool valid = code >= min && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        m_column += valid ? 1 : m_sequenceBytes;
-        m_sequenceBytes = 0;
-    }
 }
 
 void RecordStream::beginCapture(CaptureKind kind, std::uint64_t at, char first)
@@ -949,13 +637,13 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
 
     // A fault's byte is not taken, nor the comma of a boundary.
     const std::size_t taken = std::size_t(p - data);
-    countPosition(data, data + taken);
+    m_position.count(data, data + taken);
     m_taken += taken;
     *consumed = taken;
     if ((result == Stop::Fault || result == Stop::NotObject) && m_faultAt < m_taken) {
         // A fault at the start of the number, word or escape it is in: all the bytes since
         // are ASCII on one line.
-        m_column -= m_taken - m_faultAt;
+        m_position.back(m_taken - m_faultAt);
     }
     return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "log/read/byte_buffer.h"
+#include "log/read/decimal_reducer.h"
 #include "log/read/member_lookup.h"
+#include "log/read/text_position.h"
 
 #include <array>
 #include <cstddef>
@@ -11,39 +13,6 @@
 #include <vector>
 
 namespace cvtlog::reader {
-
-// What a member's value is, as few bytes as decide it: a number written with more digits
-// than a double can tell apart keeps its first 800 significant ones (and whether any digit
-// after them is not zero) with its exponent; text that is no number keeps its start.
-// Fed the characters of a JSON number token, or those of a string after its escapes.
-class DecimalReducer
-{
-public:
-    void reset();
-    void feed(char c);
-    // A run of digits, as feed() takes them one by one.
-    void feedDigits(const char *digits, const char *end);
-    // Whether what was fed reads as parseDecimal() reads a number (blanks around it allowed).
-    bool valid() const;
-    // Whether it can be no number, whatever follows.
-    bool failed() const { return m_phase == Invalid; }
-    // A short text that reads as the same number: valid JSON as well as parseDecimal() input.
-    std::string text() const;
-
-private:
-    enum Phase : unsigned char { Lead, Sign, Int, Frac, Exp, ExpSign, ExpDigits, Word, NanSequence, NanClosed, Trailing, Invalid };
-    Phase m_phase = Lead;
-    bool m_negative = false;
-    bool m_anyDigit = false;
-    bool m_significant = false; // a digit other than 0 has come
-    bool m_sticky = false;      // a digit other than 0 beyond the kept ones
-    bool m_exponentNegative = false;
-    bool m_point = false;
-    std::int64_t m_position = 0; // decimal exponent of the first significant digit, plus one
-    std::int64_t m_exponent = 0;
-    std::string m_digits;       // the significant digits kept
-    std::string m_word;         // inf, infinity, nan, as written
-};
 
 // Reads records straight from the bytes as they come in, one after the other, and holds
 // none of them: for the stretches of a log where no cut between two records can be
@@ -82,8 +51,8 @@ public:
     std::uint64_t taken() const { return m_taken; }
     // Line feeds in the bytes taken, and the characters after the last one (or in all),
     // counted as json_line_column() counts them.
-    std::uint64_t newlines() const { return m_newlines; }
-    std::uint64_t column() const { return m_column + m_sequenceBytes; }
+    std::uint64_t newlines() const { return m_position.newlines(); }
+    std::uint64_t column() const { return m_position.column(); }
     std::uint64_t faultAt() const { return m_faultAt; }
     const char *reason() const { return m_reason; }
 
@@ -101,7 +70,6 @@ private:
     enum NumberPart : unsigned char { Minus, Zero, Int, Point, Frac, Exp, ExpSign, ExpDigits };
     enum CaptureKind : unsigned char { NoCapture, KeyText, StringValue, NumberValue, WordValue };
 
-    void countPosition(const char *from, const char *to);
     void beginCapture(CaptureKind kind, std::uint64_t at, char first);
     void capture(char c);
     void captureDigits(const char *digits, const char *end, bool allDigits);
@@ -150,13 +118,7 @@ private:
     ByteBuffer m_records;
     std::size_t m_recordCount = 0;
 
-    // Position, as json_line_column() counts it: a valid UTF-8 sequence is one character,
-    // every byte of one that is not valid another.
-    std::uint64_t m_newlines = 0;
-    std::uint64_t m_column = 0;
-    unsigned m_sequenceBytes = 0; // of a sequence begun and not yet complete
-    unsigned m_sequenceSize = 0;
-    unsigned m_sequenceCode = 0;
+    TextPosition m_position;
 
     std::uint64_t m_faultAt = 0;
     const char *m_reason = nullptr;
