@@ -46,7 +46,9 @@ struct LaunchParameters
 // With five or more of them the shift fields hold their median RPM (the mean of the two
 // middle ones for an even count), minimum and maximum; with fewer they are empty.
 // The part-throttle shift takes the same samples at any throttle: with five or more, the
-// median RPM and the median of those of them with a TPS.
+// median RPM and the median of those of them with a TPS. The search leaves it empty (a
+// long launch's samples at any throttle cost more to gather than the search itself);
+// fillPartShift() works it out for the rows a table writes or shows.
 //
 // A launch holds nothing per speed mark: a log of days has hundreds of thousands of
 // launches and the user may ask for many marks, so the times to the marks are read from
@@ -80,6 +82,11 @@ using MarkSamples = std::vector<std::optional<std::size_t>>;
 // series, the log it was found in. `out` is resized to the marks.
 void samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks, MarkSamples &out);
 MarkSamples samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks);
+
+// The launch's part-throttle shift (partShiftRpm, partShiftTps) from its samples of
+// series; scratch is room for the values.
+void fillPartShift(const LogSeries &series, Launch &launch, std::vector<double> &scratch);
+Launch withPartShift(const LogSeries &series, const Launch &launch);
 
 // Per distance (m, increasing), samples from the start to the first sample of the launch
 // at which the distance since the start reaches it; empty where it is not reached. The
