@@ -110,7 +110,8 @@ void forEachLaunch(const LogSeries &series, const LaunchParameters &parameters,
 // d_<distance>... (each mark written as given in markTexts and distanceTexts), then a row
 // per launch numbered from 1; times as counts of tenths with one decimal, other values the
 // shortest round-trip text, an empty field for no value. separator ',' gives CSV, '\t'
-// the same as tab-separated text. Lines end in '\n'.
+// the same as tab-separated text. Lines end in '\n'. The part-throttle shift is worked
+// out for each row (fillPartShift).
 std::string launchesTable(const LogSeries &series, const std::vector<Launch> &launches,
                           const std::vector<double> &marks, const std::vector<std::string> &markTexts,
                           char separator = ',', const std::vector<double> &distances = {},
@@ -120,7 +121,8 @@ std::string launchesTable(const LogSeries &series, const std::vector<Launch> &la
 // of KiB at a time): its memory does not grow with the number of launches or of marks.
 // False as soon as `write` returns false. May throw std::bad_alloc.
 // Each row may be led by a field of its own (rowLead, written as given, the separator
-// after it), the header by headLead.
+// after it), the header by headLead; without `header` the rows alone are written (a
+// second log's launches after a first's).
 bool writeLaunchesTable(const LogSeries &series, const LaunchParameters &parameters,
                         const std::vector<std::string> &markTexts, const std::function<bool(std::string_view)> &write,
                         char separator = ',', const std::vector<std::string> &distanceTexts = {},
