@@ -121,8 +121,6 @@ private slots:
     void nameNotUtf8();
     void computedChannels();
     void computedChannelStats();
-    void launchColumnsAndSummary_data();
-    void launchColumnsAndSummary();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -767,74 +765,6 @@ void TestExportTool::computedChannelStats()
                                  "km,0,0.002,0.002,0,0.002,0.0008333333333333334\n"
                                  "up,0,1,1,0,1,0.6666666666666666\n"
                                  "gap,nan,nan,nan,nan,nan,nan\n");
-}
-
-void TestExportTool::launchColumnsAndSummary_data()
-{
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<bool>("twoLogs");
-    QTest::addColumn<QByteArray>("expected"); // FIRST and SECOND stand for the logs' paths
-
-    // A full-throttle pull from sample 2: five shifting samples at RPM 6400 ... 6600
-    // (median 6500, TPS 90), 30 km/h at sample 5, 60 at sample 8; 0.58 m after sample 4
-    // and 1.28 m after sample 5 (at 2, 10, 20, 30 km/h: the steps (2 + 10) / 72,
-    // (10 + 20) / 72 and (20 + 30) / 72 m).
-    const QByteArray columns = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,"
-                               "t_30,t_60,t_90,peak_vss,peak_rpm,part_shift_rpm,part_shift_tps";
-    const QByteArray row = "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100,6500,90";
-    QTest::newRow("distance marks, one reached, one not")
-        << QStringList{"--distance-marks", "1, 1e3"} << false << columns + ",d_1,d_1e3\n" + row + ",0.3,\n";
-    QTest::newRow("two logs in one list, named, the one with a comma quoted")
-        << QStringList() << true
-        << "log," + columns + "\nFIRST," + row + "\n\"SECOND\"," + QByteArray(row).replace("1,0.2,1.0,3000,", "1,0.2,1.0,3200,") + "\n";
-    QTest::newRow("the summary of one log")
-        << QStringList{"--summary", "--distance-marks", "1"} << false
-        << QByteArray("figure,count,median,sd,best\nengagement_rpm,1,3000,,\nshift_rpm,1,6500,,\nshift_time,1,0.5,,0.5\n"
-                      "t_30,1,0.3,,0.3\nt_60,1,0.6,,0.6\nt_90,0,,,\nd_1,1,0.3,,0.3\n");
-    QTest::newRow("the summary of two logs: one pull each is too few to judge")
-        << QStringList{"--summary"} << true
-        << QByteArray("log,figure,count,median,sd,best,diff_to_first,judgement\n"
-                      "FIRST,engagement_rpm,1,3000,,,,\nFIRST,shift_rpm,1,6500,,,,\nFIRST,shift_time,1,0.5,,0.5,,\n"
-                      "FIRST,t_30,1,0.3,,0.3,,\nFIRST,t_60,1,0.6,,0.6,,\nFIRST,t_90,0,,,,,\n"
-                      "\"SECOND\",engagement_rpm,1,3200,,,200,too few pulls\n\"SECOND\",shift_rpm,1,6500,,,0,too few pulls\n"
-                      "\"SECOND\",shift_time,1,0.5,,0.5,0,too few pulls\n\"SECOND\",t_30,1,0.3,,0.3,0,too few pulls\n"
-                      "\"SECOND\",t_60,1,0.6,,0.6,0,too few pulls\n\"SECOND\",t_90,0,,,,,\n");
-}
-
-// Guards the launch table's new columns and the per-log summary, byte for byte: several
-// logs in one list or summary, each named as given on the command line.
-void TestExportTool::launchColumnsAndSummary()
-{
-    QFETCH(QStringList, options);
-    QFETCH(bool, twoLogs);
-    QFETCH(QByteArray, expected);
-    const auto pull = [](int engagement) {
-        const double records[][4] = {{0, 1000, 3.0, 0},   {2, 0, 3.0, 90},     {10, 5000, 2.96, 90}, {20, 6400, 2.5, 90},
-                                     {30, 6500, 2.0, 90}, {40, 6550, 1.5, 90}, {50, 6450, 1.2, 90},  {60, 6600, 1.0, 90},
-                                     {70, 7000, 0.8, 90}, {75, 7100, 0.82, 90}, {70, 2000, 0.9, 5}};
-        QByteArray json = "[";
-        for (int i = 0; i < 11; ++i) {
-            const double *r = records[i];
-            json += QStringLiteral("%1{\"TIME\":%2,\"VSS\":%3,\"RPM\":%4,\"RR\":%5,\"TPS\":%6,\"ALPHA\":0,\"VBAT\":12}")
-                        .arg(i ? "," : "")
-                        .arg(i)
-                        .arg(r[0])
-                        .arg(i == 1 ? engagement : r[1])
-                        .arg(r[2])
-                        .arg(r[3])
-                        .toUtf8();
-        }
-        return json + "]";
-    };
-    const QString first = write(QStringLiteral("pull.json"), pull(3000));
-    const QString second = write(QStringLiteral("pull,3200.json"), pull(3200));
-    QVERIFY(!first.isEmpty() && !second.isEmpty());
-    Run result;
-    QVERIFY(run(QStringList{first} + (twoLogs ? QStringList{second} : QStringList()) + QStringList{"--launches"} + options,
-                &result));
-    QCOMPARE(result.err, QByteArray());
-    QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, QByteArray(expected).replace("FIRST", first.toUtf8()).replace("SECOND", second.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

@@ -139,6 +139,8 @@ private slots:
     void differenceJudgedAgainstSpread_data();
     void differenceJudgedAgainstSpread();
     void tableOfSeveralLogs();
+    void exportedColumnsAndSummary_data();
+    void exportedColumnsAndSummary();
 
 private:
     std::shared_ptr<const cvtlog::LogSeries> generated(int engage, int seed);
@@ -290,6 +292,81 @@ void TestLaunchSummary::tableOfSeveralLogs()
              QByteArray("figure,count,median,sd,best\n"
                         "engagement_rpm,3,3010,10,\n"
                         "t_30,2,2.35,0.07071067811865475,2.3\n"));
+}
+
+void TestLaunchSummary::exportedColumnsAndSummary_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("twoLogs");
+    QTest::addColumn<QByteArray>("expected"); // FIRST and SECOND stand for the logs' paths
+
+    // A full-throttle pull from sample 2: five shifting samples at RPM 6400 ... 6600
+    // (median 6500, TPS 90), 30 km/h at sample 5, 60 at sample 8; 0.58 m after sample 4
+    // and 1.28 m after sample 5 (at 2, 10, 20, 30 km/h: the steps (2 + 10) / 72,
+    // (10 + 20) / 72 and (20 + 30) / 72 m).
+    const QByteArray columns = "launch,start,end,engagement_rpm,shift_rpm,shift_rpm_min,shift_rpm_max,shift_time,"
+                               "t_30,t_60,t_90,peak_vss,peak_rpm,part_shift_rpm,part_shift_tps";
+    const QByteArray row = "1,0.2,1.0,3000,6500,6400,6600,0.5,0.3,0.6,,75,7100,6500,90";
+    QTest::newRow("distance marks, one reached, one not")
+        << QStringList{"--distance-marks", "1, 1e3"} << false << columns + ",d_1,d_1e3\n" + row + ",0.3,\n";
+    QTest::newRow("two logs in one list, named, the one with a comma quoted")
+        << QStringList() << true
+        << "log," + columns + "\nFIRST," + row + "\n\"SECOND\"," + QByteArray(row).replace("1,0.2,1.0,3000,", "1,0.2,1.0,3200,") + "\n";
+    QTest::newRow("the summary of one log")
+        << QStringList{"--summary", "--distance-marks", "1"} << false
+        << QByteArray("figure,count,median,sd,best\nengagement_rpm,1,3000,,\nshift_rpm,1,6500,,\nshift_time,1,0.5,,0.5\n"
+                      "t_30,1,0.3,,0.3\nt_60,1,0.6,,0.6\nt_90,0,,,\nd_1,1,0.3,,0.3\n");
+    QTest::newRow("the summary of two logs: one pull each is too few to judge")
+        << QStringList{"--summary"} << true
+        << QByteArray("log,figure,count,median,sd,best,diff_to_first,judgement\n"
+                      "FIRST,engagement_rpm,1,3000,,,,\nFIRST,shift_rpm,1,6500,,,,\nFIRST,shift_time,1,0.5,,0.5,,\n"
+                      "FIRST,t_30,1,0.3,,0.3,,\nFIRST,t_60,1,0.6,,0.6,,\nFIRST,t_90,0,,,,,\n"
+                      "\"SECOND\",engagement_rpm,1,3200,,,200,too few pulls\n\"SECOND\",shift_rpm,1,6500,,,0,too few pulls\n"
+                      "\"SECOND\",shift_time,1,0.5,,0.5,0,too few pulls\n\"SECOND\",t_30,1,0.3,,0.3,0,too few pulls\n"
+                      "\"SECOND\",t_60,1,0.6,,0.6,0,too few pulls\n\"SECOND\",t_90,0,,,,,\n");
+}
+
+// Guards cvt-log-export's launch table with its part-throttle and distance columns, and
+// the per-log summary, byte for byte: several logs in one list or summary, each named as
+// given on the command line.
+void TestLaunchSummary::exportedColumnsAndSummary()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, twoLogs);
+    QFETCH(QByteArray, expected);
+    const auto pull = [](int engagement) {
+        const double records[][4] = {{0, 1000, 3.0, 0},   {2, 0, 3.0, 90},     {10, 5000, 2.96, 90}, {20, 6400, 2.5, 90},
+                                     {30, 6500, 2.0, 90}, {40, 6550, 1.5, 90}, {50, 6450, 1.2, 90},  {60, 6600, 1.0, 90},
+                                     {70, 7000, 0.8, 90}, {75, 7100, 0.82, 90}, {70, 2000, 0.9, 5}};
+        QByteArray json = "[";
+        for (int i = 0; i < 11; ++i) {
+            const double *r = records[i];
+            json += QStringLiteral("%1{\"TIME\":%2,\"VSS\":%3,\"RPM\":%4,\"RR\":%5,\"TPS\":%6,\"ALPHA\":0,\"VBAT\":12}")
+                        .arg(i ? "," : "")
+                        .arg(i)
+                        .arg(r[0])
+                        .arg(i == 1 ? engagement : r[1])
+                        .arg(r[2])
+                        .arg(r[3])
+                        .toUtf8();
+        }
+        return json + "]";
+    };
+    const QString first = m_dir.filePath(QStringLiteral("pull.json"));
+    const QString second = m_dir.filePath(QStringLiteral("pull,3200.json"));
+    for (const auto &[path, engagement] : {std::pair(first, 3000), std::pair(second, 3200)}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pull(engagement)) > 0);
+    }
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cvt-log-export"),
+               QStringList{first} + (twoLogs ? QStringList{second} : QStringList()) + QStringList{"--launches"} + options);
+    QVERIFY(tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit);
+    QCOMPARE(tool.readAllStandardError(), QByteArray());
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(tool.readAllStandardOutput(),
+             QByteArray(expected).replace("FIRST", first.toUtf8()).replace("SECOND", second.toUtf8()));
 }
 
 QTEST_MAIN(TestLaunchSummary)

@@ -576,7 +576,7 @@ void TestLaunches::longLogsFollowTheRules()
         if (i < 200 && cvtlog::samplesToDistances(*series, found[i], distances)
                            != distancesByTheRules(*series, expected[i], distances))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2): the times to the distances differ").arg(i + 1).arg(expected[i].start)));
-        if (!(found[i] == expected[i]))
+        if (!(cvtlog::withPartShift(*series, found[i]) == expected[i]))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2) differs").arg(i + 1).arg(expected[i].start)));
         if (cvtlog::samplesToMarks(*series, found[i], marks) != marksByTheRules(*series, expected[i], marks))
             QFAIL(qPrintable(QStringLiteral("launch %1 (start %2): the times to the marks differ").arg(i + 1).arg(expected[i].start)));

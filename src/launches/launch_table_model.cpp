@@ -150,6 +150,8 @@ const LaunchTableModel::Kept &LaunchTableModel::toMarks(int row, const Place &pl
         const cvtlog::Launch &launch = (place.compared ? m_compared : m_own)[place.index];
         cvtlog::samplesToMarks(series ? *series : none, launch, m_marks, kept.toMark);
         cvtlog::samplesToDistances(series ? *series : none, launch, m_distances, kept.toDistance);
+        kept.launch = launch;
+        cvtlog::fillPartShift(series ? *series : none, kept.launch, m_scratch);
         kept.row = row;
         ++m_marksRead;
     }
@@ -182,14 +184,20 @@ QVariant LaunchTableModel::data(const QModelIndex &index, int role) const
         return place->compared ? m_comparedName : m_ownName;
     const std::size_t column = std::size_t(index.column() - (named ? 1 : 0));
     const std::size_t markCount = m_markTexts.size();
-    const bool markColumn = (column >= cvtlog::launchColumnsBeforeMarks
-                             && column < cvtlog::launchColumnsBeforeMarks + markCount)
-                            || column >= cvtlog::launchDistanceColumn(markCount);
-    static const Kept none;
-    const Kept &kept = markColumn ? toMarks(index.row(), *place) : none;
+    // The columns read from the series: the marks, the part-throttle shift, the distances.
+    const std::size_t firstPart = cvtlog::launchDistanceColumn(markCount) - 2;
+    const bool read = (column >= cvtlog::launchColumnsBeforeMarks
+                       && column < cvtlog::launchColumnsBeforeMarks + markCount)
+                      || column >= firstPart;
+    const cvtlog::Launch &launch = (place->compared ? m_compared : m_own)[place->index];
     std::string text;
-    cvtlog::appendLaunchField(text, column, place->index + 1, (place->compared ? m_compared : m_own)[place->index],
-                              kept.toMark, markCount, kept.toDistance, m_distanceTexts.size());
+    if (read) {
+        const Kept &kept = toMarks(index.row(), *place);
+        cvtlog::appendLaunchField(text, column, place->index + 1, kept.launch, kept.toMark, markCount, kept.toDistance,
+                                  m_distanceTexts.size());
+    } else {
+        cvtlog::appendLaunchField(text, column, place->index + 1, launch, {}, markCount);
+    }
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 

@@ -15,7 +15,7 @@
 // them, as the rows of a table with the columns of the export's CSV (a first column names
 // each row's log while comparing). A log of days has hundreds of thousands of launches:
 // a cell's text is written when the view asks for it, and a row's times to the speed marks
-// and distances are read from its log's series only then (the last rows asked for are kept), so the
+// and distances and its part-throttle shift are read from its log's series only then (the last rows asked for are kept), so the
 // model's memory does not grow with the number of marks.
 class LaunchTableModel : public QAbstractTableModel
 {
@@ -81,7 +81,9 @@ private:
         int row = -1;
         cvtlog::MarkSamples toMark;
         cvtlog::MarkSamples toDistance;
+        cvtlog::Launch launch; // with its part-throttle shift
     };
+    mutable std::vector<double> m_scratch;
     mutable std::array<Kept, 128> m_kept;
     mutable std::size_t m_marksRead = 0;
 };

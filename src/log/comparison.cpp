@@ -143,12 +143,14 @@ std::string compared_launches_table(const LogSeries &ownSeries, const std::vecto
         out += '\n';
     }
     MarkSamples toMark;
+    std::vector<double> scratch;
     const auto addRows = [&](const LogSeries &series, const std::vector<Launch> &launches, const std::string &name) {
         std::size_t number = 0;
-        for (const Launch &launch : launches) {
+        for (Launch launch : launches) {
             out += name;
             out += '\t';
             samplesToMarks(series, launch, marks, toMark);
+            fillPartShift(series, launch, scratch);
             appendLaunchRow(out, ++number, launch, toMark, markTexts.size(), '\t');
         }
     };

@@ -3,6 +3,7 @@
 #include "log/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -22,49 +23,76 @@ std::optional<double> valueOf(double value)
     return std::isnan(value) ? std::nullopt : std::optional<double>(value);
 }
 
-// A sample of a launch that may be shifting: it has an RPM and lies far enough from RR
-// at the start; whether it lies far enough from the other end of ratio is known once the
-// launch's span is.
+// A sample of a launch that may be shifting: it is at full throttle, has an RPM and lies
+// far enough from RR at the start; whether it lies far enough from the other end of ratio
+// is known once the launch's span is.
 struct Candidate
 {
     std::size_t k;
     double rr;
     double rpm;
-    double tps;
 };
 
 // The sample before the first one after s that leaves the launch, or the log's last.
+// Blocks of samples are tested whole, with no branch per sample, so that the test runs
+// on vectors through the long cruises a launch may hold.
 std::size_t runEnd(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, std::size_t s)
 {
     const double *vss = series.data_VSS.data();
     const double *tps = series.data_TPS.data();
+    const double launchThrottle = parameters.launchThrottle;
+    const double moving = parameters.moving;
+    constexpr std::size_t block = 16;
     std::size_t k = s + 1;
-    while (k < n && !(tps[k] < parameters.launchThrottle || vss[k] <= parameters.moving))
+    while (k + block <= n) {
+        bool leaves = false;
+        for (std::size_t i = 0; i < block; ++i)
+            leaves |= (tps[k + i] < launchThrottle) | (vss[k + i] <= moving);
+        if (leaves)
+            break;
+        k += block;
+    }
+    while (k < n && !(tps[k] < launchThrottle || vss[k] <= moving))
         ++k;
     return k - 1;
 }
 
-// Where the pull peaks within s ... e (see Launch), or e.
-std::size_t peakEnd(const double *vss, const LaunchParameters &parameters, std::size_t s, std::size_t e)
+// Where the pull peaks within s ... e (see Launch), or e. The fastest speed of the
+// window after each sample is kept in a queue of falling speeds, so that each sample is
+// looked at a few times however long the window.
+std::size_t peakEnd(const double *vss, const LaunchParameters &parameters, std::size_t s, std::size_t e,
+                    std::vector<std::size_t> &queue)
 {
     const double samples = std::round(parameters.settle * 10.0);
     if (!(samples >= 1.0) || double(e - s) < samples)
         return e;
     const std::size_t S = std::size_t(samples);
-    // A sample whose window holds a faster one is passed over; the scan from it stops at
-    // the first such sample, a few samples on while the vehicle gathers speed.
-    for (std::size_t k = s; k + S <= e; ++k) {
-        const double v = vss[k];
+    // queue[head, tail): indexes of the window (k, k + S], their speeds falling; NaN
+    // speeds reach nothing and are left out.
+    queue.resize(std::bit_ceil(S + 1));
+    const std::size_t mask = queue.size() - 1;
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    const auto push = [&](std::size_t j) {
+        const double v = vss[j];
         if (std::isnan(v))
-            continue;
-        const double reach = v + parameters.moving;
-        std::size_t j = k + 1;
-        while (j <= k + S && !(vss[j] >= reach))
-            ++j;
-        if (j > k + S)
+            return;
+        while (tail > head && vss[queue[(tail - 1) & mask]] <= v)
+            --tail;
+        queue[tail++ & mask] = j;
+    };
+    for (std::size_t j = s + 1; j <= s + S; ++j)
+        push(j);
+    for (std::size_t k = s;; ++k) {
+        const double v = vss[k];
+        if (!std::isnan(v) && (tail == head || !(vss[queue[head & mask]] >= v + parameters.moving)))
             return k;
+        if (k + 1 + S > e)
+            return e;
+        if (tail > head && queue[head & mask] == k + 1)
+            ++head;
+        push(k + 1 + S);
     }
-    return e;
 }
 
 // The median of values (the mean of the two middle ones for an even count), which it
@@ -80,10 +108,11 @@ double medianOf(std::vector<double> &values)
 }
 
 // Follows the launch that starts at launch.start to its end and works out all of it;
-// `candidates` and `values` are scratch room. Answers the sample before the first one
+// `candidates`, `values` and `queue` are scratch room. Answers the sample before the first one
 // that leaves the launch (the search goes on after it).
 std::size_t followLaunch(const LogSeries &series, const LaunchParameters &parameters, std::size_t n, Launch &launch,
-                         std::vector<Candidate> &candidates, std::vector<double> &values)
+                         std::vector<Candidate> &candidates, std::vector<double> &values,
+                         std::vector<std::size_t> &queue)
 {
     const double *vss = series.data_VSS.data();
     const double *rpm = series.data_RPM.data();
@@ -92,7 +121,7 @@ std::size_t followLaunch(const LogSeries &series, const LaunchParameters &parame
     const std::size_t s = launch.start;
     const double r0 = rr[s];
     const std::size_t runLast = runEnd(series, parameters, n, s);
-    launch.end = peakEnd(vss, parameters, s, runLast);
+    launch.end = peakEnd(vss, parameters, s, runLast, queue);
 
     launch.engagementRpm = valueOf(rpm[s]);
     candidates.clear();
@@ -119,36 +148,19 @@ std::size_t followLaunch(const LogSeries &series, const LaunchParameters &parame
             farthestDistance = distance;
             farthest = ratio;
         }
-        if (!std::isnan(r) && distance >= shiftingDistance)
-            candidates.push_back({k, ratio, r, tps[k]});
+        if (tps[k] >= parameters.fullThrottle && !std::isnan(r) && distance >= shiftingDistance)
+            candidates.push_back({k, ratio, r});
     }
     if (anyVss)
         launch.peakVss = peakVss;
     if (anyRpm)
         launch.peakRpm = peakRpm;
 
-    // The part-throttle shift first, at any throttle.
-    values.clear();
-    for (const Candidate &candidate : candidates) {
-        if (std::fabs(candidate.rr - farthest) >= shiftingDistance)
-            values.push_back(candidate.rpm);
-    }
-    if (values.size() >= fewestShifting) {
-        launch.partShiftRpm = medianOf(values);
-        values.clear();
-        for (const Candidate &candidate : candidates) {
-            if (std::fabs(candidate.rr - farthest) >= shiftingDistance && !std::isnan(candidate.tps))
-                values.push_back(candidate.tps);
-        }
-        if (!values.empty())
-            launch.partShiftTps = medianOf(values);
-    }
-
     values.clear();
     std::size_t first = 0;
     std::size_t last = 0;
     for (const Candidate &candidate : candidates) {
-        if (candidate.tps >= parameters.fullThrottle && std::fabs(candidate.rr - farthest) >= shiftingDistance) {
+        if (std::fabs(candidate.rr - farthest) >= shiftingDistance) {
             if (values.empty())
                 first = candidate.k;
             last = candidate.k;
@@ -194,12 +206,13 @@ bool launchesBetween(const LogSeries &series, const LaunchParameters &parameters
     const double *tps = series.data_TPS.data();
     std::vector<Candidate> candidates;
     std::vector<double> rpms;
+    std::vector<std::size_t> queue;
     for (std::size_t k = from; k < to;) {
         const double v = vss[k];
         if (k >= 1 && standing && v > parameters.moving && tps[k] >= parameters.launchThrottle) {
             Launch launch;
             launch.start = k;
-            k = followLaunch(series, parameters, n, launch, candidates, rpms) + 1;
+            k = followLaunch(series, parameters, n, launch, candidates, rpms, queue) + 1;
             if (!found(launch))
                 return false;
             // Every VSS of a launch that is not NaN lies above the moving speed.
@@ -263,6 +276,57 @@ MarkSamples samplesToMarks(const LogSeries &series, const Launch &launch, const 
     MarkSamples out;
     samplesToMarks(series, launch, marks, out);
     return out;
+}
+
+void fillPartShift(const LogSeries &series, Launch &launch, std::vector<double> &scratch)
+{
+    launch.partShiftRpm.reset();
+    launch.partShiftTps.reset();
+    const std::size_t n = searchedSize(series);
+    if (launch.start >= n)
+        return;
+    const double *rpm = series.data_RPM.data();
+    const double *rr = series.data_RR.data();
+    const double *tps = series.data_TPS.data();
+    const std::size_t s = launch.start;
+    const std::size_t last = std::min(launch.end, n - 1);
+    const double r0 = rr[s];
+    double farthest = std::nan("");
+    double farthestDistance = -1.0;
+    for (std::size_t k = s; k <= last; ++k) {
+        const double distance = std::fabs(rr[k] - r0);
+        if (distance > farthestDistance) {
+            farthestDistance = distance;
+            farthest = rr[k];
+        }
+    }
+    const auto shifting = [&](std::size_t k) {
+        return !std::isnan(rpm[k]) && std::fabs(rr[k] - r0) >= shiftingDistance
+               && std::fabs(rr[k] - farthest) >= shiftingDistance;
+    };
+    scratch.clear();
+    for (std::size_t k = s; k <= last; ++k) {
+        if (shifting(k))
+            scratch.push_back(rpm[k]);
+    }
+    if (scratch.size() < fewestShifting)
+        return;
+    launch.partShiftRpm = medianOf(scratch);
+    scratch.clear();
+    for (std::size_t k = s; k <= last; ++k) {
+        if (shifting(k) && !std::isnan(tps[k]))
+            scratch.push_back(tps[k]);
+    }
+    if (!scratch.empty())
+        launch.partShiftTps = medianOf(scratch);
+}
+
+Launch withPartShift(const LogSeries &series, const Launch &launch)
+{
+    Launch filled = launch;
+    std::vector<double> scratch;
+    fillPartShift(series, filled, scratch);
+    return filled;
 }
 
 void samplesToDistances(const LogSeries &series, const Launch &launch, const std::vector<double> &distances,
@@ -457,10 +521,12 @@ std::string launchesTable(const LogSeries &series, const std::vector<Launch> &la
     appendLaunchesHeader(out, markTexts, separator, distanceTexts);
     MarkSamples toMark;
     MarkSamples toDistance;
+    std::vector<double> scratch;
     std::size_t number = 0;
-    for (const Launch &launch : launches) {
+    for (Launch launch : launches) {
         samplesToMarks(series, launch, marks, toMark);
         samplesToDistances(series, launch, distances, toDistance);
+        fillPartShift(series, launch, scratch);
         appendLaunchRow(out, ++number, launch, toMark, markTexts.size(), separator, toDistance, distanceTexts.size());
     }
     return out;
@@ -482,11 +548,13 @@ bool writeLaunchesTable(const LogSeries &series, const LaunchParameters &paramet
     }
     MarkSamples toMark;
     MarkSamples toDistance;
+    std::vector<double> scratch;
     std::size_t number = 0;
     bool written = true;
-    forEachLaunch(series, parameters, [&](const Launch &launch) {
+    forEachLaunch(series, parameters, [&](Launch launch) {
         samplesToMarks(series, launch, parameters.marks, toMark);
         samplesToDistances(series, launch, parameters.distanceMarks, toDistance);
+        fillPartShift(series, launch, scratch);
         if (!rowLead.empty()) {
             piece += rowLead;
             piece += separator;

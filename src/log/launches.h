@@ -46,7 +46,9 @@ struct LaunchParameters
 // With five or more of them the shift fields hold their median RPM (the mean of the two
 // middle ones for an even count), minimum and maximum; with fewer they are empty.
 // The part-throttle shift takes the same samples at any throttle: with five or more, the
-// median RPM and the median of those of them with a TPS.
+// median RPM and the median of those of them with a TPS. The search leaves it empty (a
+// long launch's samples at any throttle cost more to gather than the search itself);
+// fillPartShift() works it out for the rows a table writes or shows.
 //
 // A launch holds nothing per speed mark: a log of days has hundreds of thousands of
 // launches and the user may ask for many marks, so the times to the marks are read from
@@ -81,6 +83,11 @@ using MarkSamples = std::vector<std::optional<std::size_t>>;
 void samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks, MarkSamples &out);
 MarkSamples samplesToMarks(const LogSeries &series, const Launch &launch, const std::vector<double> &marks);
 
+// The launch's part-throttle shift (partShiftRpm, partShiftTps) from its samples of
+// series; scratch is room for the values.
+void fillPartShift(const LogSeries &series, Launch &launch, std::vector<double> &scratch);
+Launch withPartShift(const LogSeries &series, const Launch &launch);
+
 // Per distance (m, increasing), samples from the start to the first sample of the launch
 // at which the distance since the start reaches it; empty where it is not reached. The
 // distance after sample k sums, for j = start+1 ... k, (VSS[j-1] + VSS[j]) / 2 / 3.6 x 0.1
@@ -103,7 +110,8 @@ void forEachLaunch(const LogSeries &series, const LaunchParameters &parameters,
 // d_<distance>... (each mark written as given in markTexts and distanceTexts), then a row
 // per launch numbered from 1; times as counts of tenths with one decimal, other values the
 // shortest round-trip text, an empty field for no value. separator ',' gives CSV, '\t'
-// the same as tab-separated text. Lines end in '\n'.
+// the same as tab-separated text. Lines end in '\n'. The part-throttle shift is worked
+// out for each row (fillPartShift).
 std::string launchesTable(const LogSeries &series, const std::vector<Launch> &launches,
                           const std::vector<double> &marks, const std::vector<std::string> &markTexts,
                           char separator = ',', const std::vector<double> &distances = {},
@@ -113,7 +121,8 @@ std::string launchesTable(const LogSeries &series, const std::vector<Launch> &la
 // of KiB at a time): its memory does not grow with the number of launches or of marks.
 // False as soon as `write` returns false. May throw std::bad_alloc.
 // Each row may be led by a field of its own (rowLead, written as given, the separator
-// after it), the header by headLead.
+// after it), the header by headLead; without `header` the rows alone are written (a
+// second log's launches after a first's).
 bool writeLaunchesTable(const LogSeries &series, const LaunchParameters &parameters,
                         const std::vector<std::string> &markTexts, const std::function<bool(std::string_view)> &write,
                         char separator = ',', const std::vector<std::string> &distanceTexts = {},
