@@ -128,6 +128,15 @@ void TestPageStates::bringPageInto(LogPage *page, const QString &setup)
         page->setShiftCurveShown(true);
         page->setLaunchesShown(true);
     }
+    if (all || setup == QLatin1String("launch parameters set")) {
+        cvtlog::LaunchParameters parameters;
+        parameters.launchThrottle = 50.0;
+        parameters.settle = 1.5;
+        parameters.marks = {20.0, 40.0};
+        parameters.distanceMarks = {50.0};
+        page->launchPanel()->setParameters(parameters, {"20", "40"}, {"50"});
+        QCOMPARE(page->launchPanel()->parameters(), parameters);
+    }
     if (all || setup == QLatin1String("zoomed in"))
         page->chart()->mainView()->setXRange(101.3, 104.9, 0.0);
     QCoreApplication::processEvents();
@@ -137,7 +146,8 @@ void TestPageStates::stateSurvivesComparingReloadAndClose_data()
 {
     QTest::addColumn<QString>("setup");
     for (const char *setup : {"as opened", "keep fitting", "hand-set vertical range", "hidden traces", "LABEL off",
-                              "lines with A and B", "shift curve and launches shown", "zoomed in", "all at once"})
+                              "lines with A and B", "shift curve and launches shown", "launch parameters set",
+                              "zoomed in", "all at once"})
         QTest::newRow(setup) << QString::fromLatin1(setup);
 }
 

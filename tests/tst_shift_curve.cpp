@@ -103,7 +103,8 @@ LogPage *TestShiftCurve::openShown(int records)
     if (!page)
         return nullptr;
     m_chart.window->shiftCurveAction()->trigger();
-    QCoreApplication::processEvents();
+    // The view takes its share of the row from the chart over a few layout requests.
+    settle_layout();
     return page;
 }
 

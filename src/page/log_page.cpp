@@ -620,6 +620,9 @@ PageState LogPage::state() const
     state.keepFitting = m_chart->keepFitting();
     state.shiftCurveShown = shiftCurveShown();
     state.launchesShown = launchesShown();
+    state.launchParameters = m_launchPanel->parameters();
+    state.speedMarkTexts = m_launchPanel->markTexts();
+    state.distanceMarkTexts = m_launchPanel->distanceTexts();
     return state;
 }
 
@@ -636,6 +639,9 @@ void LogPage::restore(const PageState &state)
     }
     m_chart->setKeepFitting(state.keepFitting);
     setShiftCurveShown(state.shiftCurveShown);
+    if (!(state.launchParameters == m_launchPanel->parameters()) || state.speedMarkTexts != m_launchPanel->markTexts()
+        || state.distanceMarkTexts != m_launchPanel->distanceTexts())
+        m_launchPanel->setParameters(state.launchParameters, state.speedMarkTexts, state.distanceMarkTexts);
     setLaunchesShown(state.launchesShown);
 
     m_cursorLines->removeAll();

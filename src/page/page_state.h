@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/launches.h"
 #include "plot/view_range.h"
 #include "traces/trace_table.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What a user has made of a page, apart from its log: what a reload keeps. A plain value;
@@ -28,6 +30,10 @@ struct PageState
     // Whether the shift-curve view is shown beside the chart.
     bool shiftCurveShown = false;
     bool launchesShown = false;
+    // The launches panel's parameters, and its marks as typed.
+    cvtlog::LaunchParameters launchParameters;
+    std::vector<std::string> speedMarkTexts {"30", "60", "90"};
+    std::vector<std::string> distanceMarkTexts;
     // By trace row - 1: a data trace's vertical range where it no longer follows its data
     // automatically (the user zoomed, panned or fitted it); nullopt where it does.
     std::array<std::optional<plot::Range>, cvtlog::traceCount> verticalRanges {};
