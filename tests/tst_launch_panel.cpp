@@ -254,8 +254,8 @@ void TestLaunchPanel::parametersRoundTrip()
     for (int c = 0; c < model->columnCount(); ++c)
         headers += model->headerData(c, Qt::Horizontal).toString();
     const QStringList tail = headers.mid(headers.size() - 6);
-    QCOMPARE(tail, (QStringList {"peak_vss (km/h)", "peak_rpm (RPM)", "part_shift_rpm (RPM)", "part_shift_tps (%)",
-                                 "d_10 (s)", "d_1e5 (s)"}));
+    QCOMPARE(tail, (QStringList {"peak_vss\n(km/h)", "peak_rpm\n(RPM)", "part_shift_rpm\n(RPM)", "part_shift_tps\n(%)",
+                                 "d_10\n(s)", "d_1e5\n(s)"}));
     const auto cell = [model](int row, int fromEnd) {
         return model->index(row, model->columnCount() - fromEnd).data().toString();
     };

@@ -5,19 +5,22 @@
 namespace {
 
 // The header a column has in the panel: with its unit.
+// The column's CSV name over its unit, on two lines so that the columns stay narrow
+// enough for the whole row to fit beside the chart on a laptop's screen.
 QString columnTitle(const QString &name)
 {
+    QString unit;
     if (name.startsWith(QLatin1String("t_")) || name.startsWith(QLatin1String("d_")))
-        return name + QStringLiteral(" (s)");
-    if (name.endsWith(QLatin1String("tps")))
-        return name + QStringLiteral(" (%)");
-    if (name == QLatin1String("start") || name == QLatin1String("end") || name == QLatin1String("shift_time"))
-        return name + QStringLiteral(" (s)");
-    if (name.endsWith(QLatin1String("rpm")) || name.contains(QLatin1String("rpm_")))
-        return name + QStringLiteral(" (RPM)");
-    if (name == QLatin1String("peak_vss"))
-        return name + QStringLiteral(" (km/h)");
-    return name;
+        unit = QStringLiteral("s");
+    else if (name.endsWith(QLatin1String("tps")))
+        unit = QStringLiteral("%");
+    else if (name == QLatin1String("start") || name == QLatin1String("end") || name == QLatin1String("shift_time"))
+        unit = QStringLiteral("s");
+    else if (name.endsWith(QLatin1String("rpm")) || name.contains(QLatin1String("rpm_")))
+        unit = QStringLiteral("RPM");
+    else if (name == QLatin1String("peak_vss"))
+        unit = QStringLiteral("km/h");
+    return unit.isEmpty() ? name : QStringLiteral("%1\n(%2)").arg(name, unit);
 }
 
 // The names of a launch's columns, in the table's order.
