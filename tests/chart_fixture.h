@@ -11,6 +11,7 @@
 #include "plot/view_box.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -44,6 +45,18 @@ inline QString writeLog(const QTemporaryDir &dir, const QString &name, int recor
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// A second ride of the sample drive with a stiffer clutch that sets off 25 s later
+// (engagement at 3,600 RPM), written to path by the project's generator; false where it
+// could not be written.
+inline bool writeStifferDrive(const QString &path)
+{
+    QProcess generator;
+    generator.start(QStringLiteral("python3"),
+                    {QStringLiteral(CVTLOG_SOURCE_DIR "/scripts/gen_log.py"), QStringLiteral("--sample"), path,
+                     QStringLiteral("--engage"), QStringLiteral("3600"), QStringLiteral("--lead"), QStringLiteral("25")});
+    return generator.waitForFinished(60000) && generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 }
 
 // Viewport position of a point given in a view's coordinates.

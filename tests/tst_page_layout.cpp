@@ -9,7 +9,6 @@
 #include "plot/infinite_line.h"
 #include "xy/shift_curve_view.h"
 
-#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -89,12 +88,7 @@ void TestPageLayout::initTestCase()
 {
     QVERIFY(m_chart.dir.isValid());
     m_second = m_chart.dir.filePath(QStringLiteral("stiffer.json"));
-    QProcess generator;
-    generator.start(QStringLiteral("python3"),
-                    {QStringLiteral(CVTLOG_SOURCE_DIR "/scripts/gen_log.py"), QStringLiteral("--sample"), m_second,
-                     QStringLiteral("--engage"), QStringLiteral("3600"), QStringLiteral("--lead"), QStringLiteral("25")});
-    QVERIFY(generator.waitForFinished(60000));
-    QCOMPARE(generator.exitCode(), 0);
+    QVERIFY(writeStifferDrive(m_second));
 }
 
 void TestPageLayout::init()

@@ -14,7 +14,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QDir>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -82,12 +81,7 @@ void TestPageStates::initTestCase()
     // The sample drive, and a second ride of it with a stiffer clutch that sets off later.
     m_own = QStringLiteral(CVTLOG_SOURCE_DIR "/examples/drive.json");
     m_second = m_chart.dir.filePath(QStringLiteral("stiffer.json"));
-    QProcess generator;
-    generator.start(QStringLiteral("python3"),
-                    {QStringLiteral(CVTLOG_SOURCE_DIR "/scripts/gen_log.py"), QStringLiteral("--sample"), m_second,
-                     QStringLiteral("--engage"), QStringLiteral("3600"), QStringLiteral("--lead"), QStringLiteral("25")});
-    QVERIFY(generator.waitForFinished(60000));
-    QCOMPARE(generator.exitCode(), 0);
+    QVERIFY(writeStifferDrive(m_second));
 }
 
 void TestPageStates::init()
