@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -116,4 +117,25 @@ void clearBenchCaches()
 {
     chartCache.clear();
     seriesCache.clear();
+}
+
+LoopTurns::LoopTurns(std::function<void(qint64 now)> onTurn)
+{
+    m_turns.setTimerType(Qt::PreciseTimer);
+    m_turns.setInterval(5);
+    QObject::connect(&m_turns, &QTimer::timeout, [this, onTurn = std::move(onTurn)] {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_lastTurn);
+        m_lastTurn = now;
+        if (onTurn)
+            onTurn(now);
+    });
+}
+
+void LoopTurns::start()
+{
+    m_clock.start();
+    m_lastTurn = 0;
+    m_longest = 0;
+    m_turns.start();
 }

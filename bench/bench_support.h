@@ -9,9 +9,12 @@
 #include "page/log_page.h"
 #include "plot/view_range.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +46,26 @@ struct OpenChart
 // the whole log in view.
 OpenChart &openChart(const LogFile &log, bool compared = false);
 void render(OpenChart &chart);
+
+// How long the event loop keeps a turn waiting: a timer asks for a turn every 5 ms from
+// start() to stop(), and the longest time between two turns is kept, with the time of the
+// last turn (nanoseconds since start()). onTurn, where given, runs at every turn.
+class LoopTurns
+{
+public:
+    explicit LoopTurns(std::function<void(qint64 now)> onTurn = {});
+    void start();
+    void stop() { m_turns.stop(); }
+    qint64 elapsed() const { return m_clock.nsecsElapsed(); }
+    qint64 lastTurn() const { return m_lastTurn; }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_turns;
+    qint64 m_lastTurn = 0;
+    qint64 m_longest = 0;
+};
 
 // Lets the series and windows kept go, before the application goes.
 void clearBenchCaches();

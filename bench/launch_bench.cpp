@@ -1,4 +1,5 @@
 #include "launch_bench.h"
+#include "bench_support.h"
 
 #include "app/jsonplot.h"
 #include "chart/trace_chart.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -31,24 +31,6 @@
 #include <memory>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
 
 // A window with the log open in a plot of 1280 x 640, the launches panel and bands shown
 // and the launches found; kept for every benchmark of the log.
@@ -80,28 +62,18 @@ std::unique_ptr<LaunchWindow> openWindow(const QString &path)
 // every 5 ms: the longest time between two turns, in ms.
 double longestWait(const std::function<void()> &act, const std::function<bool()> &done)
 {
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longest = 0;
-    QTimer turns;
-    turns.setTimerType(Qt::PreciseTimer);
-    turns.setInterval(5);
     QEventLoop loop;
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTurn);
-        lastTurn = now;
+    LoopTurns turns([&](qint64 now) {
         if (done() || now > qint64(60) * 1000000000)
             loop.quit();
     });
-    clock.start();
     turns.start();
     QTimer::singleShot(0, [&] {
         act();
     });
     loop.exec();
     turns.stop();
-    return double(longest) / 1e6;
+    return double(turns.longest()) / 1e6;
 }
 
 // Found once for a log: how many launches the default parameters find.
@@ -275,6 +247,6 @@ int launchMemoryMode(int argc, char **argv)
     changeParameter(page);
     opened->window->repaint();
     settle();
-    std::printf("{\"shown\": %s, \"launches\": %zu, \"hwm_kib\": %ld}\n", shown ? "true" : "false", expected, peakKiB());
+    std::printf("{\"shown\": %s, \"launches\": %zu, \"hwm_kib\": %ld}\n", shown ? "true" : "false", expected, statusKiB("VmHWM"));
     return 0;
 }

@@ -36,29 +36,18 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
     double pageBuild = 0.0;
     double secondLine = 0.0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        qint64 lastTurn = 0;
-        qint64 longest = 0;
-        QTimer turns;
-        turns.setTimerType(Qt::PreciseTimer);
-        turns.setInterval(5);
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTurn);
-            lastTurn = now;
-        });
+        LoopTurns turns;
         QEventLoop loop;
         LogPage *page = nullptr;
         qint64 opened = 0;
         const QMetaObject::Connection done = QObject::connect(&window, &JSONPLOT::logOpened, [&](LogPage *tab) {
-            opened = clock.nsecsElapsed();
+            opened = turns.elapsed();
             // An overdue turn before the loop ends would count the page build as reading.
             turns.stop();
             page = tab;
             loop.quit();
         });
         const QMetaObject::Connection failed = QObject::connect(&window, &JSONPLOT::logFailed, [&] { loop.quit(); });
-        clock.start();
         turns.start();
         window.open_log(log.path);
         loop.exec();
@@ -69,8 +58,8 @@ void eventLoopGap(benchmark::State &state, const LogFile &log)
             state.SkipWithError("the log did not open");
             return;
         }
-        readGap = std::max(readGap, double(longest) / 1e6);
-        pageBuild = std::max(pageBuild, double(opened - lastTurn) / 1e6);
+        readGap = std::max(readGap, double(turns.longest()) / 1e6);
+        pageBuild = std::max(pageBuild, double(opened - turns.lastTurn()) / 1e6);
         state.PauseTiming();
         const double end = page->data().x.back();
         page->cursorLines()->place(QPointF(end * 0.25, 0.0));
@@ -111,28 +100,17 @@ void eventLoopGapCompared(benchmark::State &state, const LogFile &log)
     double longestGap = 0.0;
     double build = 0.0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        qint64 lastTurn = 0;
-        qint64 longest = 0;
-        QTimer turns;
-        turns.setTimerType(Qt::PreciseTimer);
-        turns.setInterval(5);
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTurn);
-            lastTurn = now;
-        });
-        clock.start();
+        LoopTurns turns;
         turns.start();
         const bool compared = compare_and_wait(window, page, log.path);
-        const qint64 done = clock.nsecsElapsed();
+        const qint64 done = turns.elapsed();
         turns.stop();
         if (!compared) {
             state.SkipWithError("the log was not laid over the page");
             return;
         }
-        build = std::max(build, double(done - lastTurn) / 1e6);
-        longestGap = std::max({longestGap, double(longest) / 1e6, double(done - lastTurn) / 1e6});
+        build = std::max(build, double(done - turns.lastTurn()) / 1e6);
+        longestGap = std::max({longestGap, double(turns.longest()) / 1e6, double(done - turns.lastTurn()) / 1e6});
         state.PauseTiming();
         page->stopComparing();
         settle();

@@ -16,8 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include <atomic>
+#include <condition_variable>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <cerrno>
@@ -131,26 +132,33 @@ void TestLogReaderFiles::fifoFailsAtOnce()
 #else
     const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.json")));
     QCOMPARE(mkfifo(path.constData(), 0600), 0);
-    // A reader that blocks is let go after a while by a late writer, so that the test fails
-    // instead of hanging.
-    std::atomic<bool> done = false;
+    // A reader that blocks is let go by a late writer, so that the test fails instead of
+    // hanging: the rescue waits on the read's end, not on a clock, and says whether it had
+    // to act. A read that does not block ends long before the rescue gives up on it.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool rescued = false;
     std::thread rescue([&] {
-        for (int i = 0; i < 100 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!done) {
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+            return;
+        rescued = true;
+        lock.unlock();
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
     });
-    const auto start = std::chrono::steady_clock::now();
     const LogReadResult result = cvtlog::read_log_file(QFile::decodeName(path));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    done = true;
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
     rescue.join();
     QVERIFY(!result);
     QVERIFY2(result.error.contains(QStringLiteral("named pipe, not a regular file")), qPrintable(result.error));
-    QVERIFY(elapsed < std::chrono::seconds(2));
+    QVERIFY2(!rescued, "the read blocked on the pipe until a writer came");
 #endif
 }
 
