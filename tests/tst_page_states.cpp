@@ -36,6 +36,9 @@ const cvtlog::Trace &traceNamed(const char *stem)
 // still shows the whole log (it shows both logs whole then).
 PageState whileComparing(PageState state, bool wholeLog)
 {
+    // The page's own log stays the first; the compared one is what comparing adds.
+    if (state.logs.size() > 1)
+        state.logs.resize(1);
     if (state.keepFitting)
         state.verticalRanges = {};
     if (wholeLog)

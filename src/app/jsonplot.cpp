@@ -319,74 +319,67 @@ void JSONPLOT::reload(LogPage *page)
 {
     if (!page || m_tabs->indexOf(page) < 0)
         return;
-    // The tab is the read's context: a tab closed meanwhile drops the result.
-    m_loader->read(page->filePath(), tab_reads(page),
-                   [this, page](LoadedLog result) { show_reload(page, std::move(result)); });
+    QStringList paths;
+    for (const PageLog &log : page->state().logs)
+        paths.append(log.path);
+    if (paths.isEmpty())
+        paths.append(page->filePath());
+    read_again(page, paths, std::make_shared<std::vector<LoadedLog>>());
 }
 
-LogPage *JSONPLOT::show_reload(LogPage *page, LoadedLog result)
+void JSONPLOT::read_again(LogPage *page, const QStringList &paths, std::shared_ptr<std::vector<LoadedLog>> read)
 {
-    const int index = m_tabs->indexOf(page);
-    if (index < 0)
-        return nullptr;
-    const QString path = page->filePath();
-    if (result.cancelled) {
-        emit logCancelled(path);
-        return nullptr;
-    }
-    if (!result) {
-        tell(QStringLiteral("Cannot reload log"),
-             QStringLiteral("%1 could not be read again:\n%2\n\nThe tab shows the log as it was read before.")
-                 .arg(QFileInfo(path).fileName(), result.error));
-        emit logFailed(path, result.error);
-        return nullptr;
-    }
-    const ComparedLog *compared = page->comparedLog();
-    if (!compared)
-        return replace_page(page, std::move(result), nullptr);
-    // The compared log is read again too before anything changes: the tab changes only
-    // once both have been read, and stays as it was if either fails.
-    const QString comparedPath = compared->path;
-    auto own = std::make_shared<LoadedLog>(std::move(result));
-    m_loader->read(comparedPath, tab_reads(page), [this, page, path, comparedPath, own](LoadedLog second) {
+    // Every log of the page is read again before anything changes: the tab changes only
+    // once all have been read, and stays as it was if any fails. The tab is the reads'
+    // context: a tab closed meanwhile drops the results.
+    const QString path = paths[qsizetype(read->size())];
+    m_loader->read(path, tab_reads(page), [this, page, paths, read, path](LoadedLog result) {
         if (m_tabs->indexOf(page) < 0)
             return;
-        if (second.cancelled) {
-            emit logCancelled(path);
+        const QString own = page->filePath();
+        if (result.cancelled) {
+            emit logCancelled(own);
             return;
         }
-        if (!second) {
+        if (!result) {
             tell(QStringLiteral("Cannot reload log"),
-                 QStringLiteral("%1 could not be read again:\n%2\n\nThe tab shows the logs as they were read before.")
-                     .arg(QFileInfo(comparedPath).fileName(), second.error));
-            emit logFailed(path, second.error);
+                 QStringLiteral("%1 could not be read again:\n%2\n\nThe tab shows %3 as %4 read before.")
+                     .arg(QFileInfo(path).fileName(), result.error,
+                          read->empty() ? QStringLiteral("the log") : QStringLiteral("the logs"),
+                          read->empty() ? QStringLiteral("it was") : QStringLiteral("they were")));
+            emit logFailed(own, result.error);
             return;
         }
-        replace_page(page, std::move(*own), &second);
+        read->push_back(std::move(result));
+        if (read->size() < std::size_t(paths.size()))
+            read_again(page, paths, read);
+        else
+            replace_page(page, paths, std::move(*read));
     });
-    return nullptr;
 }
 
-LogPage *JSONPLOT::replace_page(LogPage *page, LoadedLog result, LoadedLog *compared)
+LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs)
 {
     const int index = m_tabs->indexOf(page);
-    LogPage *fresh = make_page(std::move(result), page->filePath());
+    LogPage *fresh = make_page(std::move(logs.front()), page->filePath());
     // Reads asked for on the old page (a comparison asked for during the reload) carry on
     // for the new one.
     tab_reads(page)->setParent(fresh);
-    fresh->restore(page->state());
-    if (compared) {
-        const ComparedLog *before = page->comparedLog();
-        const auto [ownName, comparedName] = distinct_log_names(fresh->filePath(), before->path);
+    // The state as the page stands now: the logs read again lie where it says. A log
+    // taken away or replaced while they were read is left out.
+    const PageState state = page->state();
+    std::vector<ComparedLog> others;
+    for (std::size_t i = 1; i < logs.size() && i < state.logs.size() && state.logs[i].path == paths[qsizetype(i)]; ++i) {
+        const auto [ownName, otherName] = distinct_log_names(fresh->filePath(), state.logs[i].path);
         fresh->setLogName(ownName);
-        fresh->compareWith(ComparedLog{std::move(*compared).pageData(), before->path, comparedName},
-                           page->compareOffset(), page->alignedLaunches());
+        others.push_back(ComparedLog {std::move(logs[i]).pageData(), state.logs[i].path, otherName});
     }
+    fresh->restore(state, std::move(others));
     m_tabs->replace_page(index, fresh);
     update_tab(fresh);
     emit logReloaded(fresh);
-    if (compared)
-        emit comparisonOpened(fresh, fresh->comparedLog()->path);
+    if (const ComparedLog *compared = fresh->comparedLog())
+        emit comparisonOpened(fresh, compared->path);
     return fresh;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class ClosableTabWidget;
 class LogLoader;
@@ -142,10 +143,10 @@ private:
     void open_in_batch(const QString &path, const std::shared_ptr<OpenBatch> &batch);
     void tell_failure(OpenBatch &batch, const QString &path, const QString &error);
     LogPage *show_log(const QString &path, LoadedLog result, OpenBatch &batch);
-    LogPage *show_reload(LogPage *page, LoadedLog result);
-    // Puts a page of result (with compared laid over it, where given) in page's place,
-    // with page's state.
-    LogPage *replace_page(LogPage *page, LoadedLog result, LoadedLog *compared);
+    void read_again(LogPage *page, const QStringList &paths, std::shared_ptr<std::vector<LoadedLog>> read);
+    // Puts a page of the logs read again from paths (the page's own first) in page's
+    // place, with page's state.
+    LogPage *replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs);
     // The context of the reads asked for on a page's tab: a child of the page that a
     // reload hands on to the new page, and that goes with the tab.
     static QObject *tab_reads(LogPage *page);

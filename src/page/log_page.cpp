@@ -601,6 +601,10 @@ void LogPage::sampleClicked(std::size_t sample)
 PageState LogPage::state() const
 {
     PageState state;
+    if (!m_filePath.isEmpty())
+        state.logs.push_back(PageLog {m_filePath, 0.0, std::nullopt});
+    if (m_compared)
+        state.logs.push_back(PageLog {m_compared->path, m_offset, m_aligned});
     state.timeWindow = m_chart->mainView()->xRange();
     for (const auto &trace : cvtlog::traceTable) {
         const std::size_t i = std::size_t(trace.row - 1);
@@ -657,4 +661,15 @@ void LogPage::restore(const PageState &state)
         m_measurement->setRoles(a, b, state.rolesGiven);
     if (plot::InfiniteLine *selected = lineAt(state.selectedLine))
         m_cursorLines->select(selected);
+}
+
+void LogPage::restore(const PageState &state, std::vector<ComparedLog> others)
+{
+    stopComparing();
+    restore(state);
+    if (others.empty())
+        return;
+    // The logs after the first lie where the state says; one at a time for now.
+    const PageLog where = state.logs.size() > 1 ? state.logs[1] : PageLog {};
+    compareWith(std::move(others.front()), where.offset, where.alignedLaunches);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class CompareBar;
 class CursorLines;
@@ -165,6 +166,10 @@ public:
     // Gives the page another page's state. Cursor lines whose time reads no sample of this
     // page's log are left out, and the roles and selection that named them with them.
     void restore(const PageState &state);
+    // Gives the page another page's state with its logs: others are the logs after the
+    // first of state.logs, read again, and lie where the state says (their offsets and
+    // aligned launches). The page's own log is the one it was made of.
+    void restore(const PageState &state, std::vector<ComparedLog> others);
 
 signals:
     // A log was laid over the page or taken away.

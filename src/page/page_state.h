@@ -5,16 +5,35 @@
 #include "traces/trace_table.h"
 
 #include <QPointF>
+#include <QString>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A log on a page: the file it was read from and, for each log laid over the page's own,
+// where it lies.
+struct PageLog
+{
+    QString path;
+    // Seconds, one decimal: the log's sample k stands at k / 10 + offset. 0 for the first.
+    double offset = 0.0;
+    // The pair of launches the offset aligns: (launch of the first log, launch of this one).
+    std::optional<std::pair<std::size_t, std::size_t>> alignedLaunches;
+
+    friend bool operator==(const PageLog &, const PageLog &) = default;
+};
 
 // What a user has made of a page, apart from its log: what a reload keeps. A plain value;
 // LogPage::state() takes it, LogPage::restore() gives it to another page.
 struct PageState
 {
+    // The page's logs, its own first; what a reload reads again. Empty for a page that
+    // was not read from a file.
+    std::vector<PageLog> logs;
     plot::Range timeWindow;
     // By trace row - 1; the label trace's entry says whether the cursor lines are shown.
     std::array<bool, cvtlog::traceCount> shown {};
