@@ -33,6 +33,7 @@
 namespace {
 
 const QString logFilter = QStringLiteral("JSON (*.json)");
+const QString openFilter = QStringLiteral("Logs and workspaces (*.json *.cvtws);;JSON (*.json);;Workspaces (*.cvtws)");
 const QString pngFilter = QStringLiteral("PNG image (*.png)");
 const QString svgFilter = QStringLiteral("SVG image (*.svg)");
 #ifdef CVTLOG_SVG
@@ -46,7 +47,7 @@ constexpr QSize firstSize(1280, 640);
 // The smallest plotting rectangle a chart keeps on a screen too small for its usual one.
 constexpr QSizeF smallestPlot(100.0, 80.0);
 
-// The logs a drag carries: local files named *.json, all of them, or none at all when
+// The logs and workspaces a drag carries: local files named *.json or *.cvtws, all of them, or none at all when
 // anything else comes along, so that a drop is taken whole or refused whole.
 QStringList dragged_logs(const QMimeData *mime)
 {
@@ -67,7 +68,8 @@ QStringList dragged_logs(const QMimeData *mime)
             path = cvtlog::path_from_native(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         else if (url.isLocalFile())
             path = url.toLocalFile();
-        if (path.isEmpty() || !path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        if (path.isEmpty()
+            || !(path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) || is_workspace_file(path)))
             return {};
         paths.append(path);
     }
@@ -174,9 +176,19 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     connect(m_copyImage, &QAction::triggered, this, &JSONPLOT::copy_image);
     m_saveImage = new QAction(QStringLiteral("Save image\u2026"), this);
     connect(m_saveImage, &QAction::triggered, this, &JSONPLOT::save_image);
+    m_saveWorkspace = new QAction(QStringLiteral("Save workspace"), this);
+    m_saveWorkspace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_saveWorkspace, &QAction::triggered, this, &JSONPLOT::save_workspace);
+    m_saveWorkspaceAs = new QAction(QStringLiteral("Save workspace as\u2026"), this);
+    m_saveWorkspaceAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(m_saveWorkspaceAs, &QAction::triggered, this, &JSONPLOT::save_workspace_as);
+    m_saveView = new QAction(QStringLiteral("Save view\u2026"), this);
+    connect(m_saveView, &QAction::triggered, this, &JSONPLOT::save_view);
+    m_applyView = new QAction(QStringLiteral("Apply view\u2026"), this);
+    connect(m_applyView, &QAction::triggered, this, &JSONPLOT::apply_view);
     // Every shortcut of the window among its actions: the progress dialog takes them over.
     addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
-                m_saveImage});
+                m_saveImage, m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
     if (!m_cursorPix.isNull())
@@ -214,19 +226,23 @@ JSONPLOT::JSONPLOT(QWidget *parent)
 
 void JSONPLOT::new_tab()
 {
-    open_logs(QFileDialog::getOpenFileNames(nullptr, QString(), QString(), logFilter));
+    open_logs(QFileDialog::getOpenFileNames(nullptr, QString(), QString(), openFilter));
 }
 
 void JSONPLOT::open_logs(const QStringList &paths)
 {
     const auto batch = std::make_shared<OpenBatch>();
-    for (const QString &path : paths)
-        open_in_batch(path, batch);
+    for (const QString &path : paths) {
+        if (is_workspace_file(path))
+            open_workspace(path);
+        else
+            open_in_batch(path, batch);
+    }
 }
 
 void JSONPLOT::open_log(const QString &path)
 {
-    open_in_batch(path, std::make_shared<OpenBatch>());
+    open_logs({path});
 }
 
 void JSONPLOT::open_in_batch(const QString &path, const std::shared_ptr<OpenBatch> &batch)
@@ -270,10 +286,15 @@ LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result, OpenBatch &ba
         emit logFailed(path, result.error);
         return nullptr;
     }
-    LogPage *page = make_page(std::move(result), path);
+    LogPage *page = add_page(make_page(std::move(result), path), path);
+    emit logOpened(page);
+    return page;
+}
+
+LogPage *JSONPLOT::add_page(LogPage *page, const QString &path)
+{
     const int index = m_tabs->add_page(page, tab_title(path));
     m_tabs->setTabToolTip(index, QFileInfo(path).absoluteFilePath());
-    emit logOpened(page);
     return page;
 }
 
@@ -618,7 +639,8 @@ void JSONPLOT::step_tab(int step)
 void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
-    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches, m_compare})
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches, m_compare,
+                            m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView})
         action->setEnabled(open);
     const LogPage *page = current_page();
     m_stopComparing->setEnabled(page && page->comparing());

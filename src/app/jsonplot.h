@@ -20,6 +20,10 @@ class LogPage;
 class QAction;
 class QMenu;
 class QVBoxLayout;
+struct PageState;
+
+// Whether path names a workspace file rather than a log: by its ending.
+bool is_workspace_file(const QString &path);
 
 // The main window: a "Tool Box" toolbar ("Open File", "Mouse Click") over the tab
 // container that holds one LogPage per opened log. It has logs read in the background,
@@ -53,8 +57,9 @@ public:
     // logReloaded follows. The new page takes the old one's place, which is deleted later;
     // a file that no longer reads gives its message (and logFailed) and leaves the tab as
     // it was; a cancelled read ends in logCancelled. A page closed meanwhile is left alone.
-    // A compared page has its compared log read again too, and changes only when both
-    // read; logReloaded and then comparisonOpened follow.
+    // Every log the page's state names (PageState::logs: a compared log too) is read
+    // again, and the tab changes only once all have read; logReloaded and, while
+    // comparing, comparisonOpened follow.
     void reload(LogPage *page);
 
     // "Compare with…": asks for a second log and lays it over the current page.
@@ -69,6 +74,28 @@ public:
                            std::optional<std::pair<std::size_t, std::size_t>> aligned = std::nullopt);
     // "Stop comparing" on the current page.
     void stop_comparing();
+
+    // Workspaces (.cvtws): every tab's state with its logs (workspace/workspace_file.h).
+    // "Save workspace" (Ctrl+S) writes to the workspace last opened or saved, and asks for
+    // a file where there is none; "Save workspace as…" (Ctrl+Shift+S) always asks.
+    void save_workspace();
+    void save_workspace_as();
+    // Writes every tab to path; a failure is told and changes nothing. Returns whether the
+    // file was written.
+    bool save_workspace_to(const QString &path);
+    // Opens the workspace at path after the tabs open now: a tab for each of its tabs, in
+    // its order, each with its logs read again and the state restored. Logs that no longer
+    // exist are named in one dialog with a Locate… button for each; a tab whose own log
+    // is missing or no longer reads is left out, a compared one is left out of its tab.
+    // What was left out is told in one message once the tabs are open; workspaceOpened
+    // follows (workspaceFailed for a file that is not a workspace this viewer reads).
+    void open_workspace(const QString &path);
+    const QString &workspace_path() const { return m_workspacePath; }
+    // "Save view…": the current tab's view (its state without logs, cursor lines and time
+    // window) to a file; "Apply view…": such a file's view to the current tab.
+    void save_view();
+    void apply_view();
+    bool apply_view_from(LogPage *page, const QString &path);
 
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
@@ -121,6 +148,10 @@ signals:
     void logCancelled(const QString &path);
     // A picture could not be saved: the path and the reason shown to the user.
     void imageFailed(const QString &path, const QString &error);
+    // The tabs of the workspace at path are open (those that could be).
+    void workspaceOpened(const QString &path);
+    // A workspace could not be opened or saved: the path and the reason told.
+    void workspaceFailed(const QString &path, const QString &error);
 
 protected:
     // A layout request ends in fit_minimum_size().
@@ -151,6 +182,16 @@ private:
     // reload hands on to the new page, and that goes with the tab.
     static QObject *tab_reads(LogPage *page);
     LogPage *make_page(LoadedLog result, const QString &path);
+    LogPage *add_page(LogPage *page, const QString &path);
+    // The workspace being opened: its tabs opened one after another, so that they keep
+    // their order.
+    struct WorkspaceOpening;
+    void open_workspace_tab(std::shared_ptr<WorkspaceOpening> opening);
+    void finish_workspace(const WorkspaceOpening &opening);
+    // Asks where the logs of states that no longer exist are now; those not found are
+    // left out of the states, the tabs of missing own logs altogether. Returns what was
+    // left out, one line each; nullopt where the user cancelled opening.
+    std::optional<QStringList> locate_missing(std::vector<PageState> &states);
     QMessageBox *tell(const QString &title, const QString &text);
     void step_tab(int step);
     void update_actions();
@@ -182,6 +223,11 @@ private:
     QAction *m_reload = nullptr;      // F5
     QAction *m_copyImage = nullptr;
     QAction *m_saveImage = nullptr;
+    QAction *m_saveWorkspace = nullptr;   // Ctrl+S
+    QAction *m_saveWorkspaceAs = nullptr; // Ctrl+Shift+S
+    QAction *m_saveView = nullptr;
+    QAction *m_applyView = nullptr;
+    QString m_workspacePath;
     LogLoader *m_loader = nullptr;
 
     // The watermark image, read from its file for the first page and shared by every page
