@@ -247,7 +247,7 @@ void TestMainWindow::measurementTableTakesRoomFromChart_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("wholeTable");
     QTest::newRow("640 high: the chart makes room for every row") << 640 << true;
-    QTest::newRow("400 high: the chart at its minimum, the table scrolls") << 400 << false;
+    QTest::newRow("420 high: the chart at its minimum, the table scrolls") << 420 << false;
 }
 
 // Guards the measurement table making the window taller (1280 x 640 became 1280 x 797),

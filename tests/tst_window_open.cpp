@@ -578,7 +578,8 @@ void TestWindowOpen::toolbarCannotBeHidden()
     auto *bar = window.findChild<QToolBar *>();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(bar, &event);
-    QVERIFY(window.findChildren<QMenu *>().isEmpty());
+    for (const QMenu *menu : window.findChildren<QMenu *>())
+        QVERIFY2(!menu->isVisible(), qPrintable(menu->title()));
     QVERIFY(!QApplication::activePopupWidget());
     QVERIFY(bar->isVisible());
     QVERIFY(!bar->isFloatable());

@@ -6,6 +6,7 @@
 #include "app/resource_path.h"
 #include "app/tab_title.h"
 #include "app/window_size.h"
+#include "app/workspace_file.h"
 #include "chart/trace_chart.h"
 #include "log/log_reader.h"
 #include "page/log_page.h"
@@ -186,6 +187,18 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     connect(m_saveView, &QAction::triggered, this, &JSONPLOT::save_view);
     m_applyView = new QAction(QStringLiteral("Apply view\u2026"), this);
     connect(m_applyView, &QAction::triggered, this, &JSONPLOT::apply_view);
+    m_useViewForNewTabs = new QAction(QStringLiteral("Use this view for new tabs"), this);
+    connect(m_useViewForNewTabs, &QAction::triggered, this, &JSONPLOT::use_view_for_new_tabs);
+    m_resetFirstView = new QAction(QStringLiteral("Reset to the standard view"), this);
+    m_resetFirstView->setEnabled(false);
+    connect(m_resetFirstView, &QAction::triggered, this, &JSONPLOT::reset_first_view);
+    m_recentMenu = new QMenu(QStringLiteral("Open recent"), this);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
+        m_recentMenu->clear();
+        for (const QString &path : m_userFiles.recentFiles())
+            m_recentMenu->addAction(path, this, [this, path] { open_recent(path); });
+        m_recentMenu->setEnabled(!m_userFiles.recentFiles().isEmpty());
+    });
     // Every shortcut of the window among its actions: the progress dialog takes them over.
     addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage, m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView});
@@ -207,6 +220,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     toolBar->addAction(m_launches);
     // Dragged out of the window, the toolbar would float over the chart.
     toolBar->setFloatable(false);
+    build_menus();
 
     m_centralLayout = new QVBoxLayout(m_centralWidget);
     m_centralLayout->addWidget(m_tabs);
@@ -286,7 +300,11 @@ LogPage *JSONPLOT::show_log(const QString &path, LoadedLog result, OpenBatch &ba
         emit logFailed(path, result.error);
         return nullptr;
     }
-    LogPage *page = add_page(make_page(std::move(result), path), path);
+    LogPage *page = make_page(std::move(result), path);
+    if (const std::optional<PageState> view = m_userFiles.firstView())
+        page->restore(workspace::withView(page->state(), *view));
+    add_page(page, path);
+    m_userFiles.addRecent(path);
     emit logOpened(page);
     return page;
 }
@@ -640,7 +658,7 @@ void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
     for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches, m_compare,
-                            m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView})
+                            m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView, m_useViewForNewTabs})
         action->setEnabled(open);
     const LogPage *page = current_page();
     m_stopComparing->setEnabled(page && page->comparing());

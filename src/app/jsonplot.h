@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/user_files.h"
+
 #include <QCursor>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -97,6 +99,18 @@ public:
     void apply_view();
     bool apply_view_from(LogPage *page, const QString &path);
 
+    // What the window keeps of its user between runs (app/user_files.h); nothing until a
+    // folder is given (main() gives the user's configuration folder).
+    void set_user_folder(const QString &folder);
+    const UserFiles &user_files() const { return m_userFiles; }
+    // "Use this view for new tabs": the current tab's view becomes the first view of every
+    // tab opened later; "Reset to the standard view" forgets it.
+    void use_view_for_new_tabs();
+    void reset_first_view();
+    // Opens a file of the recent list; one that no longer exists is taken off it, with a
+    // message.
+    void open_recent(const QString &path);
+
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
     // Asks for a file name (and whether to include the watermark) and saves the current
@@ -181,6 +195,7 @@ private:
     // The context of the reads asked for on a page's tab: a child of the page that a
     // reload hands on to the new page, and that goes with the tab.
     static QObject *tab_reads(LogPage *page);
+    void build_menus();
     LogPage *make_page(LoadedLog result, const QString &path);
     LogPage *add_page(LogPage *page, const QString &path);
     // The workspace being opened: its tabs opened one after another, so that they keep
@@ -228,6 +243,10 @@ private:
     QAction *m_saveView = nullptr;
     QAction *m_applyView = nullptr;
     QString m_workspacePath;
+    UserFiles m_userFiles;
+    QAction *m_useViewForNewTabs = nullptr;
+    QAction *m_resetFirstView = nullptr;
+    QMenu *m_recentMenu = nullptr;
     LogLoader *m_loader = nullptr;
 
     // The watermark image, read from its file for the first page and shared by every page

@@ -124,6 +124,7 @@ bool JSONPLOT::save_workspace_to(const QString &path)
         return false;
     }
     m_workspacePath = path;
+    m_userFiles.addRecent(path);
     return true;
 }
 
@@ -157,6 +158,7 @@ void JSONPLOT::open_workspace(const QString &path)
     if (opening->currentTab >= int(opening->tabs.size()) || opening->tabs.size() != before)
         opening->currentTab = -1;
     m_workspacePath = path;
+    m_userFiles.addRecent(path);
     open_workspace_tab(opening);
 }
 
@@ -344,4 +346,38 @@ bool JSONPLOT::apply_view_from(LogPage *page, const QString &path)
         tell(QStringLiteral("View applied in part"),
              QStringLiteral("%1 was applied without what follows:\n\n%2").arg(QFileInfo(path).fileName(), listed(read.dropped)));
     return true;
+}
+
+void JSONPLOT::set_user_folder(const QString &folder)
+{
+    m_userFiles = UserFiles(folder);
+    m_resetFirstView->setEnabled(m_userFiles.hasFirstView());
+}
+
+void JSONPLOT::use_view_for_new_tabs()
+{
+    LogPage *page = current_page();
+    if (!page)
+        return;
+    QString error;
+    if (!m_userFiles.saveFirstView(page->state(), error))
+        tell(QStringLiteral("Cannot keep the view"), QStringLiteral("The view could not be kept for new tabs:\n%1").arg(error));
+    m_resetFirstView->setEnabled(m_userFiles.hasFirstView());
+}
+
+void JSONPLOT::reset_first_view()
+{
+    m_userFiles.resetFirstView();
+    m_resetFirstView->setEnabled(m_userFiles.hasFirstView());
+}
+
+void JSONPLOT::open_recent(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        m_userFiles.removeRecent(path);
+        tell(QStringLiteral("File not found"),
+             QStringLiteral("%1 no longer exists; it is taken off the recent files.").arg(path));
+        return;
+    }
+    open_logs({path});
 }
