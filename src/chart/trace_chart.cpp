@@ -37,6 +37,15 @@ class ChartPlotWidget : public plot::PlotWidget
 {
 public:
     using plot::PlotWidget::PlotWidget;
+    ~ChartPlotWidget() override
+    {
+        // The scene's items are taken apart after this, resizing one another as they go:
+        // the chart, which may outlive this widget on the page, must hear nothing of it.
+        for (QGraphicsItem *item : scene()->items()) {
+            if (QGraphicsObject *object = item->toGraphicsObject())
+                object->blockSignals(true);
+        }
+    }
     QSize sizeHint() const override { return minimumSize(); }
 };
 
