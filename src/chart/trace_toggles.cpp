@@ -1,12 +1,15 @@
 #include "chart/trace_toggles.h"
 
 #include "log/number_text.h"
+#include "traces/page_traces.h"
 
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace cvtlog {
 
@@ -39,13 +42,20 @@ QIcon swatch(QRgb colour)
 
 } // namespace
 
-TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
+TraceToggles::TraceToggles(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *page)
     : QObject(page)
+    , m_traces(std::make_unique<const cvtlog::PageTraces>(series))
 {
-    using cvtlog::traceTable;
+    const std::vector<cvtlog::Trace> &traceTable = m_traces->all();
 
-    m_lengthLabel = new QLabel(cvtlog::length_text(timeAxisLength), page);
+    m_lengthLabel = new QLabel(cvtlog::length_text(series->x.size()), page);
     m_lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
+    QVBoxLayout *moreLayout = nullptr;
+    if (m_traces->extraCount() > 0) {
+        m_moreChannels = new QGroupBox(QStringLiteral("More channels"), page);
+        m_moreChannels->setObjectName(QStringLiteral("moreChannels"));
+        moreLayout = new QVBoxLayout(m_moreChannels);
+    }
 
     for (const auto &trace : traceTable) {
         auto *group = new QButtonGroup(page);
@@ -54,11 +64,13 @@ TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
         m_groups.push_back(group);
     }
     for (const auto &trace : traceTable) {
-        auto *toggle = new QRadioButton(QString::fromLatin1(trace.toggleCaption), page);
+        auto *toggle = new QRadioButton(QString::fromUtf8(trace.toggleCaption), page);
         toggle->setObjectName(trace.toggleName());
         // Radio buttons of one parent would otherwise uncheck each other.
         toggle->setAutoExclusive(false);
-        toggle->setChecked(true);
+        toggle->setChecked(!trace.isExtra());
+        if (trace.isExtra())
+            moreLayout->addWidget(toggle);
         // The label trace draws nothing: it has no colour to show.
         if (!trace.isLabel()) {
             toggle->setIcon(swatch(trace.colour));
