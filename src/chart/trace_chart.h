@@ -106,7 +106,8 @@ public:
     plot::PlotCurve *curve(const cvtlog::Trace &trace) const;
 
     // Another log laid over the chart: each of its traces dashed in the view, colour and
-    // width of the chart's own, its sample k at k / 10 + offset, and the legend naming
+    // width of the chart's own (of the extra channels, those it has of the same name; its
+    // others are not drawn), its sample k at k / 10 + offset, and the legend naming
     // both logs. A trace's pair shares the view's vertical range: fitting to all the data,
     // to the time window and keep fitting take both curves. The whole log in time spans
     // both. A time window the user chose stays; one that showed the whole log goes on

@@ -92,7 +92,8 @@ public:
     void clearComparedLog();
 
     // Whether the readouts show an extra channel (a trace of cvtlog::PageTraces); they
-    // show none at first. The nine are always shown; other traces are ignored.
+    // show none at first. The nine are always shown; other traces are ignored. The trace
+    // must outlive the lines (the page's toggles hold the ones they name).
     void setTraceShown(const cvtlog::Trace &trace, bool shown);
 
 signals:
