@@ -51,7 +51,7 @@ double secRpm(int r)
     return 1000.0 + 12.5 * r;
 }
 
-struct ExtraSpec
+struct ExtraMember
 {
     const char *name;
     const char *unit;
@@ -59,7 +59,7 @@ struct ExtraSpec
     double (*value)(int record);
 };
 
-constexpr std::array<ExtraSpec, 3> allExtras = {{
+constexpr std::array<ExtraMember, 3> allExtras = {{
     {"BeltTemp", "", 2, beltTemp},
     {"ClutchTemp", "", 2, clutchTemp},
     {"SecRPM", "rpm", 1, secRpm},
@@ -73,7 +73,7 @@ std::vector<double> samples(double (*value)(int))
     return out;
 }
 
-std::shared_ptr<const cvtlog::LogSeries> makeSeries(const std::vector<ExtraSpec> &extras)
+std::shared_ptr<const cvtlog::LogSeries> makeSeries(const std::vector<ExtraMember> &extras)
 {
     auto series = std::make_shared<cvtlog::LogSeries>();
     for (int k = 0; k <= records; ++k)
@@ -88,8 +88,8 @@ std::shared_ptr<const cvtlog::LogSeries> makeSeries(const std::vector<ExtraSpec>
     for (auto *rate : {&series->data_ms2, &series->data_revs2, &series->data_irr})
         rate->assign(records + 1, 0.0);
     series->WHITEforLabel.assign(records + 1, 0.0);
-    for (const ExtraSpec &spec : extras)
-        series->extra.push_back({spec.name, cvtlog::SeriesColumn::Recorded, spec.unit, spec.decimals, samples(spec.value)});
+    for (const ExtraMember &member : extras)
+        series->extra.push_back({member.name, cvtlog::SeriesColumn::Recorded, member.unit, member.decimals, samples(member.value)});
     return series;
 }
 
@@ -292,13 +292,13 @@ void TestExtraChannels::extrasStartHidden()
     QVERIFY(more);
     QCOMPARE(more->title(), QStringLiteral("More channels"));
     QVERIFY(more->isVisible());
-    for (const ExtraSpec &spec : allExtras) {
-        QRadioButton *toggle = toggleOf(*page, spec.name);
-        QVERIFY2(toggle, spec.name);
-        QCOMPARE(toggle->text(), QLatin1String(spec.name));
+    for (const ExtraMember &member : allExtras) {
+        QRadioButton *toggle = toggleOf(*page, member.name);
+        QVERIFY2(toggle, member.name);
+        QCOMPARE(toggle->text(), QLatin1String(member.name));
         QVERIFY(more->isAncestorOf(toggle));
         QVERIFY(!toggle->isChecked());
-        const cvtlog::Trace &trace = extraTrace(*page, spec.name);
+        const cvtlog::Trace &trace = extraTrace(*page, member.name);
         QVERIFY(!page->chart()->view(trace)->isVisible());
         QVERIFY(!page->chart()->axis(trace)->isVisible());
     }
@@ -357,9 +357,9 @@ void TestExtraChannels::toggleShowsCurveAndAxis()
     QVERIFY(view->yRange().min <= low && view->yRange().max >= high);
     QVERIFY(view->yRange().max - view->yRange().min < 2.0 * (high - low));
     // The other extras stay hidden.
-    for (const ExtraSpec &spec : allExtras) {
-        if (name != QLatin1String(spec.name))
-            QVERIFY(!page->chart()->axis(extraTrace(*page, spec.name))->isVisible());
+    for (const ExtraMember &member : allExtras) {
+        if (name != QLatin1String(member.name))
+            QVERIFY(!page->chart()->axis(extraTrace(*page, member.name))->isVisible());
     }
 
     toggleOf(*page, channel.c_str())->click();

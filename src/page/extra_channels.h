@@ -5,11 +5,11 @@
 class TraceChart;
 class TraceToggles;
 
-// The part of a page's state that belongs to its log's extra channels, kept by channel
+// What a page's state holds of its log's extra channels, kept by channel
 // name (PageState::extraShown, extraVerticalRanges): written from the toggles and the
 // chart, and given back to them, a channel the page's log has not passed over.
 void saveExtraChannels(const TraceToggles &toggles, const TraceChart &chart, PageState &state);
-// The toggles are clicked where they differ, so that every part showing the channels
+// The toggles are clicked where they differ, so that every view of the channels
 // follows as it follows a user's click.
 void restoreExtraShown(const PageState &state, const TraceToggles &toggles);
 void restoreExtraRanges(const PageState &state, const TraceChart &chart);
