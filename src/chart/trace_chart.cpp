@@ -69,9 +69,9 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     , m_curves(std::size_t(m_traces->count()), nullptr)
     , m_watermark(watermark)
 {
-    const std::vector<cvtlog::Trace> &traceTable = m_traces->all();
+    const std::vector<cvtlog::Trace> &pageTraces = m_traces->all();
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (trace.isLabel())
             continue;
         auto *axis = new plot::AxisItem(Qt::LeftEdge);
@@ -93,7 +93,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     m_grid = grid;
     m_plotWidget->setCentralItem(grid);
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (!trace.isLabel())
             grid->addItem(axis(trace), 1, trace.axisColumn());
     }
@@ -137,7 +137,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     // The overlays lie under the main plot's content, which is transparent but for the
     // cursor lines and readouts: those stay readable over all the traces. The rates swing
     // across the whole height, so they go under the recorded traces rather than hide them.
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (trace.isLabel())
             continue;
         const bool rate =
@@ -157,7 +157,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     for (int n = 2; n <= viewCount(); ++n)
         view(n)->setXLink(view(n - 1));
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (!trace.isLabel())
             axis(trace)->setLabel(QString::fromUtf8(trace.axisLabel), QColor::fromRgba(trace.colour));
     }
@@ -171,7 +171,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     // The curves share the page's series: the aliasing pointers keep the whole set alive
     // without copying any of it.
     const plot::PlotCurve::Series time(series, &series->x);
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         const plot::PlotCurve::Series values(series, trace.isLabel() ? &series->WHITEforLabel
                                                                      : cvtlog::traceValues(*series, trace));
         const QPen pen = ownTracePen(QColor::fromRgba(trace.colour));
@@ -299,8 +299,10 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
         const plot::PlotCurve::Series values(series, comparedValues);
         // The compared log's caches follow its own order of extras.
         std::size_t cache = std::size_t(trace.view - 1);
-        if (trace.isExtra())
-            cache = cvtlog::traceTable.size() + std::size_t(cvtlog::extraColumn(*series, trace.stem) - series->extra.data());
+        if (trace.isExtra()) {
+            const cvtlog::SeriesColumn *column = cvtlog::extraColumn(*series, trace.stem);
+            cache = cvtlog::traceTable.size() + std::size_t(column - series->extra.data());
+        }
         plot::MinMaxBlocks blocks;
         if (caches && cache < caches->blocks.size())
             blocks = std::move(caches->blocks[cache]);

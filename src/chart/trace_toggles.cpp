@@ -46,7 +46,7 @@ TraceToggles::TraceToggles(std::shared_ptr<const cvtlog::LogSeries> series, QWid
     : QObject(page)
     , m_traces(std::make_unique<const cvtlog::PageTraces>(series))
 {
-    const std::vector<cvtlog::Trace> &traceTable = m_traces->all();
+    const std::vector<cvtlog::Trace> &pageTraces = m_traces->all();
 
     m_lengthLabel = new QLabel(cvtlog::length_text(series->x.size()), page);
     m_lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
@@ -57,13 +57,13 @@ TraceToggles::TraceToggles(std::shared_ptr<const cvtlog::LogSeries> series, QWid
         moreLayout = new QVBoxLayout(m_moreChannels);
     }
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         auto *group = new QButtonGroup(page);
         group->setObjectName(trace.groupName());
         group->setExclusive(false);
         m_groups.push_back(group);
     }
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         auto *toggle = new QRadioButton(QString::fromUtf8(trace.toggleCaption), page);
         toggle->setObjectName(trace.toggleName());
         // Radio buttons of one parent would otherwise uncheck each other.
@@ -78,9 +78,9 @@ TraceToggles::TraceToggles(std::shared_ptr<const cvtlog::LogSeries> series, QWid
         }
         m_toggles.push_back(toggle);
     }
-    for (const auto &trace : traceTable)
+    for (const auto &trace : pageTraces)
         group(trace)->addButton(toggle(trace));
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         connect(group(trace), &QButtonGroup::buttonClicked, this,
                 [this, &trace] { emit traceToggled(trace, toggle(trace)->isChecked()); });
     }
