@@ -578,8 +578,9 @@ void TestExtraChannels::stateKeepsExtrasByName()
     QCOMPARE(after.shown, state.shown);
 }
 
-// Guards the compared log's channel of the same name not drawn beside the page's, one the
-// compared log lacks drawn from something else, or one only it has drawn at all.
+// Guards the compared log's channel of the same name not drawn, read, measured or plotted
+// beside the page's, one the compared log lacks taken from something else, or one only it
+// has drawn at all.
 void TestExtraChannels::comparedLogDrawsChannelsOfSameName()
 {
     const auto page = showPage(seriesWithExtras());
@@ -614,6 +615,21 @@ void TestExtraChannels::comparedLogDrawsChannelsOfSameName()
              QStringLiteral("5.0"));
     QCOMPARE(table->table()->item(table->comparedRow(belts + 1), MeasurementTable::MeanColumn)->text(),
              QStringLiteral("\u2013"));
+
+    // The shift curve outlines the compared log's samples of the channel of the same name,
+    // and none where it has no such channel.
+    page->setShiftCurveShown(true);
+    settle_layout();
+    xy::ShiftCurveView *view = page->shiftCurveView();
+    view->sampleChoice()->setCurrentIndex(xy::ShiftCurveView::WholeLog);
+    view->xChoice()->setCurrentIndex(view->xChoice()->findText(QStringLiteral("BeltTemp")));
+    view->finishPicture();
+    QCOMPARE(int(view->comparedSummary().shown), records + 1);
+    QCOMPARE(view->comparedSummary().x, (std::optional<plot::Range>(plot::Range {45.0, 69.5})));
+    view->xChoice()->setCurrentIndex(view->xChoice()->findText(QStringLiteral("ClutchTemp")));
+    view->finishPicture();
+    QCOMPARE(int(view->comparedSummary().shown), 0);
+    QCOMPARE(int(view->summary().shown), records + 1 - 3);
 
     page->stopComparing();
     QVERIFY(!page->chart()->comparedCurve(belt));
