@@ -59,6 +59,8 @@ PageState everythingSet()
     state.distanceMarkTexts = {"20", "100"};
     state.verticalRanges[row("RR")] = plot::Range {-7.0, 70.0};
     state.verticalRanges[row("VSS")] = plot::Range {0.1, 0.30000000000000004};
+    state.extraShown = {{"belt temp", true}, {"LABEL", false}, {"\u00e9\"quoted\"", true}};
+    state.extraVerticalRanges = {{"belt temp", plot::Range {20.0, 140.5}}};
     return state;
 }
 
@@ -121,6 +123,9 @@ void TestPageStateJson::damagedMembersAreDropped_data()
         << "launchParameters" << QJsonValue(QJsonObject {{QStringLiteral("marks"), QJsonArray {30, QStringLiteral("x")}}})
         << "launchParameters.marks";
     QTest::newRow("mark texts not a list") << "speedMarkTexts" << QJsonValue(7) << "speedMarkTexts";
+    QTest::newRow("an extra channel's range of one number")
+        << "extraVerticalRanges" << QJsonValue(QJsonObject {{QStringLiteral("belt temp"), QJsonArray {1}}})
+        << "extraVerticalRanges.belt temp";
     QTest::newRow("shown RPM as a number")
         << "shown" << QJsonValue(QJsonObject {{QStringLiteral("RPM"), 1}}) << "shown.RPM";
     QTest::newRow("vertical range of RR reversed")

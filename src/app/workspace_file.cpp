@@ -123,6 +123,8 @@ PageState withView(PageState state, const PageState &view)
 {
     state.shown = view.shown;
     state.verticalRanges = view.verticalRanges;
+    state.extraShown = view.extraShown;
+    state.extraVerticalRanges = view.extraVerticalRanges;
     state.keepFitting = view.keepFitting;
     state.shiftCurveShown = view.shiftCurveShown;
     state.launchesShown = view.launchesShown;

@@ -11,7 +11,8 @@ struct LogSeries;
 }
 
 // The min/max caches of a log's curves, as each curve of its chart would build them for
-// itself: one per trace, by the trace's view number - 1, and none for the label, which
+// itself: one per trace, by the trace's view number - 1 (the log's extra channels after the
+// table's traces, as cvtlog::PageTraces numbers them), and none for the label, which
 // draws nothing. Building them is a pass over every series; made on the thread that read
 // the log, they spare the GUI thread that pass while it builds the page.
 struct CurveCaches

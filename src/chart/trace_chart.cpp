@@ -11,7 +11,7 @@
 #include "plot/plot_item.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
-#include "traces/trace_table.h"
+#include "traces/page_traces.h"
 
 #include <QAction>
 #include <QGraphicsPixmapItem>
@@ -27,9 +27,16 @@ namespace {
 
 constexpr double mainViewMin = -4.0;
 constexpr double mainViewMax = 4.0;
-// The main plot stands right of the data traces' axes, its own left axis hidden between.
-constexpr int mainLeftAxisColumn = cvtlog::dataTraceCount + 1;
-constexpr int mainPlotColumn = cvtlog::dataTraceCount + 2;
+// The main plot stands right of the data traces' axes (the nine's, then the extra
+// channels'), its own left axis hidden between.
+int mainLeftAxisColumn(const cvtlog::PageTraces &traces)
+{
+    return cvtlog::dataTraceCount + int(traces.extraCount()) + 1;
+}
+int mainPlotColumn(const cvtlog::PageTraces &traces)
+{
+    return mainLeftAxisColumn(traces) + 1;
+}
 // The chart's plot widget asks for no more room than its minimum: it takes whatever the
 // page has left, and a widget beside or under it in the page that wants room of its own
 // (the measurement table) gets it from the chart first.
@@ -65,14 +72,15 @@ constexpr double legendMargin = 3.0;
 TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QPixmap &watermark, QWidget *page,
                        CurveCaches *caches)
     : m_page(page)
-    , m_views(cvtlog::traceCount, nullptr)
-    , m_axes(cvtlog::traceCount, nullptr)
-    , m_curves(cvtlog::traceCount, nullptr)
+    , m_traces(std::make_unique<const cvtlog::PageTraces>(series))
+    , m_views(std::size_t(m_traces->count()), nullptr)
+    , m_axes(std::size_t(m_traces->count()), nullptr)
+    , m_curves(std::size_t(m_traces->count()), nullptr)
     , m_watermark(watermark)
 {
-    using cvtlog::traceTable;
+    const std::vector<cvtlog::Trace> &pageTraces = m_traces->all();
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (trace.isLabel())
             continue;
         auto *axis = new plot::AxisItem(Qt::LeftEdge);
@@ -94,7 +102,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     m_grid = grid;
     m_plotWidget->setCentralItem(grid);
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (!trace.isLabel())
             grid->addItem(axis(trace), 1, trace.axisColumn());
     }
@@ -117,14 +125,14 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     mainViewPolicy.setRetainSizeWhenHidden(true);
     main->setSizePolicy(mainViewPolicy);
     main->setMinimumSize(defaultMinimumPlotSize);
-    grid->addItem(m_mainPlot, 1, mainPlotColumn, 2, 1);
+    grid->addItem(m_mainPlot, 1, mainPlotColumn(*m_traces), 2, 1);
     // Above the plotting rectangle, the legend's row while a second log lies over the
     // chart: readouts, which stay inside the rectangle, never cover it. Hidden, it takes
     // no room.
     m_legendRow = new QGraphicsWidget;
     m_legendRow->setObjectName(QStringLiteral("legendRow"));
     m_legendRow->hide();
-    grid->addItem(m_legendRow, 0, mainPlotColumn);
+    grid->addItem(m_legendRow, 0, mainPlotColumn(*m_traces));
     connect(m_legendRow, &QGraphicsWidget::geometryChanged, this, &TraceChart::placeLegend);
 
     m_mainPlot->setYRange(mainViewMin, mainViewMax, 0.0);
@@ -133,43 +141,51 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
     markClockJumps(series);
     plot::AxisItem *mainLeftAxis = m_mainPlot->axis(Qt::LeftEdge);
     mainLeftAxis->hide();
-    grid->addItem(mainLeftAxis, 1, mainLeftAxisColumn);
+    grid->addItem(mainLeftAxis, 1, mainLeftAxisColumn(*m_traces));
 
     // The overlays lie under the main plot's content, which is transparent but for the
     // cursor lines and readouts: those stay readable over all the traces. The rates swing
     // across the whole height, so they go under the recorded traces rather than hide them.
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (trace.isLabel())
             continue;
-        const bool rate = cvtlog::channels[std::size_t(trace.channel)].kind == cvtlog::Channel::Rate;
+        const bool rate =
+            !trace.isExtra() && cvtlog::channels[std::size_t(trace.channel)].kind == cvtlog::Channel::Rate;
         view(trace)->setZValue(rate ? -2 : -1);
     }
-    for (int n = 2; n <= cvtlog::traceCount; ++n)
+    for (int n = 2; n <= viewCount(); ++n)
         m_plotWidget->scene()->addItem(view(n));
 
-    for (int n = 2; n <= cvtlog::traceCount; ++n) {
+    for (int n = 2; n <= viewCount(); ++n) {
         m_axes[n - 1]->linkToView(view(n));
         m_axes[n - 1]->setMouseEnabled(true);
     }
 
     // A chain of time links: every view ends up with the main view's time window, and a
     // pan or zoom on any of them travels along the chain to all the others.
-    for (int n = 2; n <= cvtlog::traceCount; ++n)
+    for (int n = 2; n <= viewCount(); ++n)
         view(n)->setXLink(view(n - 1));
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         if (!trace.isLabel())
-            axis(trace)->setLabel(QString::fromLatin1(trace.axisLabel), QColor::fromRgba(trace.colour));
+            axis(trace)->setLabel(QString::fromUtf8(trace.axisLabel), QColor::fromRgba(trace.colour));
+    }
+    // An extra channel shows with its axis only once its toggle asks for it: a log with
+    // extras opens looking as one without.
+    for (std::size_t i = 0; i < m_traces->extraCount(); ++i) {
+        view(m_traces->extra(i))->hide();
+        axis(m_traces->extra(i))->hide();
     }
 
     // The curves share the page's series: the aliasing pointers keep the whole set alive
     // without copying any of it.
     const plot::PlotCurve::Series time(series, &series->x);
-    for (const auto &trace : traceTable) {
-        const plot::PlotCurve::Series values(series, &((*series).*trace.series));
+    for (const auto &trace : pageTraces) {
+        const plot::PlotCurve::Series values(series, trace.isLabel() ? &series->WHITEforLabel
+                                                                     : cvtlog::traceValues(*series, trace));
         const QPen pen = ownTracePen(QColor::fromRgba(trace.colour));
         plot::MinMaxBlocks blocks;
-        if (caches)
+        if (caches && std::size_t(trace.view - 1) < caches->blocks.size())
             blocks = std::move(caches->blocks[trace.view - 1]);
         m_curves[trace.view - 1] = new plot::PlotCurve(time, values, pen, std::move(blocks), &m_curveGroup);
         view(trace)->addItem(m_curves[trace.view - 1]);
@@ -177,7 +193,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
 
     connect(main, &plot::ViewBox::resized, this, &TraceChart::refresh);
 
-    for (int n = 2; n <= cvtlog::traceCount; ++n) {
+    for (int n = 2; n <= viewCount(); ++n) {
         view(n)->setMouseEnabled(true, false);
         view(n)->enableAutoRange(plot::ViewBox::XAxis, true);
     }
@@ -281,12 +297,24 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
     const plot::PlotCurve::Series time(series, &series->x);
     // Every curve is made before any is added: adding one tells its view the data changed,
     // and keep fitting then fits every view to the compared curves too.
-    std::vector<plot::PlotCurve *> curves(cvtlog::traceCount, nullptr);
-    for (const auto &trace : cvtlog::traceTable) {
-        const plot::PlotCurve::Series values(series, &((*series).*trace.series));
+    // A channel the compared log lacks has no compared curve; one only the compared log
+    // has is not drawn.
+    std::vector<plot::PlotCurve *> curves(m_views.size(), nullptr);
+    for (const auto &trace : m_traces->all()) {
+        const std::vector<double> *comparedValues =
+            trace.isLabel() ? &series->WHITEforLabel : cvtlog::traceValues(*series, trace);
+        if (!comparedValues)
+            continue;
+        const plot::PlotCurve::Series values(series, comparedValues);
+        // The compared log's caches follow its own order of extras.
+        std::size_t cache = std::size_t(trace.view - 1);
+        if (trace.isExtra()) {
+            const cvtlog::SeriesColumn *column = cvtlog::extraColumn(*series, trace.stem);
+            cache = cvtlog::traceTable.size() + std::size_t(column - series->extra.data());
+        }
         plot::MinMaxBlocks blocks;
-        if (caches)
-            blocks = std::move(caches->blocks[trace.view - 1]);
+        if (caches && cache < caches->blocks.size())
+            blocks = std::move(caches->blocks[cache]);
         auto *curve = new plot::PlotCurve(time, values, comparedTracePen(QColor::fromRgba(trace.colour)),
                                           std::move(blocks), &m_comparedGroup);
         curve->setXOffset(offset);
@@ -294,8 +322,10 @@ void TraceChart::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
     }
     m_comparedCurves = std::move(curves);
     // Added after the own curves: drawn over them, where they stay visible as dashes.
-    for (const auto &trace : cvtlog::traceTable)
-        view(trace)->addItem(m_comparedCurves[trace.view - 1]);
+    for (const auto &trace : m_traces->all()) {
+        if (plot::PlotCurve *curve = m_comparedCurves[trace.view - 1])
+            view(trace)->addItem(curve);
+    }
     m_legend = new ChartLegend(ownName, comparedName, m_plotWidget->font());
     m_plotWidget->scene()->addItem(m_legend);
     const double rowHeight = std::ceil(m_legend->boundingRect().height()) + 2.0 * legendMargin;
@@ -311,8 +341,10 @@ void TraceChart::setComparedOffset(double offset)
 {
     if (m_comparedCurves.empty())
         return;
-    for (plot::PlotCurve *curve : m_comparedCurves)
-        curve->setXOffset(offset);
+    for (plot::PlotCurve *curve : m_comparedCurves) {
+        if (curve)
+            curve->setXOffset(offset);
+    }
     dataMoved();
 }
 
@@ -323,8 +355,10 @@ void TraceChart::clearComparedLog()
     // Out of the chart's hands before any leaves its view: removing one tells the view the
     // data changed, and keep fitting must then fit to the own curves alone.
     const std::vector<plot::PlotCurve *> curves = std::exchange(m_comparedCurves, {});
-    for (const auto &trace : cvtlog::traceTable)
-        view(trace)->removeItem(curves[trace.view - 1]);
+    for (const auto &trace : m_traces->all()) {
+        if (curves[trace.view - 1])
+            view(trace)->removeItem(curves[trace.view - 1]);
+    }
     qDeleteAll(curves);
     delete m_legend;
     m_legend = nullptr;
@@ -337,7 +371,7 @@ void TraceChart::dataMoved()
 {
     // Only the time axis moved: what fits automatically fits again, and keep fitting
     // fits the new pairs in the same window.
-    for (int n = 1; n <= cvtlog::traceCount; ++n)
+    for (int n = 1; n <= viewCount(); ++n)
         view(n)->itemDataChanged();
     if (keepFitting())
         fitToView();
@@ -355,6 +389,8 @@ void TraceChart::placeLegend()
 void TraceChart::setTraceVisible(const cvtlog::Trace &trace, bool visible)
 {
     view(trace)->setVisible(visible);
+    if (trace.isExtra())
+        axis(trace)->setVisible(visible);
     if (visible && keepFitting() && !trace.isLabel())
         fitView(trace.view, mainView()->xRange());
 }
@@ -362,7 +398,7 @@ void TraceChart::setTraceVisible(const cvtlog::Trace &trace, bool visible)
 void TraceChart::showWholeLog()
 {
     mainView()->enableAutoRange(plot::ViewBox::XAxis, true);
-    for (int n = 2; n <= cvtlog::traceCount; ++n)
+    for (int n = 2; n <= viewCount(); ++n)
         view(n)->enableAutoRange(plot::ViewBox::YAxis, true);
 }
 
@@ -370,7 +406,7 @@ void TraceChart::fitToView()
 {
     const plot::Range window = mainView()->xRange();
     m_fittedWindow = window;
-    for (int n = 2; n <= cvtlog::traceCount; ++n) {
+    for (int n = 2; n <= viewCount(); ++n) {
         if (view(n)->isVisible())
             fitView(n, window);
     }
@@ -379,7 +415,7 @@ void TraceChart::fitToView()
 void TraceChart::fitView(int number, plot::Range window)
 {
     std::optional<plot::Range> visible = m_curves.at(std::size_t(number - 1))->visibleYRange(window);
-    if (!m_comparedCurves.empty()) {
+    if (!m_comparedCurves.empty() && m_comparedCurves.at(std::size_t(number - 1))) {
         const std::optional<plot::Range> compared = m_comparedCurves.at(std::size_t(number - 1))->visibleYRange(window);
         visible = plot::united(visible, compared);
     }
@@ -463,7 +499,7 @@ void TraceChart::pinMainView(plot::Range y)
 void TraceChart::refresh()
 {
     const QRectF mainRect = mainView()->sceneBoundingRect();
-    for (int n = 2; n <= cvtlog::traceCount; ++n)
+    for (int n = 2; n <= viewCount(); ++n)
         view(n)->setGeometry(mainRect);
     placeLegend();
     refreshWatermark();

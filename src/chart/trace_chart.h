@@ -24,6 +24,7 @@ class QPoint;
 class QWidget;
 
 namespace cvtlog {
+class PageTraces;
 struct Trace;
 }
 
@@ -79,7 +80,11 @@ public:
     plot::PlotWidget *plotWidget() const { return m_plotWidget; }
     plot::PlotItem *mainPlot() const { return m_mainPlot; }
     plot::ViewBox *mainView() const;
-    // The view a trace is drawn in, and the view numbered n (1 ... traceCount).
+    // The traces of the chart's log: the table's and one per extra channel, each with a
+    // view and (but the label) an axis of its own.
+    const cvtlog::PageTraces &traces() const { return *m_traces; }
+    int viewCount() const { return int(m_views.size()); }
+    // The view a trace is drawn in, and the view numbered n (1 ... viewCount()).
     plot::ViewBox *view(const cvtlog::Trace &trace) const;
     plot::ViewBox *view(int number) const;
     // The axis that shows a data trace's view; nullptr for the label trace.
@@ -94,13 +99,15 @@ public:
     void setMinimumPlotSize(const QSizeF &size);
     QSizeF minimumPlotSize() const;
 
-    // Shows or hides a trace's view with everything in it; the axis stays.
+    // Shows or hides a trace's view with everything in it; the axis of one of the nine
+    // stays, that of an extra channel shows and hides with it.
     void setTraceVisible(const cvtlog::Trace &trace, bool visible);
 
     plot::PlotCurve *curve(const cvtlog::Trace &trace) const;
 
     // Another log laid over the chart: each of its traces dashed in the view, colour and
-    // width of the chart's own, its sample k at k / 10 + offset, and the legend naming
+    // width of the chart's own (of the extra channels, those it has of the same name; its
+    // others are not drawn), its sample k at k / 10 + offset, and the legend naming
     // both logs. A trace's pair shares the view's vertical range: fitting to all the data,
     // to the time window and keep fitting take both curves. The whole log in time spans
     // both. A time window the user chose stays; one that showed the whole log goes on
@@ -113,7 +120,8 @@ public:
     // fitting) fit the chart's own log alone again.
     void clearComparedLog();
     bool comparing() const { return m_legend != nullptr; }
-    // A trace's compared curve; nullptr while not comparing.
+    // A trace's compared curve; nullptr while not comparing, and for an extra channel the
+    // compared log has not.
     plot::PlotCurve *comparedCurve(const cvtlog::Trace &trace) const;
     ChartLegend *legend() const { return m_legend; }
 
@@ -174,6 +182,7 @@ private:
     void dataMoved();
 
     QWidget *m_page;
+    std::unique_ptr<const cvtlog::PageTraces> m_traces;
     // What the curves work out of the time axis they share. The curves go with the plot
     // widget, in the destructor's body, before it does.
     plot::CurveGroup m_curveGroup;

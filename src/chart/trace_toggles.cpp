@@ -1,12 +1,15 @@
 #include "chart/trace_toggles.h"
 
 #include "log/number_text.h"
+#include "traces/page_traces.h"
 
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace cvtlog {
 
@@ -39,26 +42,35 @@ QIcon swatch(QRgb colour)
 
 } // namespace
 
-TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
+TraceToggles::TraceToggles(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *page)
     : QObject(page)
+    , m_traces(std::make_unique<const cvtlog::PageTraces>(series))
 {
-    using cvtlog::traceTable;
+    const std::vector<cvtlog::Trace> &pageTraces = m_traces->all();
 
-    m_lengthLabel = new QLabel(cvtlog::length_text(timeAxisLength), page);
+    m_lengthLabel = new QLabel(cvtlog::length_text(series->x.size()), page);
     m_lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
+    QVBoxLayout *moreLayout = nullptr;
+    if (m_traces->extraCount() > 0) {
+        m_moreChannels = new QGroupBox(QStringLiteral("More channels"), page);
+        m_moreChannels->setObjectName(QStringLiteral("moreChannels"));
+        moreLayout = new QVBoxLayout(m_moreChannels);
+    }
 
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         auto *group = new QButtonGroup(page);
         group->setObjectName(trace.groupName());
         group->setExclusive(false);
         m_groups.push_back(group);
     }
-    for (const auto &trace : traceTable) {
-        auto *toggle = new QRadioButton(QString::fromLatin1(trace.toggleCaption), page);
+    for (const auto &trace : pageTraces) {
+        auto *toggle = new QRadioButton(QString::fromUtf8(trace.toggleCaption), page);
         toggle->setObjectName(trace.toggleName());
         // Radio buttons of one parent would otherwise uncheck each other.
         toggle->setAutoExclusive(false);
-        toggle->setChecked(true);
+        toggle->setChecked(!trace.isExtra());
+        if (trace.isExtra())
+            moreLayout->addWidget(toggle);
         // The label trace draws nothing: it has no colour to show.
         if (!trace.isLabel()) {
             toggle->setIcon(swatch(trace.colour));
@@ -66,9 +78,9 @@ TraceToggles::TraceToggles(std::size_t timeAxisLength, QWidget *page)
         }
         m_toggles.push_back(toggle);
     }
-    for (const auto &trace : traceTable)
+    for (const auto &trace : pageTraces)
         group(trace)->addButton(toggle(trace));
-    for (const auto &trace : traceTable) {
+    for (const auto &trace : pageTraces) {
         connect(group(trace), &QButtonGroup::buttonClicked, this,
                 [this, &trace] { emit traceToggled(trace, toggle(trace)->isChecked()); });
     }

@@ -6,6 +6,7 @@
 #include "plot/infinite_line.h"
 #include "plot/text_label.h"
 #include "plot/view_box.h"
+#include "traces/trace_table.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -154,7 +155,23 @@ QString CursorLines::readoutText(double time, std::size_t index) const
         compared.ownName = m_ownName;
         compared.comparedName = m_comparedName;
     }
-    return cvtlog::readout_text(time, index, *m_series, compared);
+    return cvtlog::readout_text(time, index, *m_series, compared, m_extrasShown);
+}
+
+void CursorLines::setTraceShown(const cvtlog::Trace &trace, bool shown)
+{
+    if (!trace.isExtra())
+        return;
+    const auto at = std::find(m_extrasShown.begin(), m_extrasShown.end(), &trace);
+    if (shown == (at != m_extrasShown.end()))
+        return;
+    if (shown)
+        m_extrasShown.insert(std::find_if(m_extrasShown.begin(), m_extrasShown.end(),
+                                          [&trace](const cvtlog::Trace *other) { return other->extra > trace.extra; }),
+                             &trace);
+    else
+        m_extrasShown.erase(at);
+    rewriteReadouts();
 }
 
 void CursorLines::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series, double offset,

@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <memory>
 
+namespace cvtlog {
+struct Trace;
+}
+
 namespace plot {
 class InfiniteLine;
 class TextLabel;
@@ -87,6 +91,11 @@ public:
     // The readouts as they were before the comparison.
     void clearComparedLog();
 
+    // Whether the readouts show an extra channel (a trace of cvtlog::PageTraces); they
+    // show none at first. The nine are always shown; other traces are ignored. The trace
+    // must outlive the lines (the page's toggles hold the ones they name).
+    void setTraceShown(const cvtlog::Trace &trace, bool shown);
+
 signals:
     void linePlaced(plot::InfiniteLine *line);
     // Every step of a drag, move() and the key moves.
@@ -115,6 +124,8 @@ private:
 
     plot::ViewBox *m_view;
     std::shared_ptr<const cvtlog::LogSeries> m_series;
+    // The extra channels shown, in the log's order.
+    std::vector<const cvtlog::Trace *> m_extrasShown;
     QList<Cursor> m_cursors;
     plot::InfiniteLine *m_selected = nullptr;
     bool m_armed = true;

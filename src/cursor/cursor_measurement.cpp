@@ -19,15 +19,19 @@ double timeOf(LinePair::Line line)
 } // namespace
 
 CursorMeasurement::CursorMeasurement(CursorLines *lines, std::shared_ptr<const cvtlog::LogSeries> series,
-                                     std::shared_ptr<const cvtlog::MeasurementIndex> index, QObject *parent)
+                                     std::shared_ptr<const cvtlog::MeasurementIndex> index, QObject *parent,
+                                     std::shared_ptr<const ExtraMeasurementIndex> extraIndex)
     : QObject(parent)
     , m_lines(lines)
     , m_series(std::move(series))
     , m_index(std::move(index))
+    , m_extraIndex(std::move(extraIndex))
 {
     // An index made for another log measures nothing of this one.
     if (m_index && &m_index->series() != m_series.get())
         m_index.reset();
+    if (m_extraIndex && &m_extraIndex->series() != m_series.get())
+        m_extraIndex.reset();
     connect(m_lines, &CursorLines::linePlaced, this, &CursorMeasurement::lineTouched);
     connect(m_lines, &CursorLines::lineMoved, this, &CursorMeasurement::lineTouched);
     connect(m_lines, &CursorLines::lineRemoved, this, &CursorMeasurement::lineRemoved);
@@ -97,10 +101,14 @@ void CursorMeasurement::lineRemoved(plot::InfiniteLine *line)
 }
 
 void CursorMeasurement::setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
-                                       std::shared_ptr<const cvtlog::MeasurementIndex> index, double offset)
+                                       std::shared_ptr<const cvtlog::MeasurementIndex> index, double offset,
+                                       std::shared_ptr<const ExtraMeasurementIndex> extraIndex)
 {
     m_compared = std::move(series);
     m_comparedIndex = std::move(index);
+    m_comparedExtraIndex = std::move(extraIndex);
+    if (m_comparedExtraIndex && &m_comparedExtraIndex->series() != m_compared.get())
+        m_comparedExtraIndex.reset();
     if (m_comparedIndex && &m_comparedIndex->series() != m_compared.get())
         m_comparedIndex.reset();
     m_offset = offset;
@@ -122,6 +130,7 @@ void CursorMeasurement::clearComparedLog()
         return;
     m_compared.reset();
     m_comparedIndex.reset();
+    m_comparedExtraIndex.reset();
     m_offset = 0.0;
     refresh();
 }
@@ -140,7 +149,14 @@ ComparedAbMeasurement CursorMeasurement::measureCompared(double tA, double tB)
     // A and B keep their order on the chart: the samples they read in the compared log
     // are in the same order, as the offset moves both alike.
     const bool aAfterB = tA > tB;
-    result.values = abMeasurement(m_comparedIndex->measure(*span), aAfterB && span->a != span->b);
+    std::vector<ExtraMeasurement> extra;
+    if (!m_series->extra.empty()) {
+        if (!m_comparedExtraIndex)
+            m_comparedExtraIndex = std::make_shared<const ExtraMeasurementIndex>(m_compared);
+        // The page's channels, by name: the compared log's others are not shown.
+        extra = m_comparedExtraIndex->measure(*span, extraNames(*m_series));
+    }
+    result.values = abMeasurement(m_comparedIndex->measure(*span), aAfterB && span->a != span->b, std::move(extra));
     return result;
 }
 
@@ -162,7 +178,13 @@ void CursorMeasurement::refresh()
     if (!m_index)
         m_index = std::make_shared<const cvtlog::MeasurementIndex>(m_series);
     const bool aAfterB = cvtlog::sampleSpan(tA, tA, size)->a > cvtlog::sampleSpan(tB, tB, size)->a;
-    m_shown = abMeasurement(m_index->measure(*span), aAfterB);
+    std::vector<ExtraMeasurement> extra;
+    if (!m_series->extra.empty()) {
+        if (!m_extraIndex)
+            m_extraIndex = std::make_shared<const ExtraMeasurementIndex>(m_series);
+        extra = m_extraIndex->measure(*span);
+    }
+    m_shown = abMeasurement(m_index->measure(*span), aAfterB, std::move(extra));
     m_span = span;
     if (m_compared)
         m_comparedShown = measureCompared(tA, tB);

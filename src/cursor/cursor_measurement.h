@@ -21,15 +21,18 @@ class InfiniteLine;
 // move and removal of the page's lines, and says so through changed().
 //
 // The index it measures with is the one it was given, made with the page's data off the
-// GUI thread; without one it builds its own when two lines first stand.
+// GUI thread; without one it builds its own when two lines first stand. So do the extra
+// channels' (ExtraMeasurementIndex), which it measures after the nine.
 class CursorMeasurement : public QObject
 {
     Q_OBJECT
 public:
     CursorMeasurement(CursorLines *lines, std::shared_ptr<const cvtlog::LogSeries> series,
-                      std::shared_ptr<const cvtlog::MeasurementIndex> index, QObject *parent = nullptr);
+                      std::shared_ptr<const cvtlog::MeasurementIndex> index, QObject *parent = nullptr,
+                      std::shared_ptr<const ExtraMeasurementIndex> extraIndex = nullptr);
 
     const cvtlog::LogSeries &series() const { return *m_series; }
+    const std::shared_ptr<const cvtlog::LogSeries> &sharedSeries() const { return m_series; }
 
     plot::InfiniteLine *lineA() const;
     plot::InfiniteLine *lineB() const;
@@ -52,7 +55,8 @@ public:
     // there, each measurement comes with the compared log's between the same two times.
     // index: the compared log's own, made beforehand; built here when not given.
     void setComparedLog(std::shared_ptr<const cvtlog::LogSeries> series,
-                        std::shared_ptr<const cvtlog::MeasurementIndex> index, double offset);
+                        std::shared_ptr<const cvtlog::MeasurementIndex> index, double offset,
+                        std::shared_ptr<const ExtraMeasurementIndex> extraIndex = nullptr);
     void setComparedOffset(double offset);
     void clearComparedLog();
     bool comparing() const { return m_compared != nullptr; }
@@ -73,6 +77,8 @@ private:
     CursorLines *m_lines;
     std::shared_ptr<const cvtlog::LogSeries> m_series;
     std::shared_ptr<const cvtlog::MeasurementIndex> m_index;
+    std::shared_ptr<const ExtraMeasurementIndex> m_extraIndex;
+    std::shared_ptr<const ExtraMeasurementIndex> m_comparedExtraIndex;
     LinePair m_pair;
     std::optional<AbMeasurement> m_shown;
     std::optional<cvtlog::SampleSpan> m_span;

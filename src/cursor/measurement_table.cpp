@@ -6,7 +6,7 @@
 #include "log/measurement.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
-#include "traces/trace_table.h"
+#include "traces/page_traces.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int timeRow = 0;
-constexpr int traceRows = int(cvtlog::dataChannels.size());
 constexpr int columnCount = MeasurementTable::GapsColumn + 1;
 constexpr int timeDecimals = 2;
 
@@ -78,8 +77,11 @@ QString namedByCaptions(const QString &text)
 MeasurementTable::MeasurementTable(CursorMeasurement *measurement, CursorLines *lines, QWidget *parent)
     : QWidget(parent)
     , m_measurement(measurement)
+    , m_traces(std::make_unique<const cvtlog::PageTraces>(measurement->sharedSeries()))
 {
-    m_traceShown.fill(true);
+    // The nine shown at first, the extra channels hidden, as their toggles are.
+    m_traceShown.assign(cvtlog::dataChannels.size() + m_traces->extraCount(), false);
+    std::fill_n(m_traceShown.begin(), cvtlog::dataChannels.size(), true);
     setObjectName(QStringLiteral("measurementTable"));
 
     m_table = new QTableWidget(0, columnCount, this);
@@ -162,9 +164,15 @@ int MeasurementTable::comparedTimeRow() const
     return comparing() ? 1 : -1;
 }
 
+const cvtlog::Trace &MeasurementTable::rowTrace(std::size_t trace) const
+{
+    return trace < cvtlog::dataChannels.size() ? cvtlog::traceOfChannel(trace)
+                                               : m_traces->extra(trace - cvtlog::dataChannels.size());
+}
+
 void MeasurementTable::buildRows()
 {
-    const int rows = comparing() ? 2 + 3 * traceRows : 1 + traceRows;
+    const int rows = comparing() ? 2 + 3 * int(traceRows()) : 1 + int(traceRows());
     m_table->clearContents();
     m_table->clearSpans();
     m_table->setRowCount(rows);
@@ -193,8 +201,8 @@ void MeasurementTable::buildRows()
         m_table->item(comparedTimeRow(), TraceColumn)->setText(named(QStringLiteral("time"), m_comparedName));
         m_table->item(comparedTimeRow(), UnitColumn)->setText(QStringLiteral("s"));
     }
-    for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
-        const cvtlog::Trace &trace = cvtlog::traceOfChannel(i);
+    for (std::size_t i = 0; i < traceRows(); ++i) {
+        const cvtlog::Trace &trace = rowTrace(i);
         // Named as its toggle names it, which is also its axis's caption.
         const QString caption = QString::fromUtf8(trace.toggleCaption);
         m_table->item(ownRow(i), TraceColumn)->setText(named(caption, m_ownName));
@@ -255,8 +263,12 @@ void MeasurementTable::setTraceShown(const cvtlog::Trace &trace, bool shown)
         setVisible(m_linesShown && m_measurement->measurement().has_value());
         return;
     }
-    m_traceShown[std::size_t(trace.row - 1)] = shown;
-    paintTrace(std::size_t(trace.channel));
+    const std::size_t i = trace.isExtra() ? cvtlog::dataChannels.size() + std::size_t(trace.extra)
+                                          : std::size_t(trace.channel);
+    if (i >= traceRows())
+        return;
+    m_traceShown[i] = shown;
+    paintTrace(i);
 }
 
 void MeasurementTable::refresh()
@@ -282,17 +294,13 @@ void MeasurementTable::showValues(const AbMeasurement &shown)
     setCell(timeRow, MinColumn, loggedDtText(shown));
     bool gaps = false;
     for (std::size_t i = 0; i < shown.traces.size(); ++i) {
-        const cvtlog::TraceMeasurement &trace = shown.traces[i];
-        const int decimals = cvtlog::traceOfChannel(i).decimals;
-        const int row = ownRow(i);
-        setCell(row, AtAColumn, number_text(trace.atA, decimals));
-        setCell(row, AtBColumn, number_text(trace.atB, decimals));
-        setCell(row, DeltaColumn, number_text(trace.delta, decimals));
-        setCell(row, MinColumn, number_text(trace.min, decimals));
-        setCell(row, MaxColumn, number_text(trace.max, decimals));
-        setCell(row, MeanColumn, number_text(trace.mean, decimals));
-        setCell(row, GapsColumn, trace.gaps ? QString::number(trace.gaps) : QString());
-        gaps = gaps || trace.gaps;
+        showValues(i, ownRow(i), shown.traces[i]);
+        gaps = gaps || shown.traces[i].gaps;
+    }
+    for (std::size_t j = 0; j < shown.extra.size() && cvtlog::dataChannels.size() + j < traceRows(); ++j) {
+        const std::size_t i = cvtlog::dataChannels.size() + j;
+        showValues(i, ownRow(i), shown.extra[j].values);
+        gaps = gaps || shown.extra[j].values.gaps;
     }
     if (comparing())
         gaps = showCompared() || gaps;
@@ -315,10 +323,21 @@ bool MeasurementTable::showCompared()
             text(atA && atB, measured ? compared->values->dt() : 0.0, timeDecimals));
     setCell(comparedTimeRow(), MinColumn, atA && atB ? loggedDtText(*compared->values) : QString());
     bool gaps = false;
-    for (std::size_t i = 0; i < cvtlog::dataChannels.size(); ++i) {
-        const int decimals = cvtlog::traceOfChannel(i).decimals;
+    for (std::size_t i = 0; i < traceRows(); ++i) {
+        const int decimals = rowTrace(i).decimals;
         const int row = comparedRow(i);
-        const cvtlog::TraceMeasurement *trace = measured ? &compared->values->traces[i] : nullptr;
+        const cvtlog::TraceMeasurement *trace = nullptr;
+        const cvtlog::TraceMeasurement *ownTrace = nullptr;
+        if (i < cvtlog::dataChannels.size()) {
+            trace = measured ? &compared->values->traces[i] : nullptr;
+            ownTrace = own ? &own->traces[i] : nullptr;
+        } else {
+            // An extra channel the compared log has not reads as a span outside it.
+            const std::size_t j = i - cvtlog::dataChannels.size();
+            if (measured && j < compared->values->extra.size() && compared->values->extra[j].present)
+                trace = &compared->values->extra[j].values;
+            ownTrace = own && j < own->extra.size() ? &own->extra[j].values : nullptr;
+        }
         setCell(row, AtAColumn, text(atA, trace ? trace->atA : 0.0, decimals));
         setCell(row, AtBColumn, text(atB, trace ? trace->atB : 0.0, decimals));
         setCell(row, DeltaColumn, text(atA && atB, trace ? trace->delta : 0.0, decimals));
@@ -328,9 +347,21 @@ bool MeasurementTable::showCompared()
         setCell(row, GapsColumn, trace && trace->gaps ? QString::number(trace->gaps) : QString());
         gaps = gaps || (trace && trace->gaps);
         setCell(differenceRow(i), MeanColumn,
-                text(trace && own, trace && own ? trace->mean - own->traces[i].mean : 0.0, decimals));
+                text(trace && ownTrace, trace && ownTrace ? trace->mean - ownTrace->mean : 0.0, decimals));
     }
     return gaps;
+}
+
+void MeasurementTable::showValues(std::size_t trace, int row, const cvtlog::TraceMeasurement &values)
+{
+    const int decimals = rowTrace(trace).decimals;
+    setCell(row, AtAColumn, number_text(values.atA, decimals));
+    setCell(row, AtBColumn, number_text(values.atB, decimals));
+    setCell(row, DeltaColumn, number_text(values.delta, decimals));
+    setCell(row, MinColumn, number_text(values.min, decimals));
+    setCell(row, MaxColumn, number_text(values.max, decimals));
+    setCell(row, MeanColumn, number_text(values.mean, decimals));
+    setCell(row, GapsColumn, values.gaps ? QString::number(values.gaps) : QString());
 }
 
 void MeasurementTable::setCell(int row, int column, const QString &text)
@@ -342,8 +373,8 @@ void MeasurementTable::setCell(int row, int column, const QString &text)
 
 void MeasurementTable::paintTrace(std::size_t i)
 {
-    const cvtlog::Trace &trace = cvtlog::traceOfChannel(i);
-    const QColor colour = m_traceShown[std::size_t(trace.row - 1)] ? QColor::fromRgb(trace.colour)
+    const cvtlog::Trace &trace = rowTrace(i);
+    const QColor colour = m_traceShown[i] ? QColor::fromRgb(trace.colour)
                                                                   : palette().color(QPalette::Disabled, QPalette::Text);
     for (const int row : {ownRow(i), comparedRow(i), differenceRow(i)}) {
         if (row < 0)

@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
+#include <memory>
+#include <vector>
 
 class CursorLines;
 class CursorMeasurement;
@@ -15,6 +16,7 @@ class QMenu;
 class QTableWidget;
 
 namespace cvtlog {
+class PageTraces;
 struct Trace;
 }
 
@@ -33,7 +35,7 @@ class InfiniteLine;
 // counted under "gaps" (a column shown only where there are any). Values are rounded as
 // the readout rounds them; the column headers give the lines' times. A right click on a
 // line offers to make it A or B. It asks for the height of all its rows, and scrolls
-// where it is given less.
+// where it is given less. The log's extra channels have rows after the nine's, as theirs.
 //
 // While the page compares its log with another (setLogNames), the time row and each
 // trace's row are followed by the compared log's (its times are its own samples'), and
@@ -60,7 +62,8 @@ public:
     // The names of the page's log and of the compared one while comparing: the rows of
     // the comparison come with them; empty names take them away.
     void setLogNames(const QString &ownName, const QString &comparedName);
-    // The rows of a data trace (index in dataChannels), and of the times: the page's own,
+    // The rows of a data trace (index in dataChannels; the extra channels after them, in
+    // the log's order), and of the times: the page's own,
     // the compared log's and the differences' (-1 while not comparing).
     int ownRow(std::size_t trace) const;
     int comparedRow(std::size_t trace) const;
@@ -82,6 +85,10 @@ private:
     void showValues(const AbMeasurement &shown);
     void setCell(int row, int column, const QString &text);
     void paintTrace(std::size_t trace);
+    // The data traces of the rows: the nine, then the extra channels.
+    std::size_t traceRows() const { return m_traceShown.size(); }
+    const cvtlog::Trace &rowTrace(std::size_t trace) const;
+    void showValues(std::size_t trace, int row, const cvtlog::TraceMeasurement &values);
     // The comparison's rows; whether any of them has gaps.
     bool showCompared();
     void buildRows();
@@ -90,7 +97,8 @@ private:
     void askForExport();
 
     CursorMeasurement *m_measurement;
-    std::array<bool, cvtlog::dataChannels.size()> m_traceShown;
+    std::unique_ptr<const cvtlog::PageTraces> m_traces;
+    std::vector<bool> m_traceShown; // by trace row of the table
     bool m_linesShown = true;
     int m_fullHeight = 0;
     int m_rowHeight = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB)
+AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB, std::vector<ExtraMeasurement> extra)
 {
     AbMeasurement result;
     result.a = measurement.span.a;
@@ -16,7 +16,12 @@ AbMeasurement abMeasurement(const cvtlog::Measurement &measurement, bool aAfterB
     result.traces = measurement.traces;
     result.loggedA = measurement.loggedA;
     result.loggedB = measurement.loggedB;
+    result.extra = std::move(extra);
     if (aAfterB) {
+        for (ExtraMeasurement &channel : result.extra) {
+            std::swap(channel.values.atA, channel.values.atB);
+            channel.values.delta = channel.values.atB - channel.values.atA;
+        }
         std::swap(result.a, result.b);
         std::swap(result.tA, result.tB);
         std::swap(result.loggedA, result.loggedB);
@@ -44,6 +49,14 @@ QString measurementTsv(const AbMeasurement &measurement)
         out += cvtlog::traceOfChannel(i).stem;
         out += '\t';
         out += cvtlog::traceOfChannel(i).unit;
+        cvtlog::appendShortestRow(out, '\t', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
+        out += '\t';
+        out += std::to_string(trace.gaps);
+        out += '\n';
+    }
+    for (const ExtraMeasurement &channel : measurement.extra) {
+        const cvtlog::TraceMeasurement &trace = channel.values;
+        out += channel.name + '\t' + channel.unit;
         cvtlog::appendShortestRow(out, '\t', {trace.atA, trace.atB, trace.delta, trace.min, trace.max, trace.mean});
         out += '\t';
         out += std::to_string(trace.gaps);
@@ -91,6 +104,25 @@ QString comparedMeasurementTsv(const AbMeasurement &own, const ComparedAbMeasure
         out += '\n';
         out += std::string(trace.stem) + ' ' + difference + '\t' + trace.unit + "\t\t\t\t\t";
         field(measured, measured ? measured->mean - own.traces[i].mean : 0.0);
+        out += "\t\n";
+    }
+    for (std::size_t i = 0; i < own.extra.size(); ++i) {
+        const ExtraMeasurement &mine = own.extra[i];
+        const ExtraMeasurement *theirs = values && i < values->extra.size() ? &values->extra[i] : nullptr;
+        const cvtlog::TraceMeasurement *measured = theirs && theirs->present ? &theirs->values : nullptr;
+        out += mine.name + ' ' + name + '\t' + mine.unit;
+        field(measured && atA, measured ? measured->atA : 0.0);
+        field(measured && atB, measured ? measured->atB : 0.0);
+        field(measured && atA && atB, measured ? measured->delta : 0.0);
+        field(measured, measured ? measured->min : 0.0);
+        field(measured, measured ? measured->max : 0.0);
+        field(measured, measured ? measured->mean : 0.0);
+        out += '\t';
+        if (measured)
+            out += std::to_string(measured->gaps);
+        out += '\n';
+        out += mine.name + ' ' + difference + '\t' + mine.unit + "\t\t\t\t\t";
+        field(measured, measured ? measured->mean - mine.values.mean : 0.0);
         out += "\t\n";
     }
     return QString::fromStdString(out);

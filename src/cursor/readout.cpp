@@ -1,7 +1,7 @@
 #include "cursor/readout.h"
 
 #include "log/number_text.h"
-#include "traces/trace_table.h"
+#include "traces/page_traces.h"
 
 namespace cvtlog {
 
@@ -10,7 +10,8 @@ QString readout_text(double time, std::size_t index, const LogSeries &series)
     return readout_text(time, index, series, ComparedReadout());
 }
 
-QString readout_text(double time, std::size_t index, const LogSeries &series, const ComparedReadout &compared)
+QString readout_text(double time, std::size_t index, const LogSeries &series, const ComparedReadout &compared,
+                     const std::vector<const Trace *> &extras)
 {
     const auto escaped = [](const QString &name) { return name.toHtmlEscaped(); };
     // The runs of blanks between the tags are part of the text other tools compare.
@@ -24,7 +25,7 @@ QString readout_text(double time, std::size_t index, const LogSeries &series, co
     for (const Trace &trace : traceTable) {
         if (trace.isLabel())
             continue;
-        const bool last = trace.row == dataTraceCount;
+        const bool last = trace.row == dataTraceCount && extras.empty();
         html += QStringLiteral("           <span style='color:") + trace.colourName() + QStringLiteral(";'> ")
                 + number_text(((series).*(trace.series))[index], trace.decimals) + QLatin1Char(' ')
                 + QString::fromLatin1(trace.unit);
@@ -37,6 +38,22 @@ QString readout_text(double time, std::size_t index, const LogSeries &series, co
                 html += QStringLiteral("\u2013");
         }
         html += (last ? QStringLiteral(" </span>") : QStringLiteral(" <br /></span>"));
+    }
+    const auto extraValue = [](const LogSeries &log, const Trace &trace, std::size_t at) {
+        const std::vector<double> *values = traceValues(log, trace);
+        if (!values || at >= values->size())
+            return QStringLiteral("\u2013");
+        const QString unit = QString::fromUtf8(*trace.unit ? trace.unit : trace.stem).toHtmlEscaped();
+        return number_text((*values)[at], trace.decimals) + QLatin1Char(' ') + unit;
+    };
+    for (std::size_t i = 0; i < extras.size(); ++i) {
+        const Trace &trace = *extras[i];
+        html += QStringLiteral("           <span style='color:") + trace.colourName() + QStringLiteral(";'> ")
+                + extraValue(series, trace, index);
+        if (compared.series)
+            html += QStringLiteral(" | ")
+                    + (compared.index ? extraValue(*compared.series, trace, *compared.index) : QStringLiteral("\u2013"));
+        html += (i + 1 == extras.size() ? QStringLiteral(" </span>") : QStringLiteral(" <br /></span>"));
     }
     html += QStringLiteral("       </td>   </tr></table>");
     return html;

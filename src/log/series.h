@@ -4,9 +4,19 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cvtlog {
+
+struct SeriesColumn {
+    enum Kind { Recorded, Derived };
+    std::string name;      // as the log names the member
+    Kind kind;
+    std::string unit;      // empty for an extra member
+    int decimals;          // readout rounding; 2 for an extra member
+    std::vector<double> values; // laid out like data_VSS: N+1 elements, element 0 repeats the first record
+};
 
 // The series of one log of N records, each of length N + 1: element k belongs to the
 // time k * 0.1 s. Element 0 of every channel repeats the first record; the rates
@@ -25,6 +35,7 @@ struct LogSeries
     std::vector<double> data_irr;
     std::vector<double> WHITEforLabel;  // all zero: the invisible label trace
     LogClock clock;                     // TIME as logged, one entry per record (not per sample)
+    std::vector<SeriesColumn> extra;    // after the nine, in the order first seen, at most 64
 
     std::size_t size() const { return x.size(); }
 };

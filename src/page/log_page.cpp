@@ -10,6 +10,7 @@
 #include "launches/launch_panel.h"
 #include "log/comparison.h"
 #include "page/compare_bar.h"
+#include "page/extra_channels.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QLabel>
@@ -122,8 +124,9 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
         action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
                                                          action->shortcut().toString(QKeySequence::NativeText)));
 
-    m_toggles = new TraceToggles(m_series->x.size(), this);
+    m_toggles = new TraceToggles(m_series, this);
     connect(m_toggles, &TraceToggles::traceToggled, m_chart, &TraceChart::setTraceVisible);
+    connect(m_toggles, &TraceToggles::traceToggled, m_cursorLines, &CursorLines::setTraceShown);
 
     m_shiftCurve = new xy::ShiftCurveView(m_series, this);
     m_shiftCurve->setSizePolicy(QSizePolicy::Expanding, m_shiftCurve->sizePolicy().verticalPolicy());
@@ -156,12 +159,14 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     side->addWidget(m_toggles->lengthLabel());
     for (const auto &trace : cvtlog::traceTable)
         side->insertWidget(trace.toggleRow(), m_toggles->toggle(trace));
+    if (m_toggles->moreChannels())
+        side->addWidget(m_toggles->moreChannels());
     side->addStretch(1);
     m_grid->addLayout(side, chartRow, sideColumn);
     m_grid->setRowStretch(chartRow, 1);
     m_grid->setColumnStretch(chartColumn, 1);
 
-    m_measurement = new CursorMeasurement(m_cursorLines, m_series, std::move(data.index), this);
+    m_measurement = new CursorMeasurement(m_cursorLines, m_series, std::move(data.index), this, std::move(data.extraIndex));
     m_measurementTable = new MeasurementTable(m_measurement, m_cursorLines, this);
     connect(m_toggles, &TraceToggles::traceToggled, m_measurementTable, &MeasurementTable::setTraceShown);
     setWidgetBelowChart(m_measurementTable);
@@ -332,7 +337,7 @@ void LogPage::compareWith(ComparedLog compared, std::optional<double> offset,
     // The curves took the caches over.
     data.caches.reset();
     m_cursorLines->setComparedLog(data.series, m_offset, m_logName, name);
-    m_measurement->setComparedLog(data.series, data.index, m_offset);
+    m_measurement->setComparedLog(data.series, data.index, m_offset, data.extraIndex);
     m_measurementTable->setLogNames(m_logName, name);
     m_shiftCurve->setComparedLog(data.series, m_offset, m_logName, name);
 
@@ -627,6 +632,7 @@ PageState LogPage::state() const
     state.launchParameters = m_launchPanel->parameters();
     state.speedMarkTexts = m_launchPanel->markTexts();
     state.distanceMarkTexts = m_launchPanel->distanceTexts();
+    saveExtraChannels(*m_toggles, *m_chart, state);
     return state;
 }
 
@@ -636,11 +642,13 @@ void LogPage::restore(const PageState &state)
         if (m_toggles->toggle(trace)->isChecked() != state.shown[std::size_t(trace.row - 1)])
             m_toggles->toggle(trace)->click();
     }
+    restoreExtraShown(state, *m_toggles);
     m_chart->mainView()->setXRange(state.timeWindow.min, state.timeWindow.max, 0.0);
     for (const auto &trace : cvtlog::traceTable) {
         if (const std::optional<plot::Range> &range = state.verticalRanges[std::size_t(trace.row - 1)])
             m_chart->view(trace)->setYRange(range->min, range->max, 0.0);
     }
+    restoreExtraRanges(state, *m_chart);
     m_chart->setKeepFitting(state.keepFitting);
     setShiftCurveShown(state.shiftCurveShown);
     if (!(state.launchParameters == m_launchPanel->parameters()) || state.speedMarkTexts != m_launchPanel->markTexts()

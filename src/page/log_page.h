@@ -59,6 +59,9 @@ class ShiftCurveView;
 //   original_pixmap, pixmap_item TraceChart::watermark(), watermarkItem()
 //   length label                 TraceToggles::lengthLabel()          object "lengthLabel"
 //   r<stem>, g<stem>, gLabel     TraceToggles::toggle(trace), group(trace)   objects "rVSS", "gVSS" ...
+//                                (an extra channel's: "r" and "g" before its name, in the
+//                                box TraceToggles::moreChannels(), object "moreChannels";
+//                                its view and axis numbered on from v11, a11)
 //   <stem>_RB                    TraceToggles::traceToggled -> TraceChart::setTraceVisible()
 //   current_item                 CursorLines::isArmed()
 //   iniline                      CursorLines::selectedLine()

@@ -11,6 +11,8 @@ PageData prepare_page_data(std::shared_ptr<const cvtlog::LogSeries> series, cons
         return data;
     }
     data.index = std::make_shared<const cvtlog::MeasurementIndex>(data.series);
+    if (!data.series->extra.empty())
+        data.extraIndex = std::make_shared<const ExtraMeasurementIndex>(data.series);
     data.launches = std::make_shared<const std::vector<cvtlog::Launch>>(cvtlog::findLaunches(*data.series));
     return data;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/curve_caches.h"
+#include "cursor/extra_measurement.h"
 #include "log/launches.h"
 #include "log/measurement.h"
 #include "log/series.h"
@@ -24,6 +25,8 @@ struct PageData
     std::shared_ptr<const cvtlog::LogSeries> series;
     std::shared_ptr<CurveCaches> caches;
     std::shared_ptr<const cvtlog::MeasurementIndex> index;
+    // The measurement's index of the log's extra channels; null for a log without any.
+    std::shared_ptr<const ExtraMeasurementIndex> extraIndex;
     // The launches found with the default parameters.
     std::shared_ptr<const std::vector<cvtlog::Launch>> launches;
 };

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,6 +57,11 @@ struct PageState
     // By trace row - 1: a data trace's vertical range where it no longer follows its data
     // automatically (the user zoomed, panned or fitted it); nullopt where it does.
     std::array<std::optional<plot::Range>, cvtlog::traceCount> verticalRanges {};
+    // The log's extra channels by name: whether each is shown, and the vertical range of
+    // those that no longer follow their data (as verticalRanges). A page whose log has
+    // no channel of a name leaves its entries be.
+    std::map<std::string, bool> extraShown;
+    std::map<std::string, plot::Range> extraVerticalRanges;
 
     friend bool operator==(const PageState &, const PageState &) = default;
 };

@@ -230,6 +230,15 @@ QJsonObject toJson(const PageState &state, const QDir &base)
     }
     json.insert(QStringLiteral("shown"), shown);
     json.insert(QStringLiteral("verticalRanges"), ranges);
+    // The log's further channels apart from the nine: a member of a log may carry any name.
+    QJsonObject extraShown;
+    for (const auto &[name, on] : state.extraShown)
+        extraShown.insert(QString::fromStdString(name), on);
+    QJsonObject extraRanges;
+    for (const auto &[name, range] : state.extraVerticalRanges)
+        extraRanges.insert(QString::fromStdString(name), pair(range.min, range.max));
+    json.insert(QStringLiteral("extraShown"), extraShown);
+    json.insert(QStringLiteral("extraVerticalRanges"), extraRanges);
 
     QJsonArray lines;
     for (const QPointF &line : state.lines)
@@ -292,6 +301,21 @@ ReadState fromJson(const QJsonObject &json, const QDir &base)
             state.verticalRanges[i] = *range;
         else
             rangeMembers.drop(traceName(trace), QStringLiteral("not two increasing numbers"));
+    }
+
+    const QJsonObject extraShown = json.value(QStringLiteral("extraShown")).toObject();
+    for (auto it = extraShown.begin(); it != extraShown.end(); ++it) {
+        if (it.value().isBool())
+            state.extraShown[it.key().toStdString()] = it.value().toBool();
+        else
+            read.dropped.append(QStringLiteral("extraShown.%1: not true or false").arg(it.key()));
+    }
+    const QJsonObject extraRanges = json.value(QStringLiteral("extraVerticalRanges")).toObject();
+    for (auto it = extraRanges.begin(); it != extraRanges.end(); ++it) {
+        if (const std::optional<plot::Range> range = Members::range(it.value()))
+            state.extraVerticalRanges[it.key().toStdString()] = *range;
+        else
+            read.dropped.append(QStringLiteral("extraVerticalRanges.%1: not two increasing numbers").arg(it.key()));
     }
 
     const QJsonArray lines = json.value(QStringLiteral("lines")).toArray();

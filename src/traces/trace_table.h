@@ -32,17 +32,21 @@ struct Trace
     const char *unit;                          // in the readout; nullptr: not shown
     int decimals;                              // readout rounding
     int row = 0;                               // 1 ... count: filled in from the table's order
-    int channel = -1;                          // its index in channels; -1 for the label
+    int channel = -1;                          // its index in channels; -1 for the label and the extras
+    int extra = -1;                            // its index in LogSeries::extra; -1 for the table's traces
 
     constexpr bool isLabel() const { return view == 1; }
+    // A channel of the log beyond the nine (traces/page_traces.h): series is nullptr.
+    constexpr bool isExtra() const { return extra >= 0; }
     // The number of the axis that shows this trace's view (a<n> of v<n>); 0: none.
     constexpr int axis() const { return isLabel() ? 0 : view; }
-    // The column of the axis in row 1 of the chart's grid; 0: none.
-    constexpr int axisColumn() const { return isLabel() ? 0 : row; }
+    // The column of the axis in row 1 of the chart's grid; 0: none. The extras' axes follow
+    // the nine's, the label having none.
+    constexpr int axisColumn() const { return isLabel() ? 0 : isExtra() ? row - 1 : row; }
     constexpr int toggleRow() const { return row; }
     // Object names of the toggle and of its button group; the label's group is spelt gLabel.
-    QString toggleName() const { return QStringLiteral("r") + QLatin1String(stem); }
-    QString groupName() const { return isLabel() ? QStringLiteral("gLabel") : QStringLiteral("g") + QLatin1String(stem); }
+    QString toggleName() const { return QStringLiteral("r") + QString::fromUtf8(stem); }
+    QString groupName() const { return isLabel() ? QStringLiteral("gLabel") : QStringLiteral("g") + QString::fromUtf8(stem); }
     // "#RRGGBB", upper case, as the readout writes it.
     QString colourName() const { return QColor::fromRgba(colour).name().toUpper(); }
 };

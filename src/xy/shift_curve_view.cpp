@@ -3,7 +3,7 @@
 #include "log/channels.h"
 #include "log/comparison.h"
 #include "log/number_text.h"
-#include "traces/trace_table.h"
+#include "traces/page_traces.h"
 #include "xy/picture_queue.h"
 #include "xy/xy_canvas.h"
 
@@ -21,14 +21,20 @@ namespace xy {
 
 namespace {
 
-const cvtlog::Channel &channel(int choice)
+// Each row of a choice's combo box holds what it chooses: the kind, and a channel's name.
+constexpr int kindRole = Qt::UserRole;
+constexpr int channelRole = Qt::UserRole + 1;
+
+void addChoice(QComboBox *box, const XyChoice &choice)
 {
-    return cvtlog::channels[std::size_t(choice)];
+    box->addItem(ShiftCurveView::traceCaption(choice));
+    box->setItemData(box->count() - 1, int(choice.kind), kindRole);
+    box->setItemData(box->count() - 1, QString::fromStdString(choice.channel), channelRole);
 }
 
-const std::vector<double> &seriesOf(const cvtlog::LogSeries &series, int choice)
+int rowOf(const QComboBox *box, const char *channel)
 {
-    return series.*(channel(choice).series);
+    return box->findData(QString::fromLatin1(channel), channelRole);
 }
 
 // A unit written without its superscript, as "m/s2" for "m/s^2".
@@ -39,11 +45,45 @@ QString plainUnit(QString text)
 
 } // namespace
 
-QString ShiftCurveView::traceCaption(int choice)
+QString ShiftCurveView::traceCaption(const XyChoice &choice)
 {
-    if (choice == colourByTime)
+    switch (choice.kind) {
+    case XyChoice::Time:
         return QStringLiteral("time");
-    return QString::fromUtf8(cvtlog::traceOfChannel(std::size_t(choice)).toggleCaption);
+    case XyChoice::OneColour:
+        return QStringLiteral("one colour");
+    default:
+        return cvtlog::traceStyle(choice.channel).toggleCaption;
+    }
+}
+
+XyChoice ShiftCurveView::choiceIn(const QComboBox *box)
+{
+    const int row = box->currentIndex();
+    return XyChoice {XyChoice::Kind(box->itemData(row, kindRole).toInt()),
+                     box->itemData(row, channelRole).toString().toStdString()};
+}
+
+int ShiftCurveView::decimalsOf(const XyChoice &choice) const
+{
+    if (choice.kind != XyChoice::Channel)
+        return 1;
+    if (const int channel = cvtlog::channelIndex(choice.channel); channel >= 0)
+        return cvtlog::channels[std::size_t(channel)].decimals;
+    const cvtlog::SeriesColumn *column = cvtlog::extraColumn(*m_series, choice.channel);
+    return column ? column->decimals : 2;
+}
+
+QString ShiftCurveView::unitOf(const XyChoice &choice) const
+{
+    if (choice.kind != XyChoice::Channel)
+        return QString();
+    if (const int channel = cvtlog::channelIndex(choice.channel); channel >= 0) {
+        const std::string_view unit = cvtlog::channels[std::size_t(channel)].unit;
+        return QString::fromUtf8(unit.data(), qsizetype(unit.size()));
+    }
+    const cvtlog::SeriesColumn *column = cvtlog::extraColumn(*m_series, choice.channel);
+    return column ? QString::fromStdString(column->unit) : QString();
 }
 
 ShiftCurveView::ShiftCurveView(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent, QThreadPool *pool)
@@ -51,21 +91,25 @@ ShiftCurveView::ShiftCurveView(std::shared_ptr<const cvtlog::LogSeries> series, 
     , m_series(std::move(series))
 {
     setObjectName(QStringLiteral("shiftCurve"));
-    const auto combo = [this](const QString &name) {
+    const auto combo = [this](const QString &name, bool colour) {
         auto *box = new QComboBox(this);
         box->setObjectName(name);
-        for (int i = 0; i < int(cvtlog::channels.size()); ++i)
-            box->addItem(traceCaption(i));
+        for (const cvtlog::Channel &channel : cvtlog::channels)
+            addChoice(box, XyChoice {XyChoice::Channel, std::string(channel.name)});
+        if (colour) {
+            addChoice(box, XyChoice {XyChoice::Time, {}});
+            addChoice(box, XyChoice {XyChoice::OneColour, {}});
+        }
+        for (const cvtlog::SeriesColumn &column : m_series->extra)
+            addChoice(box, XyChoice {XyChoice::Channel, column.name});
         return box;
     };
-    m_x = combo(QStringLiteral("xyX"));
-    m_x->setCurrentIndex(cvtlog::channelIndex("VSS"));
-    m_y = combo(QStringLiteral("xyY"));
-    m_y->setCurrentIndex(cvtlog::channelIndex("RPM"));
-    m_colour = combo(QStringLiteral("xyColour"));
-    m_colour->addItem(QStringLiteral("time"));
-    m_colour->addItem(QStringLiteral("one colour"));
-    m_colour->setCurrentIndex(cvtlog::channelIndex("TPS"));
+    m_x = combo(QStringLiteral("xyX"), false);
+    m_x->setCurrentIndex(rowOf(m_x, "VSS"));
+    m_y = combo(QStringLiteral("xyY"), false);
+    m_y->setCurrentIndex(rowOf(m_y, "RPM"));
+    m_colour = combo(QStringLiteral("xyColour"), true);
+    m_colour->setCurrentIndex(rowOf(m_colour, "TPS"));
     m_samples = new QComboBox(this);
     m_samples->setObjectName(QStringLiteral("xySamples"));
     m_samples->addItems({QStringLiteral("Time window"), QStringLiteral("Between A and B"), QStringLiteral("Whole log")});
@@ -235,9 +279,9 @@ XyRequest ShiftCurveView::request() const
     XyRequest r;
     r.series = m_series;
     r.compared = m_compared;
-    r.x = m_x->currentIndex();
-    r.y = m_y->currentIndex();
-    r.colour = m_colour->currentIndex();
+    r.x = xSelection();
+    r.y = ySelection();
+    r.colour = colourSelection();
     r.samples = selectedSamples();
     r.comparedSamples = comparedSamples();
     r.fitting = m_fitting;
@@ -336,11 +380,11 @@ std::optional<QPointF> ShiftCurveView::canvasPosOfSample(std::size_t sample) con
     const auto [begin, end] = selectedSamples();
     if (sample < begin || sample >= end)
         return std::nullopt;
-    const int colour = m_colour->currentIndex();
-    if (colour < colourByTime && !std::isfinite(seriesOf(*m_series, colour)[sample]))
+    const std::vector<double> *colour = choiceValues(*m_series, colourSelection());
+    if (colour && !std::isfinite((*colour)[sample]))
         return std::nullopt;
-    const double x = seriesOf(*m_series, m_x->currentIndex())[sample];
-    const double y = seriesOf(*m_series, m_y->currentIndex())[sample];
+    const double x = (*choiceValues(*m_series, xSelection()))[sample];
+    const double y = (*choiceValues(*m_series, ySelection()))[sample];
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     const QRectF r = plotRect(m_canvas->size());
@@ -368,29 +412,29 @@ std::optional<std::size_t> ShiftCurveView::sampleNear(const QPointF &canvasPos, 
 
 QString ShiftCurveView::sampleText(std::size_t sample) const
 {
-    const auto line = [this, sample](int choice) {
-        const cvtlog::Channel &c = channel(choice);
+    const auto line = [this, sample](const XyChoice &choice) {
         return QStringLiteral("%1: %2 %3")
-            .arg(traceCaption(choice), number_text(seriesOf(*m_series, choice)[sample], c.decimals),
-                 QLatin1String(c.unit.data(), qsizetype(c.unit.size())));
+            .arg(traceCaption(choice), number_text((*choiceValues(*m_series, choice))[sample], decimalsOf(choice)),
+                 unitOf(choice))
+            .trimmed();
     };
     QString text = QStringLiteral("t = %1 s").arg(number_text(double(sample) * 0.1, 2));
-    text += QLatin1Char('\n') + line(m_x->currentIndex());
-    text += QLatin1Char('\n') + line(m_y->currentIndex());
-    if (m_colour->currentIndex() < colourByTime)
-        text += QLatin1Char('\n') + line(m_colour->currentIndex());
+    text += QLatin1Char('\n') + line(xSelection());
+    text += QLatin1Char('\n') + line(ySelection());
+    if (colourSelection().kind == XyChoice::Channel)
+        text += QLatin1Char('\n') + line(colourSelection());
     return text;
 }
 
-QString ShiftCurveView::axisTitle(int choice) const
+QString ShiftCurveView::axisTitle(const XyChoice &choice) const
 {
-    if (choice == colourByTime)
+    if (choice.kind == XyChoice::Time)
         return QStringLiteral("time (s)");
-    const cvtlog::Channel &c = channel(choice);
     const QString caption = traceCaption(choice);
-    const QString unit = QLatin1String(c.unit.data(), qsizetype(c.unit.size()));
-    // "m/s^2" says its unit; "RR" has none of its own.
-    return plainUnit(caption) == unit || caption == unit ? caption : QStringLiteral("%1 (%2)").arg(caption, unit);
+    const QString unit = unitOf(choice);
+    // "m/s^2" says its unit; "RR" has none of its own, nor has an extra channel as a rule.
+    return unit.isEmpty() || plainUnit(caption) == unit || caption == unit ? caption
+                                                                           : QStringLiteral("%1 (%2)").arg(caption, unit);
 }
 
 } // namespace xy

@@ -46,16 +46,18 @@ struct XyMarker
 // until the wheel (Shift: X only, Ctrl: Y only) or a drag changes them; a double click or
 // the "A" button fits again. A click names the drawn sample nearest the pointer
 // (sampleClicked); hovering tells its time and values. Traces are named as their toggles
-// name them. The colours of a trace span its range over the whole log, so that a value
+// name them; the log's extra channels are offered after the nine (for the colour, after
+// time and one colour), each by its name. The colours of a trace span its range over the whole log, so that a value
 // has one colour whatever part of the log is shown; by time they span the shown samples.
 class ShiftCurveView : public QWidget
 {
     Q_OBJECT
 public:
     enum SampleChoice { TimeWindow, BetweenAB, WholeLog };
-    // Colour choices after the nine traces.
-    static constexpr int colourByTime = XyRequest::colourByTime;
-    static constexpr int oneColour = XyRequest::oneColour;
+    // The colour choice's rows of time and of one colour: after the nine traces, before
+    // the log's extra channels.
+    static constexpr int colourByTime = 9;
+    static constexpr int oneColour = 10;
 
     // pool: where the pictures are made; nullptr for QThreadPool::globalInstance().
     ShiftCurveView(std::shared_ptr<const cvtlog::LogSeries> series, QWidget *parent = nullptr,
@@ -66,6 +68,10 @@ public:
     QComboBox *yChoice() const { return m_y; }
     QComboBox *colourChoice() const { return m_colour; }
     QComboBox *sampleChoice() const { return m_samples; }
+    // What the choices hold now.
+    XyChoice xSelection() const { return choiceIn(m_x); }
+    XyChoice ySelection() const { return choiceIn(m_y); }
+    XyChoice colourSelection() const { return choiceIn(m_colour); }
     QToolButton *fitButton() const { return m_fit; }
     QLabel *countsLabel() const { return m_counts; }
     // The plotting canvas, which takes the mouse.
@@ -108,8 +114,8 @@ public:
     // nullopt where the marker is not drawn. Inside the plotting rectangle, on the side
     // of its ring that covers the fewest drawn samples.
     std::optional<QRectF> markerLabelRect(std::size_t marker) const;
-    // The caption of a trace, as its toggle has it (channel index, or colourByTime).
-    static QString traceCaption(int choice);
+    // The caption of a choice: a channel's as its toggle has it, or "time".
+    static QString traceCaption(const XyChoice &choice);
 
     // A second log laid over the page, its sample k at time k / 10 + offset: its samples
     // of the same selection (the time window and the span from A to B moved by the
@@ -141,7 +147,11 @@ private:
     void showPicture(XyPicture picture);
     void zoom(double factor, const QPointF &canvasPos, bool x, bool y);
     void pan(const QPointF &canvasDelta);
-    QString axisTitle(int choice) const;
+    QString axisTitle(const XyChoice &choice) const;
+    static XyChoice choiceIn(const QComboBox *box);
+    // A channel's rounding and unit in the page's log.
+    int decimalsOf(const XyChoice &choice) const;
+    QString unitOf(const XyChoice &choice) const;
 
     std::shared_ptr<const cvtlog::LogSeries> m_series;
     QComboBox *m_x = nullptr;

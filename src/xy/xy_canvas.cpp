@@ -273,9 +273,9 @@ void XyCanvas::paintEvent(QPaintEvent *)
         const double w = extent(yTicks.labels[i]);
         painter.drawText(QPointF(r.left() - 6 - w, py + metrics.ascent() / 2 - 1), yTicks.labels[i]);
     }
-    const QString xTitle = view.axisTitle(view.m_x->currentIndex());
+    const QString xTitle = view.axisTitle(view.xSelection());
     painter.drawText(QPointF(r.center().x() - extent(xTitle) / 2, r.bottom() + 6 + metrics.height() + metrics.ascent()), xTitle);
-    const QString yTitle = view.axisTitle(view.m_y->currentIndex());
+    const QString yTitle = view.axisTitle(view.ySelection());
     painter.save();
     painter.translate(metrics.ascent() - 2, r.center().y() + extent(yTitle) / 2);
     painter.rotate(-90);
@@ -294,11 +294,12 @@ void XyCanvas::paintColourBar(QPainter &painter, const QRectF &r)
     const auto extent = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
     const auto heightExtent = [&metrics](const QString &) { return metrics.height(); };
     // The scale from low (bottom) to high, its ticks and its title.
-    const int colour = view.m_colour->currentIndex();
+    const XyChoice colour = view.colourSelection();
+    const bool oneColour = colour.kind == XyChoice::OneColour;
     const QRectF bar(r.right() + barGap, r.top(), barWidth, r.height());
     const std::optional<plot::Range> &range = view.m_picture.colourRange;
-    if (colour == ShiftCurveView::oneColour || !range) {
-        painter.fillRect(bar, colour == ShiftCurveView::oneColour ? QColor(oneColourRgb()) : palette().window().color());
+    if (oneColour || !range) {
+        painter.fillRect(bar, oneColour ? QColor(oneColourRgb()) : palette().window().color());
         return;
     }
     for (int y = 0; y < int(bar.height()); ++y)
@@ -317,7 +318,7 @@ void XyCanvas::paintColourBar(QPainter &painter, const QRectF &r)
     } else {
         painter.drawText(QPointF(bar.right() + 6, bar.center().y()), plot::tickLabel(span.min, 2));
     }
-    const int decimals = colour < ShiftCurveView::colourByTime ? cvtlog::channels[std::size_t(colour)].decimals : 1;
+    const int decimals = view.decimalsOf(colour);
     const QString rangeText = QStringLiteral("%1 \u2026 %2").arg(number_text(span.min, decimals), number_text(span.max, decimals));
     painter.drawText(QPointF(std::min(bar.left() - 30, width() - extent(rangeText) - 2), r.bottom() + 4 + metrics.ascent() + metrics.height()), rangeText);
 }
@@ -331,9 +332,9 @@ void XyCanvas::paintLegend(QPainter &painter, const QRectF &r)
     const double box = std::round(metrics.height() * 0.6);
     const double baseline = r.top() - 8;
     const double top = baseline - metrics.ascent() + (metrics.ascent() - box) / 2.0;
-    const QString barTitle = view.m_colour->currentIndex() == ShiftCurveView::oneColour || !view.m_picture.colourRange
+    const QString barTitle = view.colourSelection().kind == XyChoice::OneColour || !view.m_picture.colourRange
                                  ? QString()
-                                 : view.axisTitle(view.m_colour->currentIndex());
+                                 : view.axisTitle(view.colourSelection());
     const double end = std::min(r.right() + barGap, width() - metrics.horizontalAdvance(barTitle) - 2) - 8;
     // The counts line under the view keeps the page's own log; the compared log's count
     // goes with its name here.
@@ -345,7 +346,7 @@ void XyCanvas::paintLegend(QPainter &painter, const QRectF &r)
         const QRectF swatch(x, top, box, box);
         if (i == 0) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(view.m_colour->currentIndex() == ShiftCurveView::oneColour ? oneColourRgb() : scaleColour(0.75)));
+            painter.setBrush(QColor(view.colourSelection().kind == XyChoice::OneColour ? oneColourRgb() : scaleColour(0.75)));
         } else {
             painter.setPen(QPen(QColor(ShiftCurveView::comparedColour()), 1.5));
             painter.setBrush(Qt::NoBrush);

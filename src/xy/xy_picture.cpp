@@ -14,18 +14,35 @@ constexpr double dotSize = 3.0;
 
 XySamples selectionOf(const cvtlog::LogSeries &series, const XyRequest &request, std::pair<std::size_t, std::size_t> samples)
 {
-    const auto values = [&series](int choice) { return (series.*(cvtlog::channels[std::size_t(choice)].series)).data(); };
+    const std::vector<double> *x = choiceValues(series, request.x);
+    const std::vector<double> *y = choiceValues(series, request.y);
+    const std::vector<double> *colour = choiceValues(series, request.colour);
+    if (!x || !y || (request.colour.kind == XyChoice::Channel && !colour))
+        return XySamples {};
     XySamples s;
-    s.x = values(request.x);
-    s.y = values(request.y);
-    s.colour = request.colour < XyRequest::colourByTime ? values(request.colour) : nullptr;
-    s.byTime = request.colour == XyRequest::colourByTime;
+    s.x = x->data();
+    s.y = y->data();
+    s.colour = colour ? colour->data() : nullptr;
+    s.byTime = request.colour.kind == XyChoice::Time;
     s.begin = std::min(samples.first, series.size());
     s.end = std::min(std::max(samples.first, samples.second), series.size());
     return s;
 }
 
 } // namespace
+
+const std::vector<double> *choiceValues(const cvtlog::LogSeries &series, const XyChoice &choice)
+{
+    if (choice.kind != XyChoice::Channel)
+        return nullptr;
+    if (const int channel = cvtlog::channelIndex(choice.channel); channel >= 0)
+        return &(series.*(cvtlog::channels[std::size_t(channel)].series));
+    for (const cvtlog::SeriesColumn &column : series.extra) {
+        if (column.name == choice.channel)
+            return &column.values;
+    }
+    return nullptr;
+}
 
 XySamples XyRequest::ownSelection() const
 {
@@ -37,7 +54,9 @@ XySamples XyRequest::comparedSelection() const
     if (!compared)
         return XySamples {};
     // Drawn in one colour: its samples need finite X and Y only.
-    XySamples s = selectionOf(*compared, *this, comparedSamples);
+    XyRequest outlines = *this;
+    outlines.colour = XyChoice {XyChoice::OneColour, {}};
+    XySamples s = selectionOf(*compared, outlines, comparedSamples);
     s.colour = nullptr;
     s.byTime = false;
     return s;
@@ -105,7 +124,8 @@ std::optional<XyPicture> makePicture(const XyRequest &request, XyIndexCache &cac
     const std::shared_ptr<const XySummaryIndex> index = cache.indexFor(request.series, own, threads);
     picture.summary = index->summarize(own);
     const XySamples compared = request.comparedSelection();
-    if (request.compared)
+    // A compared log without the channels chosen has nothing to show.
+    if (request.compared && compared.x)
         picture.comparedSummary = cache.indexFor(request.compared, compared, threads)->summarize(compared);
     if (stop())
         return std::nullopt;
@@ -119,9 +139,9 @@ std::optional<XyPicture> makePicture(const XyRequest &request, XyIndexCache &cac
         picture.xRange = plot::fittedRange(*xBounds, 0.02);
         picture.yRange = plot::fittedRange(*yBounds, 0.02);
     }
-    if (request.colour == XyRequest::colourByTime) {
+    if (request.colour.kind == XyChoice::Time) {
         picture.colourRange = picture.summary.colour;
-    } else if (request.colour < XyRequest::colourByTime && picture.summary.shown) {
+    } else if (request.colour.kind == XyChoice::Channel && picture.summary.shown) {
         XySamples whole = own;
         whole.begin = 0;
         whole.end = request.series->size();
@@ -135,7 +155,7 @@ std::optional<XyPicture> makePicture(const XyRequest &request, XyIndexCache &cac
         return std::nullopt;
     const int dot = std::max(2, int(std::lround(dotSize * request.ratio)));
     std::vector<QRgb> pixels = paintBins(picture.bins, picture.colourRange, oneColourRgb(), dot);
-    if (request.compared) {
+    if (request.compared && compared.x) {
         // The compared log's samples as outlines where the page's own leave the canvas
         // white: its points stay in front, and either log's shape stays readable.
         const XyBins comparedBins = binSamples(compared, grid, threads);

@@ -12,24 +12,37 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace xy {
 
-// What a shift-curve picture is made of: the logs, the choice of X, Y and colour
-// (channel indices, or colourByTime / oneColour), the samples of each log, and the
-// plotting rectangle in device pixels. Fitted, the ranges fit the shown samples of both
-// logs; otherwise they are xRange and yRange.
+// A choice of X, Y or colour: a channel of the log by name (one of the nine or an extra
+// channel), or, for the colour alone, time or one colour.
+struct XyChoice
+{
+    enum Kind { Channel, Time, OneColour };
+    Kind kind = Channel;
+    std::string channel; // the channel's name, for Channel
+
+    friend bool operator==(const XyChoice &, const XyChoice &) = default;
+};
+
+// The values of the channel a choice names in a log; nullptr for time and one colour, and
+// where the log has no channel of that name.
+const std::vector<double> *choiceValues(const cvtlog::LogSeries &series, const XyChoice &choice);
+
+// What a shift-curve picture is made of: the logs, the choice of X, Y and colour, the
+// samples of each log, and the plotting rectangle in device pixels. Fitted, the ranges fit
+// the shown samples of both logs; otherwise they are xRange and yRange. A compared log
+// without the channels of X and Y shows no samples.
 struct XyRequest
 {
-    static constexpr int colourByTime = 9;
-    static constexpr int oneColour = 10;
-
     std::shared_ptr<const cvtlog::LogSeries> series;
     std::shared_ptr<const cvtlog::LogSeries> compared;
-    int x = 0;
-    int y = 1;
-    int colour = 3;
+    XyChoice x {XyChoice::Channel, "VSS"};
+    XyChoice y {XyChoice::Channel, "RPM"};
+    XyChoice colour {XyChoice::Channel, "TPS"};
     std::pair<std::size_t, std::size_t> samples;
     std::pair<std::size_t, std::size_t> comparedSamples;
     bool fitting = true;
