@@ -118,6 +118,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_removeCursorLines, &QAction::triggered, m_cursorLines, &CursorLines::removeAll);
     connect(m_chart, &TraceChart::contextMenuAboutToShow, this,
             [this](QMenu *menu) { menu->addActions({m_placeCursorLine, m_removeCursorLines}); });
+    connect(m_chart, &TraceChart::contextMenuAboutToShow, this, &LogPage::contextMenuAboutToShow);
     for (QAction *action : {m_placeCursorLine, m_removeCursorLines})
         action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
                                                          action->shortcut().toString(QKeySequence::NativeText)));
@@ -657,4 +658,14 @@ void LogPage::restore(const PageState &state)
         m_measurement->setRoles(a, b, state.rolesGiven);
     if (plot::InfiniteLine *selected = lineAt(state.selectedLine))
         m_cursorLines->select(selected);
+}
+
+void LogPage::setMinimumPlotSize(const QSizeF &size)
+{
+    m_chart->setMinimumPlotSize(size);
+}
+
+QSizeF LogPage::minimumPlotSize() const
+{
+    return m_chart->minimumPlotSize();
 }

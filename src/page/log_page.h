@@ -21,6 +21,7 @@ class MeasurementTable;
 class QAction;
 class QGridLayout;
 class QHBoxLayout;
+class QMenu;
 class QVBoxLayout;
 class QPixmap;
 class QScrollArea;
@@ -78,6 +79,10 @@ public:
 
     const cvtlog::LogSeries &data() const { return *m_series; }
     TraceChart *chart() const { return m_chart; }
+    // The smallest plotting rectangle the chart keeps (TraceChart::setMinimumPlotSize):
+    // what the window gives up on a screen too small for the page.
+    void setMinimumPlotSize(const QSizeF &size);
+    QSizeF minimumPlotSize() const;
     TraceToggles *toggles() const { return m_toggles; }
     CursorLines *cursorLines() const { return m_cursorLines; }
     CursorMeasurement *measurement() const { return m_measurement; }
@@ -167,6 +172,9 @@ public:
     void restore(const PageState &state);
 
 signals:
+    // The chart's context menu is about to show, with the chart's and the page's entries:
+    // others add theirs to menu.
+    void contextMenuAboutToShow(QMenu *menu);
     // A log was laid over the page or taken away.
     void comparisonChanged();
     void compareOffsetChanged(double offset);
