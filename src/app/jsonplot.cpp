@@ -7,8 +7,6 @@
 #include "app/tab_title.h"
 #include "app/window_size.h"
 #include "app/workspace_file.h"
-#include "chart/trace_chart.h"
-#include "log/log_reader.h"
 #include "page/log_page.h"
 #include "page/page_picture.h"
 
@@ -337,7 +335,7 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
     });
     page->setCursorMode(m_mouseClick->isChecked());
     connect(m_mouseClick, &QAction::toggled, page, &LogPage::setCursorMode);
-    connect(page->chart(), &TraceChart::contextMenuAboutToShow, this, [this](QMenu *menu) {
+    connect(page, &LogPage::contextMenuAboutToShow, this, [this](QMenu *menu) {
         menu->addSeparator();
         menu->addAction(m_compare);
         if (LogPage *current = current_page(); current && current->comparing())
@@ -589,10 +587,9 @@ void JSONPLOT::fit_minimum_size()
             auto *page = qobject_cast<LogPage *>(m_tabs->widget(i));
             if (!page)
                 continue;
-            TraceChart *chart = page->chart();
-            const QSizeF plot = reduced_plot_minimum(chart->minimumPlotSize(), over, smallestPlot);
-            if (plot != chart->minimumPlotSize()) {
-                chart->setMinimumPlotSize(plot);
+            const QSizeF plot = reduced_plot_minimum(page->minimumPlotSize(), over, smallestPlot);
+            if (plot != page->minimumPlotSize()) {
+                page->setMinimumPlotSize(plot);
                 reduced = true;
             }
         }

@@ -2,7 +2,6 @@
 // menu, found by name, each with its key.
 #include "app/jsonplot.h"
 
-#include "chart/trace_chart.h"
 #include "page/log_page.h"
 
 #include <QAction>
@@ -58,13 +57,13 @@ void JSONPLOT::build_menus()
         bool checkable;
     };
     const std::initializer_list<PageCommand> pageCommands = {
-        {[](LogPage *p) { return p->chart()->showWholeLogAction(); }, "Show whole log\tA", false},
-        {[](LogPage *p) { return p->chart()->fitToViewAction(); }, "Fit vertical ranges to view\tF", false},
-        {[](LogPage *p) { return p->chart()->keepFittingAction(); }, "Keep fitting while panning and zooming\tShift+F", true},
-        {[](LogPage *p) { return p->chart()->zoomInAction(); }, "Zoom in on the middle\t+", false},
-        {[](LogPage *p) { return p->chart()->zoomOutAction(); }, "Zoom out from the middle\t-", false},
-        {[](LogPage *p) { return p->chart()->panBackAction(); }, "Back half a window\tPgUp", false},
-        {[](LogPage *p) { return p->chart()->panForwardAction(); }, "Forward half a window\tPgDown", false},
+        {[](LogPage *p) { return p->chartActions().at(0); }, "Show whole log\tA", false},
+        {[](LogPage *p) { return p->chartActions().at(1); }, "Fit vertical ranges to view\tF", false},
+        {[](LogPage *p) { return p->chartActions().at(2); }, "Keep fitting while panning and zooming\tShift+F", true},
+        {[](LogPage *p) { return p->chartActions().at(3); }, "Zoom in on the middle\t+", false},
+        {[](LogPage *p) { return p->chartActions().at(4); }, "Zoom out from the middle\t-", false},
+        {[](LogPage *p) { return p->chartActions().at(5); }, "Back half a window\tPgUp", false},
+        {[](LogPage *p) { return p->chartActions().at(6); }, "Forward half a window\tPgDown", false},
         {[](LogPage *p) { return p->placeCursorLineAction(); }, "Place a cursor line in the middle\tIns", false},
         {[](LogPage *p) { return p->removeCursorLinesAction(); }, "Remove all cursor lines\tCtrl+Del", false},
     };

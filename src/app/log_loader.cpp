@@ -157,13 +157,6 @@ void LogLoader::startNext()
     m_tick->start();
 }
 
-PageData LoadedLog::pageData() &&
-{
-    PageData data = std::move(prepared);
-    data.series = std::move(series);
-    return data;
-}
-
 void LogLoader::work()
 {
     while (true) {
@@ -176,9 +169,7 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), {}};
-        if (result)
-            result.prepared = prepare_page_data(result.series, &job.progress->cancel);
+        LoadedLog result = load_log(job.path, job.progress.get());
         // Should the loader go before this call is delivered, Qt deletes it with its
         // result on the loader's thread.
         QMetaObject::invokeMethod(

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "log/log_reader.h"
-#include "page/page_data.h"
+#include "page/loaded_log.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,18 +18,6 @@
 class QProgressDialog;
 class QTimer;
 class QWidget;
-
-// A read's result, and after a good read what the page needs made from its series (the
-// curves' caches, the measurement's index), which the worker makes too: those passes over
-// every series are then not the GUI thread's.
-struct LoadedLog : cvtlog::LogReadResult
-{
-    // Made from the series after a good read (prepare_page_data); empty otherwise.
-    PageData prepared;
-
-    // What a page is built from; the series move along with it.
-    PageData pageData() &&;
-};
 
 // Reads logs on a worker thread of its own, one at a time, in the order they were asked
 // for, and hands each result back on the thread the loader lives on (the GUI thread).

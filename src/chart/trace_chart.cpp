@@ -10,6 +10,7 @@
 #include "plot/plot_curve.h"
 #include "plot/plot_item.h"
 #include "plot/plot_widget.h"
+#include "plot/stacking.h"
 #include "plot/view_box.h"
 #include "traces/page_traces.h"
 
@@ -151,7 +152,7 @@ TraceChart::TraceChart(std::shared_ptr<const cvtlog::LogSeries> series, const QP
             continue;
         const bool rate =
             !trace.isExtra() && cvtlog::channels[std::size_t(trace.channel)].kind == cvtlog::Channel::Rate;
-        view(trace)->setZValue(rate ? -2 : -1);
+        view(trace)->setZValue(rate ? plot::stacking::rateViews : plot::stacking::recordedViews);
     }
     for (int n = 2; n <= viewCount(); ++n)
         m_plotWidget->scene()->addItem(view(n));
@@ -536,11 +537,11 @@ void TraceChart::refreshWatermark()
         m_watermarkClip = new QGraphicsRectItem;
         m_watermarkClip->setPen(Qt::NoPen);
         m_watermarkClip->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
-        m_watermarkClip->setZValue(-9999);
+        m_watermarkClip->setZValue(plot::stacking::watermarkClip);
         m_plotWidget->scene()->addItem(m_watermarkClip);
         m_watermarkItem = new QGraphicsPixmapItem(m_watermarkClip);
         m_watermarkItem->setFlag(QGraphicsItem::ItemStacksBehindParent);
-        m_watermarkItem->setZValue(-10000);
+        m_watermarkItem->setZValue(plot::stacking::watermark);
     }
     // A new page settles through several sizes in a row, and a picture the size of the
     // page is megabytes: it is placed, and scaled if its size changed, once they are over.

@@ -4,6 +4,7 @@
 #include "cursor/readout_placement.h"
 #include "log/comparison.h"
 #include "plot/infinite_line.h"
+#include "plot/stacking.h"
 #include "plot/text_label.h"
 #include "plot/view_box.h"
 #include "traces/trace_table.h"
@@ -291,8 +292,8 @@ void CursorLines::placeReadouts()
         }
         cursor.readout->setVisible(place.has_value());
         // Each line just above its own readout, the pair moved last above the others.
-        cursor.readout->setZValue(2.0 * double(i));
-        cursor.line->setZValue(2.0 * double(i) + 1.0);
+        cursor.readout->setZValue(plot::stacking::cursorReadout(i));
+        cursor.line->setZValue(plot::stacking::cursorLine(i));
     }
 }
 

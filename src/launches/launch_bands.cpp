@@ -1,5 +1,6 @@
 #include "launches/launch_bands.h"
 
+#include "plot/stacking.h"
 #include "plot/view_box.h"
 
 #include <QFontMetricsF>
@@ -13,8 +14,6 @@
 
 namespace {
 
-// Under the overlay views (z -1), over the watermark (z -10000).
-constexpr qreal bandZ = -5.0;
 const QColor launchColour(255, 170, 0, 40);
 const QColor shiftingColour(255, 120, 0, 70);
 const QColor numberColour(150, 90, 0);
@@ -32,7 +31,7 @@ public:
         : m_bands(bands)
     {
         setAcceptedMouseButtons(Qt::NoButton);
-        setZValue(bandZ);
+        setZValue(plot::stacking::launchBands);
         setFlag(ItemUsesExtendedStyleOption);
     }
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <thread>
+
+#include <QSemaphore>
+#include <QThreadPool>
 
 namespace cvtlog {
 
@@ -246,6 +248,31 @@ std::size_t searchedSize(const LogSeries &series)
 // Below this many samples a log is searched on one thread.
 constexpr std::size_t samplesPerThread = std::size_t(1) << 20;
 
+// Runs work(part) for parts 0 ... parts-1: the first on the calling thread, each other on a
+// thread of the shared pool where one is free at once, else on the calling thread after
+// the first. So a caller that is itself a pool task never waits for work queued behind it.
+template <typename Work>
+void inParts(std::size_t parts, const Work &work)
+{
+    QSemaphore done;
+    int started = 0;
+    std::vector<std::size_t> left;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const bool free = QThreadPool::globalInstance()->tryStart([&work, &done, p] {
+            work(p);
+            done.release();
+        });
+        if (free)
+            ++started;
+        else
+            left.push_back(p);
+    }
+    work(0);
+    for (const std::size_t p : left)
+        work(p);
+    done.acquire(started);
+}
+
 // The table's columns before the marks' and after them.
 constexpr std::size_t columnsBeforeMarks = launchColumnsBeforeMarks;
 constexpr std::size_t columnsAfterMarks = launchColumnsAfterMarks;
@@ -360,7 +387,7 @@ std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters
 {
     const std::size_t n = searchedSize(series);
     const std::size_t threads =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), n / samplesPerThread);
+        std::min<std::size_t>(std::max(1, QThreadPool::globalInstance()->maxThreadCount()), n / samplesPerThread);
     if (threads <= 1)
         return launchesBetween(series, parameters, n, 0, n, false);
 
@@ -378,15 +405,9 @@ std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters
     }
     bounds.push_back(n);
     std::vector<std::vector<Launch>> parts(bounds.size() - 1);
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            workers.emplace_back([&, i] {
-                parts[i] = launchesBetween(series, parameters, n, bounds[i], bounds[i + 1], true);
-            });
-        }
-        parts[0] = launchesBetween(series, parameters, n, 0, bounds[1], false);
-    }
+    inParts(parts.size(), [&](std::size_t i) {
+        parts[i] = launchesBetween(series, parameters, n, bounds[i], bounds[i + 1], i > 0);
+    });
     std::size_t total = 0;
     for (const std::vector<Launch> &part : parts)
         total += part.size();

@@ -96,7 +96,9 @@ void samplesToDistances(const LogSeries &series, const Launch &launch, const std
                         MarkSamples &out);
 MarkSamples samplesToDistances(const LogSeries &series, const Launch &launch, const std::vector<double> &distances);
 
-// Every launch of the series, in time order. A long log is searched in parts side by side.
+// Every launch of the series, in time order. A long log is searched in parts side by side,
+// on Qt's shared thread pool where its threads are free and on the calling thread
+// otherwise: called from a task of that pool, it never waits for a task queued behind it.
 std::vector<Launch> findLaunches(const LogSeries &series, const LaunchParameters &parameters = {});
 
 // The same launches handed to `found` one at a time as they are found, in time order, on

@@ -120,6 +120,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_removeCursorLines, &QAction::triggered, m_cursorLines, &CursorLines::removeAll);
     connect(m_chart, &TraceChart::contextMenuAboutToShow, this,
             [this](QMenu *menu) { menu->addActions({m_placeCursorLine, m_removeCursorLines}); });
+    connect(m_chart, &TraceChart::contextMenuAboutToShow, this, &LogPage::contextMenuAboutToShow);
     for (QAction *action : {m_placeCursorLine, m_removeCursorLines})
         action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
                                                          action->shortcut().toString(QKeySequence::NativeText)));
@@ -680,4 +681,14 @@ void LogPage::restore(const PageState &state, std::vector<ComparedLog> others)
     // The logs after the first lie where the state says; one at a time for now.
     const PageLog where = state.logs.size() > 1 ? state.logs[1] : PageLog {};
     compareWith(std::move(others.front()), where.offset, where.alignedLaunches);
+}
+
+void LogPage::setMinimumPlotSize(const QSizeF &size)
+{
+    m_chart->setMinimumPlotSize(size);
+}
+
+QSizeF LogPage::minimumPlotSize() const
+{
+    return m_chart->minimumPlotSize();
 }

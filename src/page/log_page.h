@@ -22,6 +22,7 @@ class MeasurementTable;
 class QAction;
 class QGridLayout;
 class QHBoxLayout;
+class QMenu;
 class QVBoxLayout;
 class QPixmap;
 class QScrollArea;
@@ -82,6 +83,10 @@ public:
 
     const cvtlog::LogSeries &data() const { return *m_series; }
     TraceChart *chart() const { return m_chart; }
+    // The smallest plotting rectangle the chart keeps (TraceChart::setMinimumPlotSize):
+    // what the window gives up on a screen too small for the page.
+    void setMinimumPlotSize(const QSizeF &size);
+    QSizeF minimumPlotSize() const;
     TraceToggles *toggles() const { return m_toggles; }
     CursorLines *cursorLines() const { return m_cursorLines; }
     CursorMeasurement *measurement() const { return m_measurement; }
@@ -113,6 +118,9 @@ public:
     // (Ctrl+Delete), in the chart's context menu after the chart's own commands.
     QAction *placeCursorLineAction() const { return m_placeCursorLine; }
     QAction *removeCursorLinesAction() const { return m_removeCursorLines; }
+    // The chart's own commands, as its context menu lists them: show whole log, fit, keep
+    // fitting (checkable), zoom in, zoom out, back and forward half a window.
+    QList<QAction *> chartActions() const;
 
     // The launches panel under the chart and the launches' bands on it; hidden at first.
     void setLaunchesShown(bool shown);
@@ -175,6 +183,9 @@ public:
     void restore(const PageState &state, std::vector<ComparedLog> others);
 
 signals:
+    // The chart's context menu is about to show, with the chart's and the page's entries:
+    // others add theirs to menu.
+    void contextMenuAboutToShow(QMenu *menu);
     // A log was laid over the page or taken away.
     void comparisonChanged();
     void compareOffsetChanged(double offset);

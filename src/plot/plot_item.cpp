@@ -2,6 +2,7 @@
 
 #include "plot/auto_range_button.h"
 #include "plot/axis_item.h"
+#include "plot/stacking.h"
 #include "plot/view_box.h"
 
 #include <QGraphicsGridLayout>
@@ -45,7 +46,7 @@ PlotItem::PlotItem(QGraphicsItem *parent)
     // A child of the plot, not of the view: it keeps its size at any zoom and stays
     // usable while the view is hidden.
     d->button = new AutoRangeButton(this);
-    d->button->setZValue(1.0);
+    d->button->setZValue(stacking::autoRangeButton);
     auto placeButton = [this] {
         const QRectF view = d->view->geometry();
         d->button->setPos(view.left() + buttonInset, view.bottom() - buttonInset - AutoRangeButton::side);
