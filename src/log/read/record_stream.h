@@ -2,6 +2,7 @@
 
 #include "log/read/byte_buffer.h"
 #include "log/read/decimal_reducer.h"
+#include "log/read/extra_members.h"
 #include "log/read/member_lookup.h"
 #include "log/read/text_position.h"
 
@@ -22,8 +23,10 @@ namespace cvtlog::reader {
 // start as an object at its first byte. Each record is written out in short form for the
 // slice parser, which reads it as it reads any record: the last value of each member the
 // record has, in the order those values stand, cut down to what decides it
-// (DecimalReducer for a long number or text, {} for an object, [] for a list); other
-// members left out.
+// (DecimalReducer for a long number or text, {} for an object, [] for a list); then the
+// further members that are channels (extra_members.h): those that became one in this
+// record with the number that made them, then each one's last value (null where it is
+// not a number); other members left out.
 class RecordStream
 {
 public:
@@ -77,6 +80,8 @@ private:
     void endValue();
     void setMember(int member, std::string_view text, std::uint64_t at);
     int keyMember() const;
+    void resolveExtra(std::string_view name);
+    void setExtra(bool number, std::string_view text);
     void endRecord(std::uint64_t at);
 
     State m_state = Document;
@@ -112,6 +117,17 @@ private:
     unsigned m_seen = 0;
     std::array<std::string, memberCount> m_values;
     std::array<std::uint64_t, memberCount> m_valueAt {};
+
+    // The further members that are channels since the start, and the record's values of
+    // them: the key just read names one (its index), may make one, or neither.
+    static constexpr int noExtra = -1;
+    static constexpr int newExtra = -2;
+    ExtraNames m_extraNames;
+    int m_extra = noExtra;
+    std::string m_keyName;           // the key's name, where it may make one
+    std::uint64_t m_extraSeen = 0;   // bit i: the record holds channel i
+    std::array<std::string, maxExtraChannels> m_extraValues;
+    std::vector<std::pair<int, std::string>> m_extraMade; // channels made in the record, with their number
 
     std::vector<std::uint64_t> m_replaced;
 
