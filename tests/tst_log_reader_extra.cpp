@@ -8,6 +8,7 @@
 #include "log_reader_fixture.h"
 #include "test_support.h"
 
+#include "log/channel_list.h"
 #include "log/channels.h"
 
 #include <QObject>
@@ -166,6 +167,7 @@ private slots:
     void furtherChannels_data();
     void furtherChannels();
     void sevenMembersOnly();
+    void channelList();
     void faultsUnchanged_data();
     void faultsUnchanged();
 };
@@ -296,6 +298,34 @@ void TestLogReaderExtra::sevenMembersOnly()
         QVERIFY2(result.series->extra.empty(), slicing.name);
         COMPARE_ALL_SERIES(*result.series, expected);
     }
+}
+
+// Guards the list of a log's channels that code goes by name in: the nine in their
+// order, then the further ones, each pointing at its own values.
+void TestLogReaderExtra::channelList()
+{
+    const QByteArray json = extraLogJson(ExtraLog {{{num("oil", 90.5), num("belt", 40)}, {num("belt", 41)}}});
+    const LogReadResult result = readJson(json);
+    QVERIFY2(result, qPrintable(result.error));
+    const LogSeries &series = *result.series;
+    const std::vector<cvtlog::LogChannel> list = cvtlog::channelList(series);
+    const std::vector<std::string_view> names = {"VSS", "RPM", "RR", "TPS", "ALPHA", "VBAT", "ms2", "revs2", "irr",
+                                                 "oil", "belt"};
+    QCOMPARE(list.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QCOMPARE(list[i].name, names[i]);
+        QCOMPARE(cvtlog::channelPosition(series, names[i]), std::optional<int>(int(i)));
+        const bool rate = i >= 6 && i < 9;
+        QCOMPARE(list[i].kind, rate ? cvtlog::SeriesColumn::Derived : cvtlog::SeriesColumn::Recorded);
+        QCOMPARE(list[i].values.size(), series.size());
+    }
+    QCOMPARE(list[1].values.data(), series.data_RPM.data());
+    QCOMPARE(list[7].unit, std::string_view("rev/s2"));
+    QCOMPARE(list[10].values.data(), series.extra[1].values.data());
+    QCOMPARE(list[10].values[2], 41.0);
+    QVERIFY(list[10].unit.empty());
+    QCOMPARE(cvtlog::channelPosition(series, "TIME"), std::nullopt);
+    QCOMPARE(cvtlog::channelPosition(series, "Belt"), std::nullopt);
 }
 
 void TestLogReaderExtra::faultsUnchanged_data()
