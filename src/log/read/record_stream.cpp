@@ -44,10 +44,7 @@ void RecordStream::start(bool list, std::uint64_t leaveAfter, std::vector<std::u
     m_capture = NoCapture;
     m_member = -1;
     m_seen = 0;
-    m_extraNames.clear();
-    m_extra = noExtra;
-    m_extraSeen = 0;
-    m_extraMade.clear();
+    m_extras.reset();
     m_replaced = std::move(replaced);
     m_records.resize(0);
     m_recordCount = 0;
@@ -135,7 +132,7 @@ void RecordStream::endValue()
 {
     const CaptureKind kind = m_capture;
     m_capture = NoCapture;
-    if (m_member < 0 && m_extra == noExtra)
+    if (m_member < 0 && !m_extras.wanted())
         return;
     const int member = std::exchange(m_member, -1);
     // Bytes that stood as '?' show as they were.
@@ -164,34 +161,7 @@ void RecordStream::endValue()
     }
     const bool number = kind == NumberValue || (kind == StringValue && m_reducer.valid())
                         || (kind == WordValue && (m_raw == nanWord || m_raw == infinityWord || m_raw == negativeInfinityWord));
-    setExtra(number, text);
-}
-
-// The key just read is not one of the seven: whether it names a further channel, or may
-// make one.
-void RecordStream::resolveExtra(std::string_view name)
-{
-    m_extra = m_extraNames.find(name);
-    if (m_extra < 0 && !m_extraNames.full() && extraNameAllowed(name)) {
-        m_extra = newExtra;
-        m_keyName.assign(name);
-    }
-}
-
-// The value of the key resolveExtra() looked at; text its short form.
-void RecordStream::setExtra(bool number, std::string_view text)
-{
-    int index = std::exchange(m_extra, noExtra);
-    if (index == noExtra)
-        return;
-    if (index == newExtra) {
-        if (!number || m_extraNames.full())
-            return;
-        index = m_extraNames.add(m_keyName);
-        m_extraMade.emplace_back(index, std::string(text));
-    }
-    m_extraSeen |= std::uint64_t(1) << index;
-    m_extraValues[std::size_t(index)].assign(number ? text : std::string_view("null"));
+    m_extras.value(number, text);
 }
 
 // The member the key just captured names, or -1: one written plainly, or with escapes
@@ -248,21 +218,7 @@ void RecordStream::endRecord(std::uint64_t at)
         record += "\":";
         record += m_values[std::size_t(order[k])];
     }
-    const auto appendExtra = [&](int index, const std::string &value) {
-        if (record.size() > 2)
-            record += ',';
-        appendJsonKey(record, m_extraNames.name(std::size_t(index)));
-        record += ':';
-        record += value;
-    };
-    for (const auto &[index, number] : m_extraMade)
-        appendExtra(index, number);
-    for (std::size_t i = 0; i < m_extraNames.size(); ++i) {
-        if (m_extraSeen & (std::uint64_t(1) << i))
-            appendExtra(int(i), m_extraValues[i]);
-    }
-    m_extraSeen = 0;
-    m_extraMade.clear();
+    m_extras.appendTo(record);
     record += '}';
     m_records.append(record.data(), record.size());
     ++m_recordCount;
@@ -356,7 +312,7 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
             }
             m_tokenAt = offset(p);
             const bool member = depth == 2 && m_member >= 0;
-            const bool extra = depth == 2 && m_member < 0 && m_extra != noExtra;
+            const bool extra = depth == 2 && m_member < 0 && m_extras.wanted();
             if (c == '[' || c == '{') {
                 if (depth >= maxNestingLevels) {
                     fault(offset(p), tooDeepReason);
@@ -365,12 +321,11 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                 if (member)
                     setMember(std::exchange(m_member, -1), c == '[' ? "[]" : "{}", offset(p));
                 else if (extra)
-                    setExtra(false, {});
+                    m_extras.value(false, {});
                 if (depth == 1) {
                     m_recordAt = offset(p);
                     m_seen = 0;
-                    m_extraSeen = 0;
-                    m_extraMade.clear();
+                    m_extras.beginRecord();
                 }
                 m_open.push_back(c);
                 ++p;
@@ -443,7 +398,7 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                 if (end < limit && *end == '"') {
                     m_member = memberLookup.find(p);
                     if (m_member < 0)
-                        resolveExtra(std::string_view(p, std::size_t(end - p)));
+                        m_extras.key(std::string_view(p, std::size_t(end - p)));
                     m_capture = NoCapture;
                     p = end + 1;
                     m_state = Colon;
@@ -475,7 +430,7 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                     if (m_member < 0 && m_captureLength <= extraKeyBytes + 2) {
                         std::string name;
                         if (unescapeKey(std::string_view(m_raw).substr(1, m_raw.size() - 2), &name))
-                            resolveExtra(name);
+                            m_extras.key(name);
                     }
                     m_capture = NoCapture;
                     m_raw.clear();

@@ -2,7 +2,7 @@
 
 #include "log/read/byte_buffer.h"
 #include "log/read/decimal_reducer.h"
-#include "log/read/extra_members.h"
+#include "log/read/stream_extras.h"
 #include "log/read/member_lookup.h"
 #include "log/read/text_position.h"
 
@@ -80,8 +80,6 @@ private:
     void endValue();
     void setMember(int member, std::string_view text, std::uint64_t at);
     int keyMember() const;
-    void resolveExtra(std::string_view name);
-    void setExtra(bool number, std::string_view text);
     void endRecord(std::uint64_t at);
 
     State m_state = Document;
@@ -118,17 +116,7 @@ private:
     std::array<std::string, memberCount> m_values;
     std::array<std::uint64_t, memberCount> m_valueAt {};
 
-    // The further members that are channels since the start, and the record's values of
-    // them: the key just read names one (its index), may make one, or neither.
-    static constexpr int noExtra = -1;
-    static constexpr int newExtra = -2;
-    ExtraNames m_extraNames;
-    int m_extra = noExtra;
-    std::string m_keyName;           // the key's name, where it may make one
-    std::uint64_t m_extraSeen = 0;   // bit i: the record holds channel i
-    std::array<std::string, maxExtraChannels> m_extraValues;
-    std::vector<std::pair<int, std::string>> m_extraMade; // channels made in the record, with their number
-
+    StreamExtras m_extras; // the further members that are channels
     std::vector<std::uint64_t> m_replaced;
 
     ByteBuffer m_records;
