@@ -18,8 +18,11 @@ void SeriesBuilder::reserve(std::size_t records, std::size_t expected)
         platform::adviseHugePages(values.data(), std::min(records, expected) * sizeof(double));
     }
     m_time.reserve(records + 1);
-    for (SeriesColumn &column : m_series->extra)
+    platform::adviseHugePages(m_time.data(), std::min(records, expected) * sizeof(double));
+    for (SeriesColumn &column : m_series->extra) {
         column.values.reserve(records + 1);
+        platform::adviseHugePages(column.values.data(), std::min(records, expected) * sizeof(double));
+    }
 }
 
 std::vector<std::pair<char *, std::size_t>> SeriesBuilder::expectedRegions(std::size_t expected) const
@@ -30,8 +33,13 @@ std::vector<std::pair<char *, std::size_t>> SeriesBuilder::expectedRegions(std::
         regions.emplace_back(reinterpret_cast<char *>(values.data()),
                              std::min(values.capacity(), expected) * sizeof(double));
     }
-    regions.emplace_back(reinterpret_cast<char *>(const_cast<double *>(m_time.data())),
-                         std::min(m_time.capacity(), expected) * sizeof(double));
+    const auto add = [&](const std::vector<double> &values) {
+        regions.emplace_back(reinterpret_cast<char *>(const_cast<double *>(values.data())),
+                             std::min(values.capacity(), expected) * sizeof(double));
+    };
+    add(m_time);
+    for (const SeriesColumn &column : m_series->extra)
+        add(column.values);
     return regions;
 }
 

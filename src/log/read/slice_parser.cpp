@@ -123,6 +123,14 @@ bool mayBeNumber(std::string_view token)
            || d == '\\';
 }
 
+// A further member's value as readValue() reads it, out of line: a second place inlining
+// readValue() keeps the compiler from inlining it into the seven members' reading, which
+// costs every record.
+[[gnu::noinline]] bool readFurtherValue(ondemand::value value, double *out)
+{
+    return readValue(value, out);
+}
+
 // A number for a member that is not one of ours: the value of its channel, which it
 // makes where there is none yet and room for one.
 void RecordReader::setExtra(std::string_view name, double number, SliceRecords *records)
@@ -233,7 +241,7 @@ bool RecordReader::readRecord(ondemand::value record, std::size_t number, Member
             const std::string_view token = value.raw_json_token();
             const bool tried = named && mayBeNumber(token);
             double number;
-            if (tried && readValue(value, &number)) {
+            if (tried && readFurtherValue(value, &number)) {
                 setExtra(name, number, records);
                 continue;
             }

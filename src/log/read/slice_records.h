@@ -21,7 +21,7 @@ struct SliceRecords
 
     std::array<Values, memberCount> members;
     std::vector<std::string> extraNames; // in the order they became channels in the slice
-    std::vector<Values> extraValues;
+    std::vector<Values> extraValues;     // the first extraNames.size() of them; the rest kept for their room
     // TIME as written where it has more digits than its double keeps: (record, text).
     std::vector<std::pair<std::size_t, std::string>> writtenTimes;
 
@@ -34,15 +34,18 @@ struct SliceRecords
     // A further channel from the record about to be pushed on: NaN for those before.
     void addExtra(const std::string &name)
     {
+        if (extraValues.size() == extraNames.size())
+            extraValues.emplace_back();
+        extraValues[extraNames.size()].assign(size(), NAN);
         extraNames.push_back(name);
-        extraValues.emplace_back(size(), NAN);
     }
     void clear()
     {
         for (auto &member : members)
             member.clear();
         extraNames.clear();
-        extraValues.clear();
+        for (auto &values : extraValues)
+            values.clear();
         writtenTimes.clear();
     }
 };
