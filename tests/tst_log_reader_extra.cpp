@@ -167,6 +167,7 @@ private slots:
     void furtherChannels_data();
     void furtherChannels();
     void sevenMembersOnly();
+    void ratesOfALongLog();
     void channelList();
     void faultsUnchanged_data();
     void faultsUnchanged();
@@ -298,6 +299,24 @@ void TestLogReaderExtra::sevenMembersOnly()
         QVERIFY2(result.series->extra.empty(), slicing.name);
         COMPARE_ALL_SERIES(*result.series, expected);
     }
+}
+
+// Guards the rates of a log long enough for them to be derived in parts side by side:
+// every element against the formula worked out here, the parts' edges included.
+void TestLogReaderExtra::ratesOfALongLog()
+{
+    std::vector<Record> records;
+    double time = 0;
+    for (int k = 0; k < 300000; ++k) {
+        // TIME repeats now and then (zero rates) and jumps once in a while.
+        time += k % 997 == 0 ? 0 : k % 4999 == 0 ? 37 : 1;
+        records.push_back({time, double(k % 1201) * 0.25, double(800 + k % 6007), 2.5 - double(k % 17) * 0.125,
+                           double(k % 101), 0, 12.5});
+    }
+    const LogReadResult result = readJson(QByteArray::fromStdString(logJson(records)));
+    QVERIFY2(result, qPrintable(result.error));
+    QVERIFY(result.series->extra.empty());
+    COMPARE_ALL_SERIES(*result.series, reference(records));
 }
 
 // Guards the list of a log's channels that code goes by name in: the nine in their

@@ -3,9 +3,12 @@
 #include "log/channels.h"
 #include "log/derived/rates_producer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace cvtlog::derived {
@@ -24,6 +27,31 @@ std::optional<std::span<const double>> findInput(const LogSeries &series, std::s
     if (const SeriesColumn *column = findExtra(series, name))
         return std::span<const double>(column->values);
     return std::nullopt;
+}
+
+// A producer over the whole range: a long log in parts side by side on the cores (the
+// read's own threads are done by now), a short one, or where no thread can be had, here.
+void produceInParts(const Producer &producer, std::span<const std::span<const double>> inputs,
+                    std::span<const std::span<double>> outputs, std::size_t size)
+{
+    constexpr std::size_t smallestPart = std::size_t(1) << 16;
+    const std::size_t parts = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                    std::max<std::size_t>(1, size / smallestPart));
+    std::vector<std::thread> helpers;
+    std::size_t done = 0; // parts handed to helpers
+    try {
+        for (std::size_t part = 1; part < parts; ++part) {
+            helpers.emplace_back(producer.produce, inputs, outputs, size * part / parts, size * (part + 1) / parts);
+            done = part;
+        }
+    } catch (const std::system_error &) {
+    }
+    // This thread takes the first part and any a helper could not.
+    producer.produce(inputs, outputs, 0, size / parts);
+    if (done + 1 < parts)
+        producer.produce(inputs, outputs, size * (done + 1) / parts, size);
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -77,7 +105,7 @@ void deriveChannels(LogSeries &series, std::span<const double> time)
             values.resize(size);
             outputs.emplace_back(values);
         }
-        producer->produce(inputs, outputs);
+        produceInParts(*producer, inputs, outputs, size);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -14,9 +15,11 @@ struct Output
 };
 
 // Every input and output has the channels' layout: N + 1 values, element 0 standing for
-// the first record as well. The outputs come sized, their values unset.
+// the first record as well. The outputs come sized; a call fills their elements begin to
+// end (not included) and may read any input element. Calls on parts of the range may run
+// at once on several threads, so a call writes nothing outside its part.
 using ProduceFunction = void (*)(std::span<const std::span<const double>> inputs,
-                                 std::span<const std::span<double>> outputs);
+                                 std::span<const std::span<double>> outputs, std::size_t begin, std::size_t end);
 
 struct Producer
 {

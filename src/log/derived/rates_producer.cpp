@@ -2,6 +2,7 @@
 
 #include "log/rates.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -11,7 +12,8 @@ namespace {
 constexpr std::array<std::string_view, 4> inputNames = {"TIME", "VSS", "RPM", "RR"};
 constexpr std::array<Output, 3> outputList = {{{"ms2", "m/s2", 3}, {"revs2", "rev/s2", 3}, {"irr", "irr/s2", 3}}};
 
-void produceRates(std::span<const std::span<const double>> in, std::span<const std::span<double>> out)
+void produceRates(std::span<const std::span<const double>> in, std::span<const std::span<double>> out,
+                  std::size_t begin, std::size_t end)
 {
     const double *const time = in[0].data();
     const double *const vss = in[1].data();
@@ -20,10 +22,9 @@ void produceRates(std::span<const std::span<const double>> in, std::span<const s
     double *const ms2 = out[0].data();
     double *const revs2 = out[1].data();
     double *const irr = out[2].data();
-    const std::size_t n = in[0].size();
-    for (std::size_t k = 0; k < n && k < 2; ++k)
+    for (std::size_t k = begin; k < end && k < 2; ++k)
         ms2[k] = revs2[k] = irr[k] = 0.0;
-    for (std::size_t k = 2; k < n; ++k) {
+    for (std::size_t k = std::max<std::size_t>(begin, 2); k < end; ++k) {
         const Rates r = rates_between({time[k - 1], vss[k - 1], rpm[k - 1], rr[k - 1]}, {time[k], vss[k], rpm[k], rr[k]});
         ms2[k] = r.ms2;
         revs2[k] = r.revs2;
