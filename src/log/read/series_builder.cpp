@@ -107,8 +107,15 @@ void SeriesBuilder::append(const SliceRecords &records)
     const bool first = m_count == 0;
     for (int i = 0; i < memberCount; ++i)
         appendValues(logMembers[i].series ? s.*logMembers[i].series : m_time, records.members[i], first);
-    makeRoom(s.WHITEforLabel, n + 1);
-    s.WHITEforLabel.insert(s.WHITEforLabel.end(), n + (first ? 1 : 0), 0.0);
+    // The label trace, and the room of the fixed derived channels: taken as the records
+    // come, while their memory is faulted in ahead, they are written once all are in.
+    for (const SeriesChannel &channel : seriesChannels) {
+        if (channel.kind == SeriesChannel::Label || channel.kind == SeriesChannel::Rate) {
+            std::vector<double> &values = s.*channel.values;
+            makeRoom(values, n + 1);
+            values.insert(values.end(), n + (first ? 1 : 0), 0.0);
+        }
+    }
     if (!records.extraNames.empty() || !s.extra.empty())
         appendExtras(records);
     auto written = records.writtenTimes.begin();

@@ -123,12 +123,21 @@ bool mayBeNumber(std::string_view token)
            || d == '\\';
 }
 
-// A further member's value as readValue() reads it, out of line: a second place inlining
-// readValue() keeps the compiler from inlining it into the seven members' reading, which
-// costs every record.
-[[gnu::noinline]] bool readFurtherValue(ondemand::value value, double *out)
+// A further member's value, read to the same double as readValue() reads a member's,
+// but without its fast path: inlined a second time, that would no longer be inlined into
+// the seven members' reading, which costs every record.
+bool readFurtherValue(ondemand::value value, double *out)
 {
-    return readValue(value, out);
+    const std::string_view token = trimNumberBlanks(value.raw_json_token());
+    if (token.front() == '"') {
+        std::string_view text;
+        return !value.get_string().get(text) && parseDecimal(trimNumberBlanks(text), out);
+    }
+    if (!parseBareToken(token, out))
+        return false;
+    if (*out == 0.0 && std::signbit(*out) && token.find_first_of(".eE") == std::string_view::npos)
+        *out = 0.0; // an integer has no sign of zero
+    return true;
 }
 
 // A number for a member that is not one of ours: the value of its channel, which it

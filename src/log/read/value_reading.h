@@ -8,14 +8,13 @@
 #include <string_view>
 
 // A member's value as a double, straight from the parser: read for every member of
-// every record, so defined here for the record loop to inline, and inlined wherever it
-// is called: the compiler, finding a second caller, would otherwise make a call of it.
+// every record, so defined here for the record loop to inline.
 namespace cvtlog::reader {
 
 // The double nearest to a JSON number token (trailing blanks allowed). The parser's own
 // conversion is exact while the significand has at most 19 digits, so that it fits in 64
 // bits; longer forms go to std::from_chars. An integer has no sign of zero: -0 reads as 0.
-[[gnu::always_inline]] inline bool readNumberToken(simdjson::ondemand::value value, double *out)
+inline bool readNumberToken(simdjson::ondemand::value value, double *out)
 {
     // The token runs on over any blanks up to the next comma or bracket.
     const std::string_view token = value.raw_json_token();
@@ -28,7 +27,7 @@ namespace cvtlog::reader {
 }
 
 // A read member's value as a double; false where it is not a number.
-[[gnu::always_inline]] inline bool readValue(simdjson::ondemand::value value, double *out)
+inline bool readValue(simdjson::ondemand::value value, double *out)
 {
     simdjson::ondemand::json_type type;
     if (value.type().get(type)) {
