@@ -86,6 +86,7 @@ public:
 
 private:
     bool readRecord(ondemand::value record, std::size_t number, MemberValues *values, SliceRecords *records);
+    bool readOtherMember(ondemand::value value, std::string_view name, bool named, SliceRecords *records);
     void setExtra(std::string_view name, double number, SliceRecords *records);
     void clearExtra(std::string_view name);
     bool checkSyntax(ondemand::value value);
@@ -152,6 +153,32 @@ void RecordReader::setExtra(std::string_view name, double number, SliceRecords *
         records->addExtra(m_extraNames.name(std::size_t(index)));
     }
     m_extra[index] = number;
+}
+
+// A member that is none of the seven: a further channel's value where it holds a number,
+// else only checked. False where the record fails. Out of the record loop, which the
+// seven members' reading keeps to itself.
+[[gnu::noinline]] bool RecordReader::readOtherMember(ondemand::value value, std::string_view name, bool named,
+                                                   SliceRecords *records)
+{
+    const std::string_view token = value.raw_json_token();
+    const bool tried = named && mayBeNumber(token);
+    double number;
+    if (tried && readFurtherValue(value, &number)) {
+        setExtra(name, number, records);
+        return true;
+    }
+    if (named && m_extraNames.size())
+        clearExtra(name);
+    if (!checkSyntax(value))
+        return false;
+    // Left in place, a string followed by a colon would be skipped as if it were a
+    // member's name, and what follows taken for its value. (One tried as a number has
+    // been taken.)
+    ondemand::raw_json_string ignored;
+    if (token.front() == '"' && !tried && value.get_raw_json_string().get(ignored))
+        return parseFailed(TAPE_ERROR);
+    return true;
 }
 
 // Anything else: of a repeated member the last value counts.
@@ -247,23 +274,8 @@ bool RecordReader::readRecord(ondemand::value record, std::size_t number, Member
         }
         ondemand::value value = field.value();
         if (member < 0) {
-            const std::string_view token = value.raw_json_token();
-            const bool tried = named && mayBeNumber(token);
-            double number;
-            if (tried && readFurtherValue(value, &number)) {
-                setExtra(name, number, records);
-                continue;
-            }
-            if (named && m_extraNames.size())
-                clearExtra(name);
-            if (!checkSyntax(value))
+            if (!readOtherMember(value, name, named, records))
                 return false;
-            // Left in place, a string followed by a colon would be skipped as if it were a
-            // member's name, and what follows taken for its value. (One tried as a number
-            // has been taken.)
-            ondemand::raw_json_string ignored;
-            if (token.front() == '"' && !tried && value.get_raw_json_string().get(ignored))
-                return parseFailed(TAPE_ERROR);
             continue;
         }
         seen |= 1u << member;
