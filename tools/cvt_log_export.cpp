@@ -1,9 +1,10 @@
 // cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
 // --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
-// measurement between them, with --channel NAME=FORMULA a computed channel's column or
-// row besides, with --launches every pull-away found in the logs (with
+// measurement between them, with --channels all the log's further channels besides, with
+// --channel NAME=FORMULA a computed channel's column or row besides, with --launches every pull-away found in the logs (with
 // --summary their figures per log); --help or -h the usage.
 
+#include "log/channel_list.h"
 #include "log/decimal_text.h"
 #include "log/formula/formula_csv.h"
 #include "log/formula/formula_set.h"
@@ -38,17 +39,20 @@ namespace {
 
 const char usage[] =
     "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
-    "                      [--channel NAME=FORMULA ...]\n"
+    "                      [--channels all] [--channel NAME=FORMULA ...]\n"
     "       cvt-log-export LOG.json [LOG2.json ...] --launches [--summary]\n"
     "                      [--marks 30,60,90] [--distance-marks D1,D2] [--moving 1]\n"
     "                      [--settle 3] [--launch-throttle 10] [--full-throttle 80]\n"
     "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
     "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
+    "  --channels all      the log's further channels too (its other members that hold\n"
+    "                      numbers), as columns after irr, or rows with --stats\n"
     "  --channel NAME=FORMULA\n"
     "                      a computed channel: a column, or a row with --stats;\n"
     "                      repeatable. NAME: letters, digits and _. FORMULA:\n"
     "                      numbers (1e3, .5), VSS RPM RR TPS ALPHA VBAT ms2 revs2\n"
-    "                      irr, \"any name\", other computed channels, time (s);\n"
+    "                      irr, a further member by name (\"any name\" in quotes),\n"
+    "                      other computed channels, time (s);\n"
     "                      + - * / ^ (^ right to left, above unary -);\n"
     "                      < <= > >= == != && || ! give 1 or 0, NaN is false;\n"
     "                      if(c,a,b) abs min max sqrt exp ln log10 sin cos floor\n"
@@ -108,9 +112,13 @@ struct Options
     cvtlog::LaunchParameters parameters;
     std::vector<std::string> markTexts {"30", "60", "90"};
     std::vector<std::string> distanceTexts;
+    bool allChannels = false;                            // --channels all
     std::vector<cvtlog::formula::NamedFormula> channels; // --channel, in their order
     QStringList channelTexts;                            // each as given
     cvtlog::formula::FormulaSet formulas;
+    // A formula names a channel that is none of the nine: it may be a further member of
+    // the log, so the formulas are read again once the log is.
+    bool formulasNeedLog = false;
 };
 
 // Why the arguments were refused: which option, which value, what is wrong.
@@ -182,6 +190,13 @@ std::variant<cvtlog::formula::NamedFormula, Refused> readChannel(const QString &
     return cvtlog::formula::NamedFormula {name.toStdString(), text.mid(equals + 1).toStdString()};
 }
 
+// Why the formulas are refused, as options.formulas says.
+Refused formulaRefused(const Options &options)
+{
+    return Refused {QStringLiteral("--channel ") + quoted(options.channelTexts.at(qsizetype(options.formulas.culprit)))
+                    + QStringLiteral(": ") + QString::fromStdString(options.formulas.reason)};
+}
+
 // The options, or why they are refused.
 std::variant<Options, Refused> parseArguments(const QStringList &arguments)
 {
@@ -231,6 +246,12 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                 return *refused;
             options.channels.push_back(std::get<cvtlog::formula::NamedFormula>(std::move(channel)));
             options.channelTexts.append(text);
+        } else if (argument == QLatin1String("--channels")) {
+            if (!value(&text))
+                return Refused {missing};
+            if (text != QLatin1String("all"))
+                return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": the one choice is all")};
+            options.allChannels = true;
         } else if (argument == QLatin1String("--launches")) {
             options.launches = true;
         } else if (argument == QLatin1String("--summary")) {
@@ -271,7 +292,7 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
             const QString name = argument.section(QLatin1Char('='), 0, 0);
             if (argument.contains(QLatin1Char('='))
                 && (launchParameterOptions.contains(name) || timeOptions.contains(name)
-                    || name == QLatin1String("--channel")))
+                    || name == QLatin1String("--channel") || name == QLatin1String("--channels")))
                 return Refused {argument + QStringLiteral(": the value is given as the next argument (")
                                 + name + QLatin1Char(' ') + argument.section(QLatin1Char('='), 1)
                                 + QStringLiteral(")")};
@@ -302,12 +323,25 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
         return Refused {options.launchOptions.front() + QStringLiteral(" is given only with --launches")};
     if (options.launches && !options.channels.empty())
         return Refused {QStringLiteral("--channel and --launches cannot be combined")};
+    if (options.launches && options.allChannels)
+        return Refused {QStringLiteral("--channels and --launches cannot be combined")};
     options.formulas = cvtlog::formula::parseFormulaSet(options.channels, cvtlog::formula::logChannelLookup,
                                                         int(cvtlog::channels.size()));
-    if (!options.formulas)
-        return Refused {QStringLiteral("--channel ") + quoted(options.channelTexts.at(qsizetype(options.formulas.culprit)))
-                        + QStringLiteral(": ") + QString::fromStdString(options.formulas.reason)};
+    if (!options.formulas && options.formulas.reason.starts_with("unknown channel"))
+        options.formulasNeedLog = true;
+    else if (!options.formulas)
+        return formulaRefused(options);
     return options;
+}
+
+// The formulas read again with the log's further channels as well: false, with the
+// problem in options.formulas, where they still fail.
+bool readFormulasWithLog(Options &options, const cvtlog::LogSeries &series)
+{
+    const auto lookup = [&series](std::string_view name) { return cvtlog::channelPosition(series, name); };
+    options.formulas = cvtlog::formula::parseFormulaSet(options.channels, lookup,
+                                                        int(cvtlog::channels.size() + series.extra.size()));
+    return bool(options.formulas);
 }
 
 // The sample a time reads, moved into the log (and said so) where it lies outside.
@@ -403,25 +437,39 @@ int main(int argc, char *argv[])
         const bool written = writeOut(usage) && writeOut(helpTail) && std::fflush(stdout) == 0;
         return written ? 0 : 1;
     }
-    const std::variant<Options, Refused> parsed = parseArguments(arguments);
-    if (const auto *refused = std::get_if<Refused>(&parsed)) {
-        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused->reason));
+    std::variant<Options, Refused> parsed = parseArguments(arguments);
+    const auto refuse = [](const Refused &refused) {
+        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused.reason));
         std::fputs(usage, stderr);
         return 2;
-    }
-    const Options *const options = &std::get<Options>(parsed);
+    };
+    if (const auto *refused = std::get_if<Refused>(&parsed))
+        return refuse(*refused);
+    Options *const options = &std::get<Options>(parsed);
     if (options->launches)
         return exportLaunches(*options);
 
     const QString &path = options->paths.front();
     const cvtlog::LogReadResult result = cvtlog::read_log_file(path);
     if (!result) {
+        // A formula that names no channel of the nine is wrong whatever the log holds.
+        if (options->formulasNeedLog)
+            return refuse(formulaRefused(*options));
         std::fprintf(stderr, "%s could not be opened:\n%s\n", cvtlog::native_path(path).constData(),
                      qPrintable(result.error));
         return 1;
     }
 
     const cvtlog::LogSeries &series = *result.series;
+    if (options->formulasNeedLog && !readFormulasWithLog(*options, series))
+        return refuse(formulaRefused(*options));
+    for (std::size_t j = 0; j < options->channels.size(); ++j) {
+        if (cvtlog::findExtra(series, options->channels[j].name)) {
+            return refuse(Refused {QStringLiteral("--channel ") + quoted(options->channelTexts.at(qsizetype(j)))
+                                   + QStringLiteral(": %1 is a channel of the log")
+                                         .arg(QString::fromStdString(options->channels[j].name))});
+        }
+    }
     cvtlog::SampleSpan span {0, series.size() - 1};
     if (options->from) {
         reportClamped(*options->from, series.size());
@@ -429,9 +477,20 @@ int main(int argc, char *argv[])
         span = *cvtlog::sampleSpan(options->from->value, options->to->value, series.size());
     }
 
-    const std::vector<std::vector<double>> computed = cvtlog::formula::evaluateFormulaSet(
-        options->formulas, cvtlog::formula::logChannelInputs(series), series.size());
+    std::vector<std::span<const double>> inputs = cvtlog::formula::logChannelInputs(series);
+    for (const cvtlog::SeriesColumn &column : series.extra)
+        inputs.emplace_back(column.values);
+    const std::vector<std::vector<double>> computed =
+        cvtlog::formula::evaluateFormulaSet(options->formulas, inputs, series.size());
+    // The further channels first, then the computed ones.
+    std::vector<std::string> names;
+    if (options->allChannels) {
+        for (const cvtlog::SeriesColumn &column : series.extra)
+            names.push_back(cvtlog::csvField(column.name));
+    }
     std::vector<cvtlog::CsvColumn> columns;
+    for (std::size_t j = 0; j < names.size(); ++j)
+        columns.push_back({names[j], series.extra[j].values});
     for (std::size_t j = 0; j < computed.size(); ++j)
         columns.push_back({options->channels[j].name, computed[j]});
 
