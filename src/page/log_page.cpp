@@ -53,8 +53,8 @@ constexpr int shiftCurveWidth = 500;
 constexpr int shiftCurveNarrowest = 240;
 // The shares of the row are stretch factors out of this many.
 constexpr int shareSteps = 1000;
-// The launches panel's tallest: a few rows over its parameters.
-constexpr int launchPanelHeight = 220;
+// The launches panel's tallest: a few rows over its parameters and the summary of the pulls.
+constexpr int launchPanelHeight = 300;
 
 
 // The bar between the chart and the shift curve: a drag moves it, giving the shift curve
@@ -199,6 +199,8 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
             m_compareBar->setChosenLaunches(m_aligned);
         }
     });
+    connect(m_launchFinder, &LaunchFinder::summarized, m_launchPanel,
+            [this](const LaunchFigures &figures) { m_launchPanel->setLogFigures(0, figures); });
     connect(m_launchPanel, &LaunchPanel::launchChosen, this, &LogPage::showLaunch);
     connect(m_launchPanel, &LaunchPanel::comparedLaunchChosen, this, &LogPage::showComparedLaunch);
 
@@ -217,6 +219,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     if (data.launches) {
         m_launchPanel->setLaunches(*data.launches);
         m_launchBands->setLaunches(*data.launches);
+        m_launchFinder->summarize(data.launches, m_launchPanel->parameters());
     } else {
         m_launchFinder->find(m_launchPanel->parameters());
     }
@@ -341,10 +344,14 @@ void LogPage::compareWith(ComparedLog compared, std::optional<double> offset,
     connect(m_comparedLaunchFinder, &LaunchFinder::found, this, &LogPage::comparedLaunchesFound);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, m_comparedLaunchFinder,
             [this] { m_comparedLaunchFinder->find(m_launchPanel->parameters()); });
-    if (launchesKnown)
+    connect(m_comparedLaunchFinder, &LaunchFinder::summarized, m_launchPanel,
+            [this](const LaunchFigures &figures) { m_launchPanel->setLogFigures(1, figures); });
+    if (launchesKnown) {
         m_launchPanel->setComparedLaunches(launches, m_logName, name, m_aligned);
-    else
+        m_comparedLaunchFinder->summarize(data.launches, now);
+    } else {
         m_comparedLaunchFinder->find(now);
+    }
 
     m_compareBar->setLogs(m_logName, name, m_compared->path);
     m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
