@@ -280,12 +280,14 @@ void LaunchPanel::setLaunches(const std::vector<cvtlog::Launch> &launches)
 {
     m_model->setLaunches(launches);
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> &&launches)
 {
     m_model->setLaunches(std::move(launches));
     fill();
+    emit launchesChanged();
 }
 
 const std::vector<cvtlog::Launch> &LaunchPanel::launches() const
@@ -313,6 +315,7 @@ void LaunchPanel::setComparedLaunches(const std::vector<cvtlog::Launch> &launche
     m_model->setCompared(launches, ownName, comparedName);
     m_summary->setLogs({ownName, comparedName});
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
@@ -325,6 +328,7 @@ void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> &&launches, co
     m_model->setCompared(std::move(launches), ownName, comparedName);
     m_summary->setLogs({ownName, comparedName});
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::clearComparedLaunches()
@@ -336,6 +340,7 @@ void LaunchPanel::clearComparedLaunches()
     m_model->setCompared({}, {}, {});
     m_model->setSeries(m_model->series(), nullptr);
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::fill()
@@ -414,6 +419,26 @@ QString LaunchPanel::tableText() const
     }
     return QString::fromStdString(cvtlog::launchesTable(ownSeries, launches(), m_parameters.marks, m_markTexts, '\t',
                                                         m_parameters.distanceMarks, m_distanceTexts));
+}
+
+void LaunchPanel::chooseLaunch(bool compared, std::size_t index)
+{
+    const std::size_t listed = compared ? comparedLaunches().size() : launches().size();
+    if (index >= listed || (compared && !comparing()))
+        return;
+    const int row = int(compared ? launches().size() + index : index);
+    const QModelIndex current = m_table->selectionModel()->currentIndex();
+    m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(m_model->index(row, 0));
+    // The row already current sends no change: it is chosen again all the same.
+    if (current.isValid() && current.row() == row) {
+        m_chosen = Chosen {compared, (compared ? comparedLaunches() : launches())[index].start};
+        if (compared)
+            emit comparedLaunchChosen(int(index));
+        else
+            emit launchChosen(int(index));
+    }
 }
 
 void LaunchPanel::setLogFigures(std::size_t log, LaunchFigures figures)

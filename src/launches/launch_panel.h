@@ -85,6 +85,10 @@ public:
 
     QTableView *table() const { return m_table; }
     LaunchTableModel *model() const;
+    // Chooses launch `index` of the page's log or of the compared one as a click on its
+    // row does (launchChosen or comparedLaunchChosen); out of range, nothing.
+    void chooseLaunch(bool compared, std::size_t index);
+
     // The aligned pair's differences as shown above the table; empty without a pair.
     QString differenceText() const;
     // The table as tab-separated text.
@@ -95,6 +99,8 @@ signals:
     void parametersChanged();
     void launchChosen(int index);
     void comparedLaunchChosen(int index);
+    // The launches listed changed: found again, or a compared log's come or gone.
+    void launchesChanged();
 
 private:
     void readParameters();

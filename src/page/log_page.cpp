@@ -10,6 +10,8 @@
 #include "launches/launch_panel.h"
 #include "log/comparison.h"
 #include "page/compare_bar.h"
+#include "page/page_pulls.h"
+#include "pulls/pulls_view.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
@@ -53,6 +55,8 @@ constexpr int shiftCurveWidth = 500;
 constexpr int shiftCurveNarrowest = 240;
 // The shares of the row are stretch factors out of this many.
 constexpr int shareSteps = 1000;
+// The pulls view's share of the chart's row, against the chart's at most shareSteps.
+constexpr int pullsShare = shareSteps * 2 / 5;
 // The launches panel's tallest: a few rows over its parameters and the summary of the pulls.
 constexpr int launchPanelHeight = 300;
 
@@ -145,6 +149,10 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_chartRow->addWidget(m_chart->plotWidget(), 1);
     m_chartRow->addWidget(m_shiftCurveHandle);
     m_chartRow->addWidget(m_shiftCurve);
+    m_pulls = new pulls::PullsView(this);
+    m_pulls->setMinimumWidth(shiftCurveNarrowest);
+    m_pulls->hide();
+    m_chartRow->addWidget(m_pulls, pullsShare);
     // The chart and the widget under it in one column of their own: the side column
     // beside them then adds nothing to the widget's row that the chart does not take.
     m_chartColumn = new QVBoxLayout;
@@ -202,6 +210,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     connect(m_launchFinder, &LaunchFinder::summarized, m_launchPanel,
             [this](const LaunchFigures &figures) { m_launchPanel->setLogFigures(0, figures); });
     connect(m_launchPanel, &LaunchPanel::launchChosen, this, &LogPage::showLaunch);
+    connectPullsView(this, m_pulls);
     connect(m_launchPanel, &LaunchPanel::comparedLaunchChosen, this, &LogPage::showComparedLaunch);
 
     // The bar scrolls sideways in a window narrower than its controls instead of widening
@@ -461,6 +470,17 @@ QString LogPage::compareCaption() const
         return QString();
     const QString offset = (m_offset >= 0.0 ? QStringLiteral("+") : QString()) + number_text(m_offset, 1);
     return QStringLiteral("compared with %1, offset %2 s").arg(QFileInfo(m_compared->path).fileName(), offset);
+}
+
+void LogPage::setPullsShown(bool shown)
+{
+    m_pulls->setVisible(shown);
+    emit pullsShownChanged(shown);
+}
+
+bool LogPage::pullsShown() const
+{
+    return !m_pulls->isHidden();
 }
 
 void LogPage::setShiftCurveShown(bool shown)
