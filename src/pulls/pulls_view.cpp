@@ -114,11 +114,11 @@ PullsView::PullsView(QWidget *parent)
 
     connect(m_channel, &QComboBox::currentIndexChanged, this, [this] {
         m_stale = true;
-        update();
+        request();
     });
     connect(m_fullThrottle, &QCheckBox::toggled, this, [this] {
         m_stale = true;
-        update();
+        request();
     });
 }
 
@@ -131,9 +131,9 @@ plot::ViewBox *PullsView::viewBox() const
 
 void PullsView::setLogs(std::vector<PullsLog> logs)
 {
-    m_logs = std::move(logs);
+    m_logs = std::make_shared<const std::vector<PullsLog>>(std::move(logs));
     m_stale = true;
-    update();
+    request();
 }
 
 bool PullsView::isBusy() const
@@ -144,10 +144,10 @@ bool PullsView::isBusy() const
 void PullsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    update();
+    request();
 }
 
-void PullsView::update()
+void PullsView::request()
 {
     if (!m_stale || isHidden())
         return;
@@ -168,21 +168,23 @@ void PullsView::update()
         m_shown = std::move(answer.pulls);
         m_item->setLines(std::move(answer.lines));
         QStringList counts;
-        for (std::size_t log = 0; log < m_shown.size() && log < m_logs.size(); ++log) {
+        for (std::size_t log = 0; log < m_shown.size() && log < m_logs->size(); ++log) {
             const std::size_t n = m_shown[log].curves.size();
             const QString what = m_fullThrottle->isChecked() ? (n == 1 ? QStringLiteral("pull") : QStringLiteral("pulls"))
                                                              : (n == 1 ? QStringLiteral("launch") : QStringLiteral("launches"));
             // The log's line in its colour and style, then its name: the view's legend.
             const QString line = log == 0 ? QStringLiteral("━━") : QStringLiteral("┅┅");
             counts += QStringLiteral("<span style=\"color:%1\">%2</span> %3: %4 %5")
-                          .arg(pullPen(log, true).color().name(), line, m_logs[log].name.toHtmlEscaped())
+                          .arg(pullPen(log, true).color().name(), line, (*m_logs)[log].name.toHtmlEscaped())
                           .arg(n)
                           .arg(what);
         }
         m_counts->setText(counts.join(QStringLiteral(", ")) + QStringLiteral("; the thick line is each log's median"));
+        emit curvesShown();
     });
     // The task holds the series alive however long it runs.
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [logs = m_logs, channel, fullOnly] {
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [shared = m_logs, channel, fullOnly] {
+        const std::vector<PullsLog> &logs = *shared;
         Answer answer;
         try {
             const auto member = cvtlog::channels[channel].series;
@@ -233,9 +235,9 @@ std::optional<PullsView::Hit> PullsView::curveAt(const QPoint &viewportPos) cons
 QString PullsView::toolTipAt(const QPoint &viewportPos) const
 {
     const std::optional<Hit> hit = curveAt(viewportPos);
-    if (!hit || hit->log >= m_logs.size())
+    if (!hit || hit->log >= m_logs->size())
         return {};
-    return QStringLiteral("%1: launch %2").arg(m_logs[hit->log].name).arg(hit->launch + 1);
+    return QStringLiteral("%1: launch %2").arg((*m_logs)[hit->log].name).arg(hit->launch + 1);
 }
 
 bool PullsView::eventFilter(QObject *watched, QEvent *event)

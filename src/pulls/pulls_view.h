@@ -82,6 +82,8 @@ public:
 
 signals:
     void launchClicked(std::size_t log, std::size_t launch);
+    // New curves are shown (shown() holds them).
+    void curvesShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -89,9 +91,11 @@ protected:
 
 private:
     struct Answer;
-    void update();
+    // Asks for the curves where they are out of date and the view is shown.
+    void request();
 
-    std::vector<PullsLog> m_logs;
+    // Shared with the task that works the curves out: a long log's launches are not copied.
+    std::shared_ptr<const std::vector<PullsLog>> m_logs = std::make_shared<const std::vector<PullsLog>>();
     std::vector<LogPulls> m_shown;
     bool m_stale = true;
     QComboBox *m_channel = nullptr;
