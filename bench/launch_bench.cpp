@@ -12,11 +12,13 @@
 #include "page/log_page.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
+#include "pulls/pulls_view.h"
 #include "window_waits.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
@@ -207,6 +209,47 @@ void launchesEventLoopGap(benchmark::State &state, const QString &path)
     state.counters["launches"] = double(expected);
 }
 
+// The pulls view shown beside the chart with the log's full-throttle pulls (as it opens)
+// or every launch: a change of channel until the new curves are drawn, that is worked out
+// on the pool, handed over and the view painted once.
+void pullsUpdate(benchmark::State &state, const QString &path, bool everyLaunch)
+{
+    auto &opened = bandWindows[path];
+    if (!opened) {
+        opened = openWindow(path);
+        if (!opened) {
+            state.SkipWithError("the log did not open");
+            return;
+        }
+        LogPage *page = opened->page;
+        page->setLaunchesShown(true);
+        const std::size_t expected = launchCountOf(path);
+        longestWait([] {}, [&] { return page->launchBands()->count() == expected; });
+    }
+    pulls::PullsView *view = opened->page->pullsView();
+    view->fullThrottleOnly()->setChecked(!everyLaunch);
+    opened->page->setPullsShown(true);
+    longestWait([] {}, [view] { return !view->isBusy(); });
+    settle();
+    QImage image(view->plotWidget()->size(), QImage::Format_ARGB32_Premultiplied);
+    QComboBox *channel = view->channelChoice();
+    const int vss = channel->findText(QStringLiteral("VSS"));
+    const int rpm = channel->findText(QStringLiteral("RPM"));
+    QEventLoop loop;
+    QObject::connect(view, &pulls::PullsView::curvesShown, &loop, &QEventLoop::quit);
+    for (auto _ : state) {
+        channel->setCurrentIndex(channel->currentIndex() == vss ? rpm : vss);
+        loop.exec();
+        static_cast<QWidget *>(view->plotWidget())->render(&image);
+        benchmark::ClobberMemory();
+    }
+    std::size_t curves = 0;
+    for (const pulls::LogPulls &log : view->shown())
+        curves += log.curves.size();
+    state.counters["curves"] = double(curves);
+    opened->page->setPullsShown(false);
+}
+
 } // namespace
 
 void registerLaunchBenchmarks(const std::string &label, const QString &path)
@@ -220,6 +263,8 @@ void registerLaunchBenchmarks(const std::string &label, const QString &path)
     add("launch_bands_paint", [path](benchmark::State &s) { bandsPaint(s, path, false); });
     add("launch_bands_pan_step", [path](benchmark::State &s) { bandsPaint(s, path, true); });
     add("launches_export_marks", [path](benchmark::State &s) { exportMarks(s, path); });
+    add("pulls_update", [path](benchmark::State &s) { pullsUpdate(s, path, false); });
+    add("pulls_update_all", [path](benchmark::State &s) { pullsUpdate(s, path, true); });
     add("launches_event_loop_gap", [path](benchmark::State &s) { launchesEventLoopGap(s, path); })->Iterations(1);
 }
 

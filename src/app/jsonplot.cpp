@@ -151,6 +151,17 @@ JSONPLOT::JSONPLOT(QWidget *parent)
             page->setShiftCurveShown(on);
     });
 
+    m_pulls = new QAction(QStringLiteral("Pulls"), this);
+    m_pulls->setCheckable(true);
+    m_pulls->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_pulls->setToolTip(QStringLiteral("Pulls: every launch of the logs laid over one another from its start (%1)")
+                            .arg(m_pulls->shortcut().toString(QKeySequence::NativeText)));
+    // Triggered, not toggled: the check follows the current page when the tab changes.
+    connect(m_pulls, &QAction::triggered, this, [this](bool on) {
+        if (LogPage *page = current_page())
+            page->setPullsShown(on);
+    });
+
     // Shortcuts of the window without a button of their own.
     m_closeTab = new QAction(QStringLiteral("Close Tab"), this);
     m_closeTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -198,8 +209,8 @@ JSONPLOT::JSONPLOT(QWidget *parent)
         m_recentMenu->setEnabled(!m_userFiles.recentFiles().isEmpty());
     });
     // Every shortcut of the window among its actions: the progress dialog takes them over.
-    addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
-                m_saveImage, m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView});
+    addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_pulls, m_closeTab, m_nextTab, m_previousTab,
+                m_quit, m_reload, m_copyImage, m_saveImage, m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView});
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
     if (!m_cursorPix.isNull())
@@ -343,6 +354,7 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
         menu->addSeparator();
         menu->addAction(m_shiftCurve);
         menu->addAction(m_launches);
+        menu->addAction(m_pulls);
         menu->addSeparator();
         menu->addAction(m_reload);
         menu->addSeparator();
@@ -654,7 +666,7 @@ void JSONPLOT::step_tab(int step)
 void JSONPLOT::update_actions()
 {
     const bool open = m_tabs->count() > 0;
-    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches, m_compare,
+    for (QAction *action : {m_closeTab, m_reload, m_copyImage, m_saveImage, m_shiftCurve, m_launches, m_pulls, m_compare,
                             m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView, m_useViewForNewTabs})
         action->setEnabled(open);
     const LogPage *page = current_page();
@@ -662,6 +674,7 @@ void JSONPLOT::update_actions()
     const QSignalBlocker blocker(m_shiftCurve);
     m_shiftCurve->setChecked(page && page->shiftCurveShown());
     m_launches->setChecked(page && page->launchesShown());
+    m_pulls->setChecked(page && page->pullsShown());
     setWindowTitle(page ? QStringLiteral("%1 \u2013 %2").arg(QFileInfo(page->filePath()).fileName(), programName)
                         : programName);
 }

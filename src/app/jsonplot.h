@@ -143,6 +143,7 @@ public:
     QAction *copyImageAction() const { return m_copyImage; }
     QAction *shiftCurveAction() const { return m_shiftCurve; } // Ctrl+K, checkable
     QAction *launchesAction() const { return m_launches; }     // Ctrl+L
+    QAction *pullsAction() const { return m_pulls; }           // Ctrl+P, checkable
     QAction *compareAction() const { return m_compare; }       // Ctrl+Shift+O
     QAction *stopComparingAction() const { return m_stopComparing; }
 
@@ -228,6 +229,7 @@ private:
     QAction *m_mouseClick = nullptr;
     QAction *m_shiftCurve = nullptr;
     QAction *m_launches = nullptr;
+    QAction *m_pulls = nullptr;
     QAction *m_compare = nullptr;
     QAction *m_stopComparing = nullptr;
     QAction *m_closeTab = nullptr;    // Ctrl+W

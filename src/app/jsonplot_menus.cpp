@@ -47,6 +47,7 @@ void JSONPLOT::build_menus()
     view->addAction(m_mouseClick);
     view->addAction(m_shiftCurve);
     view->addAction(m_launches);
+    view->addAction(m_pulls);
     view->addSeparator();
     // The shown page's own commands, carried out on whichever page is shown when chosen.
     using PageAction = QAction *(*)(LogPage *);

@@ -1,5 +1,6 @@
 #include "launches/launch_panel.h"
 
+#include "launches/launch_summary_table.h"
 #include "launches/launch_table_model.h"
 #include "log/comparison.h"
 #include "log/decimal_text.h"
@@ -127,6 +128,8 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     // cut; its tooltip holds it whole.
     m_difference->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_difference->setFixedHeight(m_difference->fontMetrics().height());
+    m_summary = new LaunchSummaryTable(this);
+    m_summary->setParameters(m_parameters, m_markTexts, m_distanceTexts);
 
     // Two rows of three: the panel stays as narrow as it was with four.
     auto *parameters = new QGridLayout;
@@ -163,6 +166,7 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     layout->addLayout(parameters);
     // Above the list, where it stays in view however far the list is scrolled.
     layout->addWidget(m_difference);
+    layout->addWidget(m_summary);
     layout->addWidget(m_table, 1);
 
     auto *copyAction = new QAction(QStringLiteral("Copy"), this);
@@ -200,6 +204,7 @@ LaunchPanel::LaunchPanel(QWidget *parent)
     connect(this, &LaunchPanel::parametersChanged, this, [this] {
         m_model->setMarks(m_parameters.marks, m_markTexts);
         m_model->setDistances(m_parameters.distanceMarks, m_distanceTexts);
+        m_summary->setParameters(m_parameters, m_markTexts, m_distanceTexts);
         fill();
     });
     fill();
@@ -275,12 +280,14 @@ void LaunchPanel::setLaunches(const std::vector<cvtlog::Launch> &launches)
 {
     m_model->setLaunches(launches);
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::setLaunches(std::vector<cvtlog::Launch> &&launches)
 {
     m_model->setLaunches(std::move(launches));
     fill();
+    emit launchesChanged();
 }
 
 const std::vector<cvtlog::Launch> &LaunchPanel::launches() const
@@ -306,7 +313,9 @@ void LaunchPanel::setComparedLaunches(const std::vector<cvtlog::Launch> &launche
     m_comparedName = comparedName;
     m_aligned = aligned;
     m_model->setCompared(launches, ownName, comparedName);
+    m_summary->setLogs({ownName, comparedName});
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> &&launches, const QString &ownName,
@@ -317,17 +326,21 @@ void LaunchPanel::setComparedLaunches(std::vector<cvtlog::Launch> &&launches, co
     m_comparedName = comparedName;
     m_aligned = aligned;
     m_model->setCompared(std::move(launches), ownName, comparedName);
+    m_summary->setLogs({ownName, comparedName});
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::clearComparedLaunches()
 {
+    m_summary->setLogs({m_ownName});
     m_ownName.clear();
     m_comparedName.clear();
     m_aligned.reset();
     m_model->setCompared({}, {}, {});
     m_model->setSeries(m_model->series(), nullptr);
     fill();
+    emit launchesChanged();
 }
 
 void LaunchPanel::fill()
@@ -406,6 +419,31 @@ QString LaunchPanel::tableText() const
     }
     return QString::fromStdString(cvtlog::launchesTable(ownSeries, launches(), m_parameters.marks, m_markTexts, '\t',
                                                         m_parameters.distanceMarks, m_distanceTexts));
+}
+
+void LaunchPanel::chooseLaunch(bool compared, std::size_t index)
+{
+    const std::size_t listed = compared ? comparedLaunches().size() : launches().size();
+    if (index >= listed || (compared && !comparing()))
+        return;
+    const int row = int(compared ? launches().size() + index : index);
+    const QModelIndex current = m_table->selectionModel()->currentIndex();
+    m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(m_model->index(row, 0));
+    // The row already current sends no change: it is chosen again all the same.
+    if (current.isValid() && current.row() == row) {
+        m_chosen = Chosen {compared, (compared ? comparedLaunches() : launches())[index].start};
+        if (compared)
+            emit comparedLaunchChosen(int(index));
+        else
+            emit launchChosen(int(index));
+    }
+}
+
+void LaunchPanel::setLogFigures(std::size_t log, LaunchFigures figures)
+{
+    m_summary->setFigures(log, std::move(figures));
 }
 
 LaunchTableModel *LaunchPanel::model() const

@@ -15,7 +15,9 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 
+class LaunchSummaryTable;
 class LaunchTableModel;
+struct LaunchFigures;
 
 // The launches of a page as a panel: the parameters that find them (in two rows) above a
 // table of them,
@@ -34,6 +36,10 @@ class LaunchTableModel;
 // row named by its log in a first column (cvtlog::compared_launches_table()); the aligned
 // pair's differences, named by both launches, stand above the table; a compared launch's
 // row chooses it (comparedLaunchChosen).
+//
+// Between the parameters and the list, always in view, the summary of each log's
+// full-throttle pulls (LaunchSummaryTable): the page's own log, then the compared one
+// while comparing, each summed up as its launches are found (setLogFigures).
 class LaunchPanel : public QWidget
 {
     Q_OBJECT
@@ -72,8 +78,17 @@ public:
     bool comparing() const;
     const std::vector<cvtlog::Launch> &comparedLaunches() const;
 
+    // The summary of log `log`: 0 the page's own, 1 the compared one while comparing.
+    // Figures for a log the panel does not list are dropped.
+    void setLogFigures(std::size_t log, LaunchFigures figures);
+    LaunchSummaryTable *summaryTable() const { return m_summary; }
+
     QTableView *table() const { return m_table; }
     LaunchTableModel *model() const;
+    // Chooses launch `index` of the page's log or of the compared one as a click on its
+    // row does (launchChosen or comparedLaunchChosen); out of range, nothing.
+    void chooseLaunch(bool compared, std::size_t index);
+
     // The aligned pair's differences as shown above the table; empty without a pair.
     QString differenceText() const;
     // The table as tab-separated text.
@@ -84,6 +99,8 @@ signals:
     void parametersChanged();
     void launchChosen(int index);
     void comparedLaunchChosen(int index);
+    // The launches listed changed: found again, or a compared log's come or gone.
+    void launchesChanged();
 
 private:
     void readParameters();
@@ -112,6 +129,7 @@ private:
     QLineEdit *m_distanceMarks = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_difference = nullptr;
+    LaunchSummaryTable *m_summary = nullptr;
     LaunchTableModel *m_model = nullptr;
     QTableView *m_table = nullptr;
 };

@@ -65,6 +65,7 @@ FigureComparison compareFigure(const FigureSummary &first, const FigureSummary &
     const double a = *first.countedSd;
     const double b = *other.countedSd;
     const double spread = 2.0 * std::sqrt(a * a / double(first.count) + b * b / double(other.count));
+    comparison.spread = spread / other.unit;
     comparison.judgement = std::fabs(difference) > spread ? Judgement::beyondSpread : Judgement::withinSpread;
     return comparison;
 }
@@ -148,32 +149,44 @@ std::string csvField(const std::string &text)
 
 std::string launchSummaryTable(const std::vector<std::string> &logNames,
                                const std::vector<std::vector<FigureSummary>> &summaries,
-                               const std::vector<std::string> &figureNames)
+                               const std::vector<std::string> &figureNames, char separator)
 {
     const bool several = summaries.size() > 1;
     std::string out = several ? "log,figure,count,median,sd,best,diff_to_first,judgement\n"
                               : "figure,count,median,sd,best\n";
+    if (separator != ',')
+        std::replace(out.begin(), out.end(), ',', separator);
+    const auto nameField = [separator](const std::string &name) {
+        if (separator == ',')
+            return csvField(name);
+        std::string field = name;
+        for (char &c : field) {
+            if (c == separator || c == '\r' || c == '\n')
+                c = ' ';
+        }
+        return field;
+    };
     for (std::size_t log = 0; log < summaries.size(); ++log) {
         for (std::size_t f = 0; f < figureNames.size() && f < summaries[log].size(); ++f) {
             const FigureSummary &figure = summaries[log][f];
             if (several) {
-                out += csvField(log < logNames.size() ? logNames[log] : std::string());
-                out += ',';
+                out += nameField(log < logNames.size() ? logNames[log] : std::string());
+                out += separator;
             }
             out += figureNames[f];
-            out += ',';
+            out += separator;
             out += std::to_string(figure.count);
             for (const std::optional<double> *value : {&figure.median, &figure.sd, &figure.best}) {
-                out += ',';
+                out += separator;
                 appendOptional(out, *value);
             }
             if (several) {
                 FigureComparison comparison;
                 if (log > 0 && f < summaries[0].size())
                     comparison = compareFigure(summaries[0][f], figure);
-                out += ',';
+                out += separator;
                 appendOptional(out, comparison.difference);
-                out += ',';
+                out += separator;
                 out += judgementText(comparison.judgement);
             }
             out += '\n';

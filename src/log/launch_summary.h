@@ -39,6 +39,9 @@ struct FigureComparison
 {
     std::optional<double> difference; // median minus the first log's median
     Judgement judgement = Judgement::none;
+    // 2 sqrt(sd1^2 / n1 + sd^2 / n), in the figure's unit: the largest difference the
+    // pulls' own spread explains; with three or more pulls in each log.
+    std::optional<double> spread;
 };
 
 FigureComparison compareFigure(const FigureSummary &first, const FigureSummary &other);
@@ -74,9 +77,11 @@ private:
 // log per figure: log,figure,count,median,sd,best,diff_to_first,judgement, the first
 // log's diff_to_first and judgement empty. Values the shortest round-trip text, an empty
 // field for none; a log's name quoted where it holds a comma, quote or line break.
+// A separator of '\t' gives the same as tab-separated text, where a name's tabs and line
+// breaks become spaces instead.
 std::string launchSummaryTable(const std::vector<std::string> &logNames,
                                const std::vector<std::vector<FigureSummary>> &summaries,
-                               const std::vector<std::string> &figureNames);
+                               const std::vector<std::string> &figureNames, char separator = ',');
 
 // A field of CSV: text as it is, or quoted with its quotes doubled where it must be.
 std::string csvField(const std::string &text);

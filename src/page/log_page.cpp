@@ -11,6 +11,8 @@
 #include "log/comparison.h"
 #include "page/compare_bar.h"
 #include "page/extra_channels.h"
+#include "page/page_pulls.h"
+#include "pulls/pulls_view.h"
 #include "log/number_text.h"
 #include "plot/infinite_line.h"
 #include "plot/plot_widget.h"
@@ -55,8 +57,10 @@ constexpr int shiftCurveWidth = 500;
 constexpr int shiftCurveNarrowest = 240;
 // The shares of the row are stretch factors out of this many.
 constexpr int shareSteps = 1000;
-// The launches panel's tallest: a few rows over its parameters.
-constexpr int launchPanelHeight = 220;
+// The pulls view's share of the chart's row, against the chart's at most shareSteps.
+constexpr int pullsShare = shareSteps * 2 / 5;
+// The launches panel's tallest: a few rows over its parameters and the summary of the pulls.
+constexpr int launchPanelHeight = 300;
 
 
 // The bar between the chart and the shift curve: a drag moves it, giving the shift curve
@@ -149,6 +153,10 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     m_chartRow->addWidget(m_chart->plotWidget(), 1);
     m_chartRow->addWidget(m_shiftCurveHandle);
     m_chartRow->addWidget(m_shiftCurve);
+    m_pulls = new pulls::PullsView(this);
+    m_pulls->setMinimumWidth(shiftCurveNarrowest);
+    m_pulls->hide();
+    m_chartRow->addWidget(m_pulls, pullsShare);
     // The chart and the widget under it in one column of their own: the side column
     // beside them then adds nothing to the widget's row that the chart does not take.
     m_chartColumn = new QVBoxLayout;
@@ -205,7 +213,10 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
             m_compareBar->setChosenLaunches(m_aligned);
         }
     });
+    connect(m_launchFinder, &LaunchFinder::summarized, m_launchPanel,
+            [this](const LaunchFigures &figures) { m_launchPanel->setLogFigures(0, figures); });
     connect(m_launchPanel, &LaunchPanel::launchChosen, this, &LogPage::showLaunch);
+    connectPullsView(this, m_pulls);
     connect(m_launchPanel, &LaunchPanel::comparedLaunchChosen, this, &LogPage::showComparedLaunch);
 
     // The bar scrolls sideways in a window narrower than its controls instead of widening
@@ -223,6 +234,7 @@ LogPage::LogPage(PageData data, const QPixmap &watermark, QWidget *parent)
     if (data.launches) {
         m_launchPanel->setLaunches(*data.launches);
         m_launchBands->setLaunches(*data.launches);
+        m_launchFinder->summarize(data.launches, m_launchPanel->parameters());
     } else {
         m_launchFinder->find(m_launchPanel->parameters());
     }
@@ -347,10 +359,14 @@ void LogPage::compareWith(ComparedLog compared, std::optional<double> offset,
     connect(m_comparedLaunchFinder, &LaunchFinder::found, this, &LogPage::comparedLaunchesFound);
     connect(m_launchPanel, &LaunchPanel::parametersChanged, m_comparedLaunchFinder,
             [this] { m_comparedLaunchFinder->find(m_launchPanel->parameters()); });
-    if (launchesKnown)
+    connect(m_comparedLaunchFinder, &LaunchFinder::summarized, m_launchPanel,
+            [this](const LaunchFigures &figures) { m_launchPanel->setLogFigures(1, figures); });
+    if (launchesKnown) {
         m_launchPanel->setComparedLaunches(launches, m_logName, name, m_aligned);
-    else
+        m_comparedLaunchFinder->summarize(data.launches, now);
+    } else {
         m_comparedLaunchFinder->find(now);
+    }
 
     m_compareBar->setLogs(m_logName, name, m_compared->path);
     m_compareBar->setLaunches(m_launchPanel->launches(), m_launchPanel->comparedLaunches());
@@ -460,6 +476,17 @@ QString LogPage::compareCaption() const
         return QString();
     const QString offset = (m_offset >= 0.0 ? QStringLiteral("+") : QString()) + number_text(m_offset, 1);
     return QStringLiteral("compared with %1, offset %2 s").arg(QFileInfo(m_compared->path).fileName(), offset);
+}
+
+void LogPage::setPullsShown(bool shown)
+{
+    m_pulls->setVisible(shown);
+    emit pullsShownChanged(shown);
+}
+
+bool LogPage::pullsShown() const
+{
+    return !m_pulls->isHidden();
 }
 
 void LogPage::setShiftCurveShown(bool shown)
@@ -602,85 +629,6 @@ void LogPage::sampleClicked(std::size_t sample)
         m_cursorLines->move(selected, time);
     else
         m_cursorLines->place(QPointF(time, 0.0));
-}
-
-PageState LogPage::state() const
-{
-    PageState state;
-    if (!m_filePath.isEmpty())
-        state.logs.push_back(PageLog {m_filePath, 0.0, std::nullopt});
-    if (m_compared)
-        state.logs.push_back(PageLog {m_compared->path, m_offset, m_aligned});
-    state.timeWindow = m_chart->mainView()->xRange();
-    for (const auto &trace : cvtlog::traceTable) {
-        const std::size_t i = std::size_t(trace.row - 1);
-        state.shown[i] = m_toggles->toggle(trace)->isChecked();
-        if (!trace.isLabel() && !m_chart->view(trace)->autoRangeEnabled(plot::ViewBox::YAxis))
-            state.verticalRanges[i] = m_chart->view(trace)->yRange();
-    }
-    const QList<plot::InfiniteLine *> lines = m_cursorLines->lines();
-    for (const plot::InfiniteLine *line : lines)
-        state.lines.push_back(line->position());
-    if (m_measurement->measurement()) {
-        state.lineA = int(lines.indexOf(m_measurement->lineA()));
-        state.lineB = int(lines.indexOf(m_measurement->lineB()));
-        state.rolesGiven = m_measurement->rolesGiven();
-    }
-    state.selectedLine = int(lines.indexOf(m_cursorLines->selectedLine()));
-    state.keepFitting = m_chart->keepFitting();
-    state.shiftCurveShown = shiftCurveShown();
-    state.launchesShown = launchesShown();
-    state.launchParameters = m_launchPanel->parameters();
-    state.speedMarkTexts = m_launchPanel->markTexts();
-    state.distanceMarkTexts = m_launchPanel->distanceTexts();
-    saveExtraChannels(*m_toggles, *m_chart, state);
-    return state;
-}
-
-void LogPage::restore(const PageState &state)
-{
-    for (const auto &trace : cvtlog::traceTable) {
-        if (m_toggles->toggle(trace)->isChecked() != state.shown[std::size_t(trace.row - 1)])
-            m_toggles->toggle(trace)->click();
-    }
-    restoreExtraShown(state, *m_toggles);
-    m_chart->mainView()->setXRange(state.timeWindow.min, state.timeWindow.max, 0.0);
-    for (const auto &trace : cvtlog::traceTable) {
-        if (const std::optional<plot::Range> &range = state.verticalRanges[std::size_t(trace.row - 1)])
-            m_chart->view(trace)->setYRange(range->min, range->max, 0.0);
-    }
-    restoreExtraRanges(state, *m_chart);
-    m_chart->setKeepFitting(state.keepFitting);
-    setShiftCurveShown(state.shiftCurveShown);
-    if (!(state.launchParameters == m_launchPanel->parameters()) || state.speedMarkTexts != m_launchPanel->markTexts()
-        || state.distanceMarkTexts != m_launchPanel->distanceTexts())
-        m_launchPanel->setParameters(state.launchParameters, state.speedMarkTexts, state.distanceMarkTexts);
-    setLaunchesShown(state.launchesShown);
-
-    m_cursorLines->removeAll();
-    std::vector<plot::InfiniteLine *> placed;
-    for (const QPointF &position : state.lines)
-        placed.push_back(m_cursorLines->place(position));
-    const auto lineAt = [&placed](int index) {
-        return index >= 0 && std::size_t(index) < placed.size() ? placed[std::size_t(index)] : nullptr;
-    };
-    plot::InfiniteLine *a = lineAt(state.lineA);
-    plot::InfiniteLine *b = lineAt(state.lineB);
-    if (a && b)
-        m_measurement->setRoles(a, b, state.rolesGiven);
-    if (plot::InfiniteLine *selected = lineAt(state.selectedLine))
-        m_cursorLines->select(selected);
-}
-
-void LogPage::restore(const PageState &state, std::vector<ComparedLog> others)
-{
-    stopComparing();
-    restore(state);
-    if (others.empty())
-        return;
-    // The logs after the first lie where the state says; one at a time for now.
-    const PageLog where = state.logs.size() > 1 ? state.logs[1] : PageLog {};
-    compareWith(std::move(others.front()), where.offset, where.alignedLaunches);
 }
 
 void LogPage::setMinimumPlotSize(const QSizeF &size)

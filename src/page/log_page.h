@@ -37,6 +37,10 @@ namespace xy {
 class ShiftCurveView;
 }
 
+namespace pulls {
+class PullsView;
+}
+
 // The page of one opened log: the chart, the toggles beside it, the cursor lines on it
 // and the measurement between two of them under it, built from the log's series. Pages
 // share nothing.
@@ -97,6 +101,13 @@ public:
     xy::ShiftCurveView *shiftCurveView() const { return m_shiftCurve; }
     void setShiftCurveShown(bool shown);
     bool shiftCurveShown() const;
+
+    // The pulls of the page's log and of the compared one laid over one another, beside
+    // the chart; hidden at first. A click on a curve chooses its launch in the launches
+    // panel (page_pulls.h).
+    pulls::PullsView *pullsView() const { return m_pulls; }
+    void setPullsShown(bool shown);
+    bool pullsShown() const;
 
     // Cursor mode: whether clicks on the chart place cursor lines. Off at first.
     void setCursorMode(bool on);
@@ -189,6 +200,7 @@ signals:
     // A log was laid over the page or taken away.
     void comparisonChanged();
     void compareOffsetChanged(double offset);
+    void pullsShownChanged(bool shown);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -227,6 +239,7 @@ private:
     QWidget *m_widgetBelowChart = nullptr;
     xy::ShiftCurveView *m_shiftCurve = nullptr;
     QWidget *m_shiftCurveHandle = nullptr;
+    pulls::PullsView *m_pulls = nullptr;
     // The shift curve's share of the row it shares with the chart, once shown.
     std::optional<double> m_shiftCurveShare;
     QString m_filePath;
