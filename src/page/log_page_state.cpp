@@ -8,6 +8,7 @@
 #include "launches/launch_panel.h"
 #include "page/extra_channels.h"
 #include "plot/infinite_line.h"
+#include "plot/view_box.h"
 
 #include <QRadioButton>
 
