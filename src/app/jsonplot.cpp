@@ -202,6 +202,11 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     // Every shortcut of the window among its actions: the progress dialog takes them over.
     addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage, m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView});
+    m_newChannel = new QAction(QStringLiteral("New channel\u2026"), this);
+    m_newChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    m_newChannel->setShortcutVisibleInContextMenu(true);
+    connect(m_newChannel, &QAction::triggered, this, &JSONPLOT::new_channel);
+    addAction(m_newChannel);
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
     if (!m_cursorPix.isNull())
@@ -236,6 +241,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     // Pages travel in signals that tests and queued connections take apart.
     qRegisterMetaType<LogPage *>();
     m_loader = new LogLoader(this, this);
+    connect(m_loader, &LogLoader::noted, this, &JSONPLOT::tell_channel_notes);
 }
 
 void JSONPLOT::new_tab()
@@ -316,10 +322,11 @@ LogPage *JSONPLOT::add_page(LogPage *page, const QString &path)
     return page;
 }
 
-LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
+LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path, bool announce)
 {
     const cvtlog::LogSeries &series = *result.series;
-    write_diagnostic(QByteArray::number(qulonglong(series.data_RR.size())) + '\n'
+    if (announce)
+        write_diagnostic(QByteArray::number(qulonglong(series.data_RR.size())) + '\n'
                      + QByteArray::number(qulonglong(series.data_ms2.size())) + '\n'
                      + QByteArray::number(qulonglong(series.data_VSS.size())) + '\n');
 
@@ -345,6 +352,8 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
         menu->addSeparator();
         menu->addAction(m_shiftCurve);
         menu->addAction(m_launches);
+        menu->addSeparator();
+        menu->addAction(m_newChannel);
         menu->addSeparator();
         menu->addAction(m_reload);
         menu->addSeparator();
@@ -397,10 +406,10 @@ void JSONPLOT::read_again(LogPage *page, const QStringList &paths, std::shared_p
     });
 }
 
-LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs)
+LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs, bool announce)
 {
     const int index = m_tabs->indexOf(page);
-    LogPage *fresh = make_page(std::move(logs.front()), page->filePath());
+    LogPage *fresh = make_page(std::move(logs.front()), page->filePath(), announce);
     // Reads asked for on the old page (a comparison asked for during the reload) carry on
     // for the new one.
     tab_reads(page)->setParent(fresh);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -27,6 +28,8 @@ struct LoadedLog : cvtlog::LogReadResult
 {
     // Made from the series after a good read (prepare_page_data); empty otherwise.
     PageData prepared;
+    // What the loader's transform had to say about the log (lines for the user).
+    QStringList notes;
 
     // What a page is built from; the series move along with it.
     PageData pageData() &&;
@@ -48,6 +51,10 @@ class LogLoader : public QObject
 public:
     // Called once per request with its result: the series, an error, or cancelled.
     using Done = std::function<void(LoadedLog)>;
+    // Run on the worker on every log read well, before its page data is made: the series
+    // the log is given back as, with lines for the user in notes. Called from any thread;
+    // it reads only what it captured.
+    using Transform = std::function<std::shared_ptr<const cvtlog::LogSeries>(const cvtlog::LogSeries &, QStringList &notes)>;
 
     explicit LogLoader(QWidget *dialogParent, QObject *parent = nullptr);
     // Cancels every read and waits for the worker; no Done runs after this.
@@ -59,6 +66,9 @@ public:
     // progress stops, the queued ones leave the queue. The next read starts before done runs, so that reading
     // the next file overlaps whatever done builds.
     void read(const QString &path, QObject *context, Done done);
+
+    // The transform of the reads that start from now on (none: the series as read).
+    void setTransform(Transform transform) { m_transform = std::move(transform); }
 
     // Cancels the read in progress; its done gets a cancelled result once the worker has
     // let go of it. Reads queued after it go on.
@@ -75,6 +85,11 @@ public:
     // How long a read runs before the progress dialog shows (300 ms normally; 0 shows it
     // as the read starts).
     void setProgressDelay(int ms) { m_progressDelay = ms; }
+
+signals:
+    // A log was read, and the transform had something to say about it; just before its
+    // done runs.
+    void noted(const QString &path, const QStringList &notes);
 
 private:
     struct Request
@@ -104,6 +119,7 @@ private:
     QTimer *m_tick = nullptr;
     QElapsedTimer m_started;
     int m_progressDelay = 300;
+    Transform m_transform;
 
     // Owned by the loader's thread.
     std::deque<Request> m_queue;
@@ -116,6 +132,7 @@ private:
         std::uint64_t id = 0;
         QString path;
         std::shared_ptr<cvtlog::ReadProgress> progress;
+        Transform transform;
     };
     std::mutex m_mutex;
     std::condition_variable m_wake;

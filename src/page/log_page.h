@@ -81,6 +81,7 @@ public:
     ~LogPage() override;
 
     const cvtlog::LogSeries &data() const { return *m_series; }
+    const std::shared_ptr<const cvtlog::LogSeries> &series() const { return m_series; }
     TraceChart *chart() const { return m_chart; }
     TraceToggles *toggles() const { return m_toggles; }
     CursorLines *cursorLines() const { return m_cursorLines; }
