@@ -158,6 +158,7 @@ private slots:
     void cycleRefused();
     void logLackingNameLeavesChannelOutToldOnce();
     void tabsOpenedLaterGetChannels();
+    void channelsSetDuringReadReachTheLog();
     void exportImportRoundTrip();
 
 private:
@@ -591,6 +592,28 @@ void TestComputedChannels::tabsOpenedLaterGetChannels()
     plot::InfiniteLine *line = page->cursorLines()->place(QPointF(0.5, 0.0));
     toggleOf(page, QStringLiteral("ratio"))->click();
     QCOMPARE(readoutLines(page, line).last(), QStringLiteral("44.2 x"));
+}
+
+// Guards a log read while the channels changed keeping the channels it was read with,
+// and a reload losing them.
+void TestComputedChannels::channelsSetDuringReadReachTheLog()
+{
+    JSONPLOT &window = *m_chart.window;
+    const QString path = writeLog(m_chart.dir, QStringLiteral("own.json"), records, ownValue);
+    LogPage *page = window_waits::askAndWait(window, path, false, [&] {
+        window.open_log(path);
+        QVERIFY(window.set_channels({def("ratio", "RPM/VSS")}).isEmpty());
+    });
+    QVERIFY(page);
+    LogPage *fresh = waitForChannels(window);
+    QVERIFY(fresh);
+    QVERIFY(fresh->chart()->traces().byName("ratio"));
+
+    LogPage *reloaded = window_waits::askAndWait(window, path, true, [&] { window.reload(fresh); });
+    QVERIFY(reloaded);
+    const cvtlog::Trace *trace = reloaded->chart()->traces().byName("ratio");
+    QVERIFY(trace);
+    QCOMPARE((*reloaded->chart()->curve(*trace)->yData())[3], 40.25 + 2);
 }
 
 // Guards an export that loses a field, or an import that does not reach the pages.

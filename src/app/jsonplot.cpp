@@ -242,6 +242,9 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     qRegisterMetaType<LogPage *>();
     m_loader = new LogLoader(this, this);
     connect(m_loader, &LogLoader::noted, this, &JSONPLOT::tell_channel_notes);
+    connect(this, &JSONPLOT::logOpened, this, &JSONPLOT::follow_channels);
+    connect(this, &JSONPLOT::logReloaded, this, &JSONPLOT::follow_channels);
+    connect(this, &JSONPLOT::comparisonOpened, this, &JSONPLOT::follow_channels);
 }
 
 void JSONPLOT::new_tab()
@@ -332,7 +335,9 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path, bool announc
 
     if (!m_watermarkSource)
         m_watermarkSource = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
+    const quint64 channelsTag = result.transformTag;
     auto *page = new LogPage(std::move(result).pageData(), *m_watermarkSource);
+    page->setProperty("channelsTag", channelsTag);
     page->setFilePath(path);
     page->setLogName(tab_title(path));
     connect(page, &LogPage::comparisonChanged, this, [this, page] {
@@ -420,6 +425,7 @@ LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::ve
     for (std::size_t i = 1; i < logs.size() && i < state.logs.size() && state.logs[i].path == paths[qsizetype(i)]; ++i) {
         const auto [ownName, otherName] = distinct_log_names(fresh->filePath(), state.logs[i].path);
         fresh->setLogName(ownName);
+        note_channels_tag(fresh, logs[i]);
         others.push_back(ComparedLog {std::move(logs[i]).pageData(), state.logs[i].path, otherName});
     }
     fresh->restore(state, std::move(others));
@@ -476,6 +482,7 @@ void JSONPLOT::compare_page_with(LogPage *page, const QString &path, std::option
         }
         const auto [ownName, comparedName] = distinct_log_names(onto->filePath(), path);
         onto->stopComparing();
+        note_channels_tag(onto, result);
         onto->setLogName(ownName);
         onto->compareWith(ComparedLog{std::move(result).pageData(), path, comparedName}, offset, aligned);
         emit comparisonOpened(onto, path);

@@ -233,6 +233,11 @@ private:
     void apply_channels(LogPage *page, const computed::Definitions &previous);
     // The loader's transform for the window's channels now.
     void update_channel_transform();
+    // The channels a page's logs carry are told by a tag (the loader's transform tag, a
+    // property of the page): a log read with other channels than the window's now marks
+    // its page, and a page so marked has them applied again once it is shown.
+    static void note_channels_tag(LogPage *page, const LoadedLog &log);
+    void follow_channels(LogPage *page);
     // Lines of notes not told before, told in one box.
     void tell_channel_notes(const QString &path, const QStringList &notes);
     // The channel dialog, window-modal: a new channel, or the one at index editing.
@@ -291,6 +296,7 @@ private:
     QMenu *m_recentMenu = nullptr;
     LogLoader *m_loader = nullptr;
     computed::Definitions m_channels;
+    quint64 m_channelsTag = 0; // changes with m_channels
     QStringList m_toldNotes;
     QAction *m_newChannel = nullptr; // Ctrl+Shift+N
     QMenu *m_channelsMenu = nullptr;

@@ -66,10 +66,11 @@ QString JSONPLOT::set_channels(computed::Definitions channels)
 {
     if (const computed::Fault fault = computed::check(channels))
         return fault.problem;
-    const computed::Definitions previous = std::exchange(m_channels, std::move(channels));
-    update_channel_transform();
-    if (previous == m_channels)
+    if (channels == m_channels)
         return {};
+    const computed::Definitions previous = std::exchange(m_channels, std::move(channels));
+    ++m_channelsTag;
+    update_channel_transform();
     for (int i = 0; i < m_tabs->count(); ++i) {
         if (auto *page = qobject_cast<LogPage *>(m_tabs->widget(i)))
             apply_channels(page, previous);
@@ -100,14 +101,31 @@ computed::LogChannelName JSONPLOT::log_channel_names() const
 void JSONPLOT::update_channel_transform()
 {
     if (m_channels.empty()) {
-        m_loader->setTransform({});
+        m_loader->setTransform({}, m_channelsTag);
         return;
     }
-    m_loader->setTransform([channels = m_channels](const cvtlog::LogSeries &series, QStringList &notes) {
-        computed::Applied applied = computed::apply(series, channels);
-        notes = std::move(applied.problems);
-        return applied.series;
-    });
+    m_loader->setTransform(
+        [channels = m_channels](const cvtlog::LogSeries &series, QStringList &notes) {
+            computed::Applied applied = computed::apply(series, channels);
+            notes = std::move(applied.problems);
+            return applied.series;
+        },
+        m_channelsTag);
+}
+
+void JSONPLOT::note_channels_tag(LogPage *page, const LoadedLog &log)
+{
+    if (page->property("channelsTag").toULongLong() == log.transformTag)
+        return;
+    // Neither tag is the window's now, or one of them is not: either way, not as they should be.
+    page->setProperty("channelsTag", QVariant());
+}
+
+void JSONPLOT::follow_channels(LogPage *page)
+{
+    const QVariant tag = page->property("channelsTag");
+    if (!tag.isValid() || tag.toULongLong() != m_channelsTag)
+        apply_channels(page, {});
 }
 
 void JSONPLOT::apply_channels(LogPage *page, const computed::Definitions &previous)
@@ -139,13 +157,15 @@ void JSONPLOT::apply_channels(LogPage *page, const computed::Definitions &previo
             tell_channel_notes(paths[i], applied.notes[std::size_t(i)]);
         emit channelsApplied(replace_page(page, paths, std::move(applied.logs), false));
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [logs, channels = m_channels, previous] {
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [logs, channels = m_channels, previous,
+                                                                         tag = m_channelsTag] {
         ChannelsApplied applied;
         for (const std::shared_ptr<const cvtlog::LogSeries> &log : logs) {
             computed::Applied with = computed::apply(*log, channels, previous);
             LoadedLog loaded;
             loaded.series = std::move(with.series);
             loaded.prepared = prepare_page_data(loaded.series);
+            loaded.transformTag = tag;
             applied.logs.push_back(std::move(loaded));
             applied.notes.push_back(std::move(with.problems));
         }

@@ -208,6 +208,7 @@ void JSONPLOT::open_workspace_tab(std::shared_ptr<WorkspaceOpening> opening)
         }
         const auto [ownName, otherName] = distinct_log_names(page->filePath(), log.path);
         page->setLogName(ownName);
+        note_channels_tag(page, read[i]);
         others.push_back(ComparedLog {std::move(read[i]).pageData(), log.path, otherName});
         kept.push_back(log);
         // One log laid over a page for now: the others of the tab are left out.

@@ -117,7 +117,7 @@ void LogLoader::cancelAll()
     // Nothing is left to watch, even while the worker lets go of the current file.
     closeDialog();
     for (Request &request : queued)
-        deliver(request, LoadedLog{{nullptr, QString(), true}, {}, {}});
+        deliver(request, LoadedLog{{nullptr, QString(), true}, {}, {}, 0});
 }
 
 void LogLoader::cancelFromDialog()
@@ -144,7 +144,7 @@ void LogLoader::startNext()
     m_current = std::move(request);
     {
         const std::lock_guard lock(m_mutex);
-        m_job = Job{m_currentId, path, m_current->progress, m_transform};
+        m_job = Job{m_currentId, path, m_current->progress, m_transform, m_transformTag};
     }
     m_wake.notify_one();
     if (!m_worker.joinable())
@@ -176,9 +176,10 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), {}, {}};
+        LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), {}, {}, 0};
         if (result && job.transform && !job.progress->cancel)
             result.series = job.transform(*result.series, result.notes);
+        result.transformTag = job.transformTag;
         if (result)
             result.prepared = prepare_page_data(result.series, &job.progress->cancel);
         // Should the loader go before this call is delivered, Qt deletes it with its
@@ -199,7 +200,7 @@ void LogLoader::finish(std::uint64_t id, LoadedLog result)
     // A cancel that came after the worker let go of the file still counts: the user
     // has not seen the result.
     if (request.progress->cancel)
-        result = LoadedLog{{nullptr, QString(), true}, {}, {}};
+        result = LoadedLog{{nullptr, QString(), true}, {}, {}, 0};
     startNext();
     if (!m_current)
         closeDialog();

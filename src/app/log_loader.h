@@ -28,8 +28,10 @@ struct LoadedLog : cvtlog::LogReadResult
 {
     // Made from the series after a good read (prepare_page_data); empty otherwise.
     PageData prepared;
-    // What the loader's transform had to say about the log (lines for the user).
+    // What the loader's transform had to say about the log (lines for the user), and the
+    // tag it was given with (0 without a transform).
     QStringList notes;
+    quint64 transformTag = 0;
 
     // What a page is built from; the series move along with it.
     PageData pageData() &&;
@@ -67,8 +69,13 @@ public:
     // the next file overlaps whatever done builds.
     void read(const QString &path, QObject *context, Done done);
 
-    // The transform of the reads that start from now on (none: the series as read).
-    void setTransform(Transform transform) { m_transform = std::move(transform); }
+    // The transform of the reads that start from now on (none: the series as read), and a
+    // tag their results carry (LoadedLog::transformTag) to tell which transform made them.
+    void setTransform(Transform transform, quint64 tag)
+    {
+        m_transform = std::move(transform);
+        m_transformTag = tag;
+    }
 
     // Cancels the read in progress; its done gets a cancelled result once the worker has
     // let go of it. Reads queued after it go on.
@@ -120,6 +127,7 @@ private:
     QElapsedTimer m_started;
     int m_progressDelay = 300;
     Transform m_transform;
+    quint64 m_transformTag = 0;
 
     // Owned by the loader's thread.
     std::deque<Request> m_queue;
@@ -133,6 +141,7 @@ private:
         QString path;
         std::shared_ptr<cvtlog::ReadProgress> progress;
         Transform transform;
+        quint64 transformTag = 0;
     };
     std::mutex m_mutex;
     std::condition_variable m_wake;
