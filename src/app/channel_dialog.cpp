@@ -90,7 +90,7 @@ ChannelDialog::ChannelDialog(computed::Definitions others, std::size_t at, compu
         "log10 sin cos floor ceil round min max clamp, x[-1], shift(x, s), diff(x), integral(x), smooth(x, n). "
         "The README has the whole language."));
     help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    help->setStyleSheet(QStringLiteral("color: #606060"));
 
     auto *formulaRow = new QHBoxLayout;
     formulaRow->addWidget(m_formula, 1);
@@ -122,6 +122,7 @@ ChannelDialog::ChannelDialog(computed::Definitions others, std::size_t at, compu
     connect(m_formula, &QLineEdit::textChanged, this, &ChannelDialog::evaluate);
     connect(m_decimals, &QSpinBox::valueChanged, this, &ChannelDialog::evaluate);
     connect(m_unit, &QLineEdit::textChanged, this, &ChannelDialog::evaluate);
+    m_name->setFocus();
     recheck();
     evaluate();
 }
