@@ -205,6 +205,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     m_newChannel = new QAction(QStringLiteral("New channel\u2026"), this);
     m_newChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     m_newChannel->setShortcutVisibleInContextMenu(true);
+    m_newChannel->setToolTip(tool_tip(m_newChannel));
     connect(m_newChannel, &QAction::triggered, this, &JSONPLOT::new_channel);
     addAction(m_newChannel);
 
