@@ -202,12 +202,6 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     // Every shortcut of the window among its actions: the progress dialog takes them over.
     addActions({m_openFile, m_mouseClick, m_compare, m_shiftCurve, m_launches, m_closeTab, m_nextTab, m_previousTab, m_quit, m_reload, m_copyImage,
                 m_saveImage, m_saveWorkspace, m_saveWorkspaceAs, m_saveView, m_applyView});
-    m_newChannel = new QAction(QStringLiteral("New channel\u2026"), this);
-    m_newChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    m_newChannel->setShortcutVisibleInContextMenu(true);
-    m_newChannel->setToolTip(tool_tip(m_newChannel));
-    connect(m_newChannel, &QAction::triggered, this, &JSONPLOT::new_channel);
-    addAction(m_newChannel);
 
     m_cursorPix = QPixmap(image_path(QStringLiteral("./image/mouse.png")));
     if (!m_cursorPix.isNull())
@@ -243,9 +237,6 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     qRegisterMetaType<LogPage *>();
     m_loader = new LogLoader(this, this);
     connect(m_loader, &LogLoader::noted, this, &JSONPLOT::tell_channel_notes);
-    connect(this, &JSONPLOT::logOpened, this, &JSONPLOT::follow_channels);
-    connect(this, &JSONPLOT::logReloaded, this, &JSONPLOT::follow_channels);
-    connect(this, &JSONPLOT::comparisonOpened, this, &JSONPLOT::follow_channels);
 }
 
 void JSONPLOT::new_tab()

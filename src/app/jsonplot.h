@@ -227,6 +227,7 @@ private:
     // reload hands on to the new page, and that goes with the tab.
     static QObject *tab_reads(LogPage *page);
     void build_menus();
+    // The Channels menu and the New channel action, which the chart's menu takes too.
     void build_channels_menu();
     // Evaluates the window's channels on page's logs on the shared pool, then puts a page
     // of them in its place; previous: the definitions its logs carry now.

@@ -38,6 +38,17 @@ struct ChannelsApplied
 
 void JSONPLOT::build_channels_menu()
 {
+    m_newChannel = new QAction(QStringLiteral("New channel\u2026"), this);
+    m_newChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    m_newChannel->setShortcutVisibleInContextMenu(true);
+    m_newChannel->setToolTip(QStringLiteral("New channel\u2026 (%1)").arg(m_newChannel->shortcut().toString(QKeySequence::NativeText)));
+    connect(m_newChannel, &QAction::triggered, this, &JSONPLOT::new_channel);
+    addAction(m_newChannel);
+    // A page shown with logs read under another list of channels gets the window's.
+    connect(this, &JSONPLOT::logOpened, this, &JSONPLOT::follow_channels);
+    connect(this, &JSONPLOT::logReloaded, this, &JSONPLOT::follow_channels);
+    connect(this, &JSONPLOT::comparisonOpened, this, &JSONPLOT::follow_channels);
+
     m_channelsMenu = menuBar()->addMenu(QStringLiteral("&Channels"));
     m_channelsMenu->setObjectName(QStringLiteral("channelsMenu"));
     m_channelsMenu->addAction(m_newChannel);
