@@ -162,10 +162,15 @@ std::shared_ptr<cvtlog::LogSeries> withoutComputed(const cvtlog::LogSeries &log)
     return series;
 }
 
-Applied apply(const cvtlog::LogSeries &log, const Definitions &definitions, const Definitions &previousDefinitions)
+namespace {
+
+// The channels appended to series, which has none yet; the columns of previous (with
+// previousDefinitions) are reused where unchanged. Returns the problems.
+QStringList evaluateInto(cvtlog::LogSeries &target, const Definitions &definitions, const cvtlog::LogSeries *previous,
+                         const Definitions &previousDefinitions)
 {
-    Applied applied;
-    std::shared_ptr<cvtlog::LogSeries> series = withoutComputed(log);
+    QStringList problems;
+    cvtlog::LogSeries *series = &target;
     const std::size_t size = series->size();
 
     // The base: the nine, then the log's own extra channels.
@@ -189,21 +194,22 @@ Applied apply(const cvtlog::LogSeries &log, const Definitions &definitions, cons
     std::vector<std::size_t> active;
     for (std::size_t j = 0; j < definitions.size(); ++j) {
         if (own.count(text(definitions[j].name))) {
-            applied.problems.append(QStringLiteral("%1: the log has a channel of that name").arg(definitions[j].name));
+            problems.append(QStringLiteral("%1: the log has a channel of that name").arg(definitions[j].name));
             continue;
         }
         active.push_back(j);
     }
     fm::FormulaSet set = parse(definitions, active, lookup, baseCount);
     while (!set && !active.empty()) {
-        applied.problems.append(QString::fromStdString(set.problem));
+        problems.append(QString::fromStdString(set.problem));
         active.erase(active.begin() + qsizetype(set.culprit));
         set = parse(definitions, active, lookup, baseCount);
     }
 
     // The columns the log carries already, by name, where their definitions are as they were.
     std::map<std::string, const cvtlog::SeriesColumn *> kept;
-    for (const cvtlog::SeriesColumn &column : log.extra) {
+    const std::vector<cvtlog::SeriesColumn> none;
+    for (const cvtlog::SeriesColumn &column : previous ? previous->extra : none) {
         if (column.kind != cvtlog::SeriesColumn::Derived)
             continue;
         for (const Definition &d : previousDefinitions) {
@@ -256,8 +262,22 @@ Applied apply(const cvtlog::LogSeries &log, const Definitions &definitions, cons
         series->extra.push_back(
             cvtlog::SeriesColumn {text(d.name), cvtlog::SeriesColumn::Derived, text(d.unit), d.decimals, std::move(values[i])});
     }
-    applied.series = std::move(series);
-    return applied;
+    return problems;
+}
+
+} // namespace
+
+Applied apply(const cvtlog::LogSeries &log, const Definitions &definitions, const Definitions &previousDefinitions)
+{
+    std::shared_ptr<cvtlog::LogSeries> series = withoutComputed(log);
+    QStringList problems = evaluateInto(*series, definitions, &log, previousDefinitions);
+    return {std::move(series), std::move(problems)};
+}
+
+QStringList applyInPlace(cvtlog::LogSeries &series, const Definitions &definitions)
+{
+    std::erase_if(series.extra, [](const cvtlog::SeriesColumn &c) { return c.kind == cvtlog::SeriesColumn::Derived; });
+    return evaluateInto(series, definitions, nullptr, {});
 }
 
 QJsonArray toJson(const Definitions &definitions)

@@ -80,6 +80,10 @@ struct Applied
 Applied apply(const cvtlog::LogSeries &log, const Definitions &definitions,
               const Definitions &previousDefinitions = {});
 
+// apply() on a series its caller holds alone, changed where it lies rather than copied:
+// for a log just read. Returns the problems.
+QStringList applyInPlace(cvtlog::LogSeries &series, const Definitions &definitions);
+
 // The log's series without computed channels, sharing nothing with it.
 std::shared_ptr<cvtlog::LogSeries> withoutComputed(const cvtlog::LogSeries &log);
 

@@ -116,8 +116,15 @@ void JSONPLOT::update_channel_transform()
         return;
     }
     m_loader->setTransform(
-        [channels = m_channels](const cvtlog::LogSeries &series, QStringList &notes) {
-            computed::Applied applied = computed::apply(series, channels);
+        [channels = m_channels](std::shared_ptr<const cvtlog::LogSeries> series, QStringList &notes) {
+            // The reader's own series, held by nothing else: the channels go into it
+            // rather than into a copy of a log that may take gigabytes.
+            if (series.use_count() == 1) {
+                const auto own = std::const_pointer_cast<cvtlog::LogSeries>(std::move(series));
+                notes = computed::applyInPlace(*own, channels);
+                return std::shared_ptr<const cvtlog::LogSeries>(own);
+            }
+            computed::Applied applied = computed::apply(*series, channels);
             notes = std::move(applied.problems);
             return applied.series;
         },

@@ -178,7 +178,7 @@ void LogLoader::work()
         }
         LoadedLog result{cvtlog::read_log_file(job.path, job.progress.get()), {}, {}, 0};
         if (result && job.transform && !job.progress->cancel)
-            result.series = job.transform(*result.series, result.notes);
+            result.series = job.transform(std::move(result.series), result.notes);
         result.transformTag = job.transformTag;
         if (result)
             result.prepared = prepare_page_data(result.series, &job.progress->cancel);

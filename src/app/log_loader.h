@@ -54,9 +54,12 @@ public:
     // Called once per request with its result: the series, an error, or cancelled.
     using Done = std::function<void(LoadedLog)>;
     // Run on the worker on every log read well, before its page data is made: the series
-    // the log is given back as, with lines for the user in notes. Called from any thread;
-    // it reads only what it captured.
-    using Transform = std::function<std::shared_ptr<const cvtlog::LogSeries>(const cvtlog::LogSeries &, QStringList &notes)>;
+    // the log is given back as, with lines for the user in notes. The series comes as the
+    // reader made it, a LogSeries of its own that nothing else points at yet, so the
+    // transform may change it where it lies. Called from any thread; it reads only what it
+    // captured.
+    using Transform = std::function<std::shared_ptr<const cvtlog::LogSeries>(std::shared_ptr<const cvtlog::LogSeries>,
+                                                                             QStringList &notes)>;
 
     explicit LogLoader(QWidget *dialogParent, QObject *parent = nullptr);
     // Cancels every read and waits for the worker; no Done runs after this.
