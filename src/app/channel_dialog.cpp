@@ -166,6 +166,7 @@ void ChannelDialog::evaluate()
 {
     delete m_watcher;
     m_watcher = nullptr;
+    const quint64 id = ++*m_latest;
     if (!m_series || !m_sample) {
         m_value->setText(QStringLiteral("(place a cursor line to see a value)"));
         return;
@@ -190,7 +191,10 @@ void ChannelDialog::evaluate()
         emit valueShown(text);
     });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [series = m_series, formula = m_formula->text().toStdString(), k] {
+                                         [series = m_series, formula = m_formula->text().toStdString(), k,
+                                          latest = m_latest, id] {
+                                             if (*latest != id)
+                                                 return std::numeric_limits<double>::quiet_NaN();
                                              return value_at(*series, formula, k);
                                          }));
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFutureWatcher>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -65,4 +66,6 @@ private:
     QLabel *m_value = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
     QFutureWatcher<double> *m_watcher = nullptr;
+    // The latest text's number: a task of an older one that has not started yet does nothing.
+    std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
 };
