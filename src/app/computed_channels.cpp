@@ -29,7 +29,7 @@ bool takenByTheNine(const QString &name)
     return name == QLatin1String("time") || fm::logChannelLookup(text(name)).has_value();
 }
 
-QString nameFault(const Definitions &definitions, std::size_t j)
+QString definitionFault(const Definitions &definitions, std::size_t j)
 {
     const QString &name = definitions[j].name;
     if (name.trimmed().isEmpty())
@@ -79,7 +79,7 @@ Fault fault(const fm::FormulaSet &set, std::size_t culprit)
 Fault check(const Definitions &definitions, const LogChannelName &isLogChannel)
 {
     for (std::size_t j = 0; j < definitions.size(); ++j) {
-        if (const QString problem = nameFault(definitions, j); !problem.isEmpty()) {
+        if (const QString problem = definitionFault(definitions, j); !problem.isEmpty()) {
             const QString name = definitions[j].name.isEmpty() ? QStringLiteral("channel %1").arg(j + 1)
                                                                 : definitions[j].name;
             return Fault {name + QStringLiteral(": ") + problem, problem, 0, j};
@@ -88,7 +88,7 @@ Fault check(const Definitions &definitions, const LogChannelName &isLogChannel)
     // Names of the log are numbered as they are met; a computed channel's name is never
     // one of them, so that the set reads it as the formula it is.
     constexpr int baseCount = 1 << 24;
-    auto names = std::make_shared<std::map<std::string, int>>();
+    std::map<std::string, int> names;
     const fm::ChannelLookup lookup = [&](std::string_view name) -> std::optional<int> {
         if (const std::optional<int> nine = fm::logChannelLookup(name))
             return nine;
@@ -99,7 +99,7 @@ Fault check(const Definitions &definitions, const LogChannelName &isLogChannel)
         }
         if (isLogChannel && !isLogChannel(qname))
             return std::nullopt;
-        const auto [it, added] = names->emplace(std::string(name), int(cvtlog::channels.size() + names->size()));
+        const auto [it, added] = names.emplace(std::string(name), int(cvtlog::channels.size() + names.size()));
         return it->second;
     };
     std::vector<std::size_t> all(definitions.size());
