@@ -338,7 +338,7 @@ bool JSONPLOT::import_channels_from(const QString &path)
     QStringList dropped = read.dropped;
     set_channels(computed::sound(std::move(channels), dropped));
     if (!dropped.isEmpty())
-        tell(QStringLiteral("Channels imported in part"),
+        tell(QStringLiteral("Some channels not imported"),
              QStringLiteral("%1 was imported without what follows:\n\n%2")
                  .arg(QFileInfo(path).fileName(), dropped.join(QLatin1Char('\n'))));
     return true;
