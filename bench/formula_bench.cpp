@@ -1,12 +1,17 @@
 // Computed channels evaluated over whole logs: formula_bench --benchmark_filter=math_
 // math_channel/N: slip, 100 * (RPM - 9.5 * VSS * RR) / RPM, arithmetic over three inputs;
-// math_smooth/N: smooth(diff(VSS), 5), window operations over their margins. N samples,
+// math_smooth/N: smooth(diff(VSS), 5), window operations over their margins;
+// math_apply_page/N: the viewer's work off the GUI thread when its computed channels
+// change: the four presets applied to a log (its series copied with four more columns)
+// and the page data made from it. N samples,
 // the output written into one vector kept from run to run (its first touch is the
 // allocator's, not the evaluation's).
 
+#include "app/computed_channels.h"
 #include "log/channels.h"
 #include "log/formula/formula_eval.h"
 #include "log/formula/formula_parser.h"
+#include "page/page_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,9 +82,36 @@ void math_smooth(benchmark::State &state)
     evaluate(state, "smooth(diff(VSS), 5)");
 }
 
+void math_apply_page(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const Channels channels(n);
+    cvtlog::LogSeries series;
+    series.x.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        series.x[k] = double(k) / 10.0;
+    for (std::size_t i = 0; i < cvtlog::channels.size(); ++i) {
+        std::vector<double> &values = series.*cvtlog::channels[i].series;
+        values = channels.values[i];
+        values.resize(n, 0.0);
+    }
+    series.WHITEforLabel.assign(n, 0.0);
+    computed::Definitions definitions;
+    for (const computed::Preset &preset : computed::presets())
+        definitions.push_back(preset.definition);
+    for (auto _ : state) {
+        computed::Applied applied = computed::apply(series, definitions);
+        PageData data = prepare_page_data(applied.series);
+        benchmark::DoNotOptimize(data.caches.get());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+}
+
 } // namespace
 
 BENCHMARK(math_channel)->Arg(100001)->Arg(1000001)->Arg(10000001)->Unit(benchmark::kMillisecond);
 BENCHMARK(math_smooth)->Arg(100001)->Arg(1000001)->Arg(10000001)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(math_apply_page)->Arg(1000001)->Arg(10000001)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

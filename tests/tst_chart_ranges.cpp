@@ -416,9 +416,9 @@ void TestChartRanges::contextMenuOffersCommands()
     QCOMPARE(texts, (QStringList{"Show whole log", "Fit vertical ranges to view", "Keep fitting while panning and zooming",
                                  "Zoom in on the middle", "Zoom out from the middle", "Back half a window",
                                  "Forward half a window", "Place a cursor line in the middle",
-                                 "Remove all cursor lines", QString::fromUtf8("Compare with\xE2\x80\xA6"), "Shift Curve", "Launches", "Pulls", "Reload", "Copy image", QString::fromUtf8("Save image\xE2\x80\xA6"),
+                                 "Remove all cursor lines", QString::fromUtf8("Compare with\xE2\x80\xA6"), "Shift Curve", "Launches", "Pulls", QString::fromUtf8("New channel\xE2\x80\xA6"), "Reload", "Copy image", QString::fromUtf8("Save image\xE2\x80\xA6"),
                                  "Extra"}));
-    QCOMPARE(shortcuts, (QStringList{"A", "F", "Shift+F", "+", "-", "PgUp", "PgDown", "Ins", "Ctrl+Del", "Ctrl+Shift+O", "Ctrl+K", "Ctrl+L", "Ctrl+P", "F5", "", "", ""}));
+    QCOMPARE(shortcuts, (QStringList{"A", "F", "Shift+F", "+", "-", "PgUp", "PgDown", "Ins", "Ctrl+Del", "Ctrl+Shift+O", "Ctrl+K", "Ctrl+L", "Ctrl+P", "Ctrl+Shift+N", "F5", "", "", ""}));
     // Each command's tooltip names its key too.
     for (QAction *action : menu->actions()) {
         if (!action->shortcut().isEmpty())

@@ -52,6 +52,9 @@ private slots:
     void unreadableFilesAreRefused_data();
     void unreadableFilesAreRefused();
     void viewAppliedKeepsLinesAndTimeWindow();
+    void channelsMemberRead_data();
+    void channelsMemberRead();
+    void channelsComeBackWithWorkspace();
 
 private:
     // open_workspace, then the event loop until it has opened or failed.
@@ -235,6 +238,86 @@ void TestWorkspace::viewAppliedKeepsLinesAndTimeWindow()
     QCOMPARE(applied.shown, from->state().shown);
     QVERIFY(applied.keepFitting);
     QVERIFY(applied.shiftCurveShown);
+}
+
+void TestWorkspace::channelsMemberRead_data()
+{
+    QTest::addColumn<QByteArray>("channels");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("no member: the window's channels left as they are")
+        << QByteArray() << QStringList() << QStringList() << false;
+    QTest::newRow("two channels, one reading the other")
+        << QByteArray(R"j([{"name": "slip", "unit": "%", "decimals": 1, "formula": "100*(1-9.5*VSS*RR/RPM)"},
+                          {"name": "half", "formula": "slip/2"}])j")
+        << QStringList {"slip", "half"} << QStringList() << true;
+    QTest::newRow("an empty list clears them") << QByteArray("[]") << QStringList() << QStringList() << true;
+    QTest::newRow("not a list") << QByteArray(R"({"name": "g"})") << QStringList()
+                                << QStringList {"channels: not a list"} << true;
+    QTest::newRow("damaged entries left out and named, the rest kept")
+        << QByteArray(R"([{"name": "g", "formula": "ms2/9.81"}, {"name": "bad"}, {"name": "x", "formula": "(VSS"}])")
+        << QStringList {"g"}
+        << QStringList {"channels, channel 2: no formula", "channels, x: expected ')' at column 5"} << true;
+}
+
+// Guards the channels member dropped, a damaged entry taking the workspace down, or an
+// older file without the member wiping the window's channels.
+void TestWorkspace::channelsMemberRead()
+{
+    QFETCH(QByteArray, channels);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, present);
+    QByteArray text = R"({"format": "cvt-log-viewer workspace", "version": 1, "tabs": [])";
+    if (!channels.isEmpty())
+        text += R"(, "channels": )" + channels;
+    text += "}";
+    const workspace::ReadWorkspace read = workspace::read(text, QDir());
+    QVERIFY(read.workspace);
+    QCOMPARE(read.dropped, dropped);
+    QCOMPARE(read.workspace->channels.has_value(), present);
+    QStringList readNames;
+    for (const computed::Definition &d : read.workspace->channels.value_or(computed::Definitions {}))
+        readNames << d.name;
+    QCOMPARE(readNames, names);
+    // Written again, it reads back the same.
+    const workspace::ReadWorkspace again = workspace::read(workspace::write(*read.workspace, QDir()), QDir());
+    QVERIFY(again.workspace);
+    QCOMPARE(*again.workspace, *read.workspace);
+}
+
+// The window's channels saved with its tabs come back before the tabs, so that the tabs
+// open with them, in a window that had none.
+void TestWorkspace::channelsComeBackWithWorkspace()
+{
+    JSONPLOT &window = *m_chart.window;
+    LogPage *page = open_log_and_wait(window, m_own);
+    QVERIFY(page);
+    const computed::Definitions channels {{QStringLiteral("kmh_per_krpm"), QStringLiteral("km/h"), 3,
+                                           QStringLiteral("1000*VSS/RPM")},
+                                          {QStringLiteral("g"), QStringLiteral("g"), 3, QStringLiteral("ms2/9.81")}};
+    QVERIFY(window.set_channels(channels).isEmpty());
+    QEventLoop applied;
+    connect(&window, &JSONPLOT::channelsApplied, &applied, &QEventLoop::quit);
+    applied.exec();
+    const QString path = m_chart.dir.filePath(QStringLiteral("channels.cvtws"));
+    QVERIFY(window.save_workspace_to(path));
+
+    m_chart.close();
+    QVERIFY(m_chart.open());
+    QVERIFY(openAndWait(path));
+    JSONPLOT &again = *m_chart.window;
+    QCOMPARE(again.channels(), channels);
+    auto *opened = qobject_cast<LogPage *>(again.tabs()->widget(0));
+    QVERIFY(opened);
+    const cvtlog::LogSeries &series = opened->data();
+    QCOMPARE(series.extra.size(), std::size_t(2));
+    QCOMPARE(series.extra[1].name, std::string("g"));
+    // ms2 / 9.81 at a few samples, from the log's own rate.
+    for (std::size_t k : {std::size_t(0), std::size_t(300), series.size() - 1})
+        QCOMPARE(series.extra[1].values[k], series.data_ms2[k] / 9.81);
 }
 
 QTEST_MAIN(TestWorkspace)

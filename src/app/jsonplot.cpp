@@ -33,13 +33,6 @@ namespace {
 
 const QString logFilter = QStringLiteral("JSON (*.json)");
 const QString openFilter = QStringLiteral("Logs and workspaces (*.json *.cvtws);;JSON (*.json);;Workspaces (*.cvtws)");
-const QString pngFilter = QStringLiteral("PNG image (*.png)");
-const QString svgFilter = QStringLiteral("SVG image (*.svg)");
-#ifdef CVTLOG_SVG
-const QStringList pictureFilters = {pngFilter, svgFilter};
-#else
-const QStringList pictureFilters = {pngFilter};
-#endif
 const QString programName = QStringLiteral("Ostrel \u2013 CVT Log Viewer");
 // The window's first size, where the screen has room for it.
 constexpr QSize firstSize(1280, 640);
@@ -245,6 +238,7 @@ JSONPLOT::JSONPLOT(QWidget *parent)
     // Pages travel in signals that tests and queued connections take apart.
     qRegisterMetaType<LogPage *>();
     m_loader = new LogLoader(this, this);
+    connect(m_loader, &LogLoader::noted, this, &JSONPLOT::tell_channel_notes);
 }
 
 void JSONPLOT::new_tab()
@@ -325,16 +319,19 @@ LogPage *JSONPLOT::add_page(LogPage *page, const QString &path)
     return page;
 }
 
-LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
+LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path, bool announce)
 {
     const cvtlog::LogSeries &series = *result.series;
-    write_diagnostic(QByteArray::number(qulonglong(series.data_RR.size())) + '\n'
+    if (announce)
+        write_diagnostic(QByteArray::number(qulonglong(series.data_RR.size())) + '\n'
                      + QByteArray::number(qulonglong(series.data_ms2.size())) + '\n'
                      + QByteArray::number(qulonglong(series.data_VSS.size())) + '\n');
 
     if (!m_watermarkSource)
         m_watermarkSource = QPixmap(image_path(resource_path(QStringLiteral("image/waterimg.png"))));
+    const quint64 channelsTag = result.transformTag;
     auto *page = new LogPage(std::move(result).pageData(), *m_watermarkSource);
+    page->setProperty("channelsTag", channelsTag);
     page->setFilePath(path);
     page->setLogName(tab_title(path));
     connect(page, &LogPage::comparisonChanged, this, [this, page] {
@@ -355,6 +352,8 @@ LogPage *JSONPLOT::make_page(LoadedLog result, const QString &path)
         menu->addAction(m_shiftCurve);
         menu->addAction(m_launches);
         menu->addAction(m_pulls);
+        menu->addSeparator();
+        menu->addAction(m_newChannel);
         menu->addSeparator();
         menu->addAction(m_reload);
         menu->addSeparator();
@@ -407,10 +406,10 @@ void JSONPLOT::read_again(LogPage *page, const QStringList &paths, std::shared_p
     });
 }
 
-LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs)
+LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs, bool announce)
 {
     const int index = m_tabs->indexOf(page);
-    LogPage *fresh = make_page(std::move(logs.front()), page->filePath());
+    LogPage *fresh = make_page(std::move(logs.front()), page->filePath(), announce);
     // Reads asked for on the old page (a comparison asked for during the reload) carry on
     // for the new one.
     tab_reads(page)->setParent(fresh);
@@ -421,6 +420,7 @@ LogPage *JSONPLOT::replace_page(LogPage *page, const QStringList &paths, std::ve
     for (std::size_t i = 1; i < logs.size() && i < state.logs.size() && state.logs[i].path == paths[qsizetype(i)]; ++i) {
         const auto [ownName, otherName] = distinct_log_names(fresh->filePath(), state.logs[i].path);
         fresh->setLogName(ownName);
+        note_channels_tag(fresh, logs[i]);
         others.push_back(ComparedLog {std::move(logs[i]).pageData(), state.logs[i].path, otherName});
     }
     fresh->restore(state, std::move(others));
@@ -477,6 +477,7 @@ void JSONPLOT::compare_page_with(LogPage *page, const QString &path, std::option
         }
         const auto [ownName, comparedName] = distinct_log_names(onto->filePath(), path);
         onto->stopComparing();
+        note_channels_tag(onto, result);
         onto->setLogName(ownName);
         onto->compareWith(ComparedLog{std::move(result).pageData(), path, comparedName}, offset, aligned);
         emit comparisonOpened(onto, path);
@@ -507,49 +508,6 @@ void JSONPLOT::update_tab(LogPage *page)
 LogPage *JSONPLOT::current_page() const
 {
     return qobject_cast<LogPage *>(m_tabs->currentWidget());
-}
-
-void JSONPLOT::copy_image()
-{
-    if (LogPage *page = current_page())
-        QGuiApplication::clipboard()->setImage(page_image(*page, false));
-}
-
-void JSONPLOT::save_image()
-{
-    QPointer<LogPage> page = current_page();
-    if (!page)
-        return;
-    QFileDialog dialog(this, QStringLiteral("Save image"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // Qt's own dialog, which has room for the watermark choice.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(pictureFilters);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
-        dialog.setDefaultSuffix(filter == svgFilter ? QStringLiteral("svg") : QStringLiteral("png"));
-    });
-    const QFileInfo log(page->filePath());
-    dialog.setDirectory(log.absolutePath());
-    dialog.selectFile(log.completeBaseName() + QStringLiteral(".png"));
-    auto *watermark = new QCheckBox(QStringLiteral("Include the watermark"), &dialog);
-    watermark->setObjectName(QStringLiteral("includeWatermark"));
-    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-        grid->addWidget(watermark, grid->rowCount(), 0, 1, grid->columnCount());
-    if (dialog.exec() != QDialog::Accepted || !page || dialog.selectedFiles().isEmpty())
-        return;
-    save_image_to(page, dialog.selectedFiles().constFirst(), watermark->isChecked());
-}
-
-bool JSONPLOT::save_image_to(LogPage *page, const QString &path, bool withWatermark)
-{
-    const QString error = save_page_picture(*page, path, withWatermark);
-    if (error.isEmpty())
-        return true;
-    tell(QStringLiteral("Cannot save image"),
-         QStringLiteral("%1 could not be written:\n%2").arg(QFileInfo(path).fileName(), error));
-    emit imageFailed(path, error);
-    return false;
 }
 
 // A warning box that keeps nothing from the window: its keys and tabs go on working.

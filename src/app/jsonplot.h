@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/computed_channels.h"
 #include "app/user_files.h"
 
 #include <QCursor>
@@ -20,6 +21,7 @@ class LogLoader;
 struct LoadedLog;
 class LogPage;
 class QAction;
+class QDialog;
 class QMenu;
 class QVBoxLayout;
 struct PageState;
@@ -111,6 +113,31 @@ public:
     // message.
     void open_recent(const QString &path);
 
+    // Computed channels (app/computed_channels.h): the window's list, applied to every log
+    // of every tab (a compared one too) and to the logs opened later. set_channels takes a
+    // sound list (computed::check; else it returns the fault and changes nothing), then
+    // evaluates on the shared pool, for each tab, what changed and what reads it, and puts
+    // a page of the logs with their channels in the tab's place with its state, as a
+    // reload does (channelsApplied follows). A channel a log cannot have (a name it lacks)
+    // is left out of that log, told once.
+    const computed::Definitions &channels() const { return m_channels; }
+    QString set_channels(computed::Definitions channels);
+    // The names a formula may read of the open logs' own channels.
+    computed::LogChannelName log_channel_names() const;
+    // "New channel…" (Ctrl+Shift+N), "Edit channel ▸ name", "Remove channel ▸ name" (asks
+    // first): each through its dialog.
+    void new_channel();
+    void edit_channel(const QString &name);
+    void remove_channel(const QString &name);
+    // "Import channels…" adds a channels file's definitions (those whose names are taken
+    // replace them); "Export channels…" writes the list. Each returns whether it did.
+    void import_channels();
+    void export_channels();
+    bool import_channels_from(const QString &path);
+    bool export_channels_to(const QString &path);
+    QMenu *channelsMenu() const { return m_channelsMenu; }
+    QAction *newChannelAction() const { return m_newChannel; }
+
     // The chart of the current tab as a picture on the clipboard.
     void copy_image();
     // Asks for a file name (and whether to include the watermark) and saves the current
@@ -161,6 +188,10 @@ signals:
     void logFailed(const QString &path, const QString &error);
     // The read of a log, to open or to reload it, was cancelled.
     void logCancelled(const QString &path);
+    // A page with the window's computed channels took page's place.
+    void channelsApplied(LogPage *page);
+    // A channel dialog is about to be shown (tests drive it from here).
+    void channelDialogOpened(QDialog *dialog);
     // A picture could not be saved: the path and the reason shown to the user.
     void imageFailed(const QString &path, const QString &error);
     // The tabs of the workspace at path are open (those that could be).
@@ -192,12 +223,29 @@ private:
     void read_again(LogPage *page, const QStringList &paths, std::shared_ptr<std::vector<LoadedLog>> read);
     // Puts a page of the logs read again from paths (the page's own first) in page's
     // place, with page's state.
-    LogPage *replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs);
+    LogPage *replace_page(LogPage *page, const QStringList &paths, std::vector<LoadedLog> logs, bool announce = true);
     // The context of the reads asked for on a page's tab: a child of the page that a
     // reload hands on to the new page, and that goes with the tab.
     static QObject *tab_reads(LogPage *page);
     void build_menus();
-    LogPage *make_page(LoadedLog result, const QString &path);
+    // The Channels menu and the New channel action, which the chart's menu takes too.
+    void build_channels_menu();
+    // Evaluates the window's channels on page's logs on the shared pool, then puts a page
+    // of them in its place; previous: the definitions its logs carry now.
+    void apply_channels(LogPage *page, const computed::Definitions &previous);
+    // The loader's transform for the window's channels now.
+    void update_channel_transform();
+    // The channels a page's logs carry are told by a tag (the loader's transform tag, a
+    // property of the page): a log read with other channels than the window's now marks
+    // its page, and a page so marked has them applied again once it is shown.
+    static void note_channels_tag(LogPage *page, const LoadedLog &log);
+    void follow_channels(LogPage *page);
+    // Lines of notes not told before, told in one box.
+    void tell_channel_notes(const QString &path, const QStringList &notes);
+    // The channel dialog, window-modal: a new channel, or the one at index editing.
+    void open_channel_dialog(const QString &title, std::optional<std::size_t> editing);
+    // announce: the log's lengths to standard output, as for a log opened or reloaded.
+    LogPage *make_page(LoadedLog result, const QString &path, bool announce = true);
     LogPage *add_page(LogPage *page, const QString &path);
     // The workspace being opened: its tabs opened one after another, so that they keep
     // their order.
@@ -250,6 +298,13 @@ private:
     QAction *m_resetFirstView = nullptr;
     QMenu *m_recentMenu = nullptr;
     LogLoader *m_loader = nullptr;
+    computed::Definitions m_channels;
+    quint64 m_channelsTag = 0; // changes with m_channels
+    QStringList m_toldNotes;
+    QAction *m_newChannel = nullptr; // Ctrl+Shift+N
+    QMenu *m_channelsMenu = nullptr;
+    QMenu *m_editChannelMenu = nullptr;
+    QMenu *m_removeChannelMenu = nullptr;
 
     // The watermark image, read from its file for the first page and shared by every page
     // after it (null when the file is not an image).

@@ -100,6 +100,8 @@ void JSONPLOT::build_menus()
         }
     });
 
+    build_channels_menu();
+
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Keys"), this, [this, proxies] {
         QStringList lines;

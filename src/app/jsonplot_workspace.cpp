@@ -116,6 +116,7 @@ bool JSONPLOT::save_workspace_to(const QString &path)
             saved.tabs.push_back(page->state());
     }
     saved.currentTab = m_tabs->currentIndex();
+    saved.channels = m_channels;
     QString error;
     if (!write_file(path, workspace::write(saved, QFileInfo(path).absoluteDir()), error)) {
         tell(QStringLiteral("Cannot save workspace"),
@@ -159,6 +160,9 @@ void JSONPLOT::open_workspace(const QString &path)
         opening->currentTab = -1;
     m_workspacePath = path;
     m_userFiles.addRecent(path);
+    // The workspace's channels before its tabs are read, so that they are read with them.
+    if (read.workspace->channels)
+        set_channels(std::move(*read.workspace->channels));
     open_workspace_tab(opening);
 }
 
@@ -204,6 +208,7 @@ void JSONPLOT::open_workspace_tab(std::shared_ptr<WorkspaceOpening> opening)
         }
         const auto [ownName, otherName] = distinct_log_names(page->filePath(), log.path);
         page->setLogName(ownName);
+        note_channels_tag(page, read[i]);
         others.push_back(ComparedLog {std::move(read[i]).pageData(), log.path, otherName});
         kept.push_back(log);
         // One log laid over a page for now: the others of the tab are left out.

@@ -117,7 +117,7 @@ void LogLoader::cancelAll()
     // Nothing is left to watch, even while the worker lets go of the current file.
     closeDialog();
     for (Request &request : queued)
-        deliver(request, LoadedLog{{nullptr, QString(), true}, {}});
+        deliver(request, LoadedLog{{nullptr, QString(), true}, {}, {}, 0});
 }
 
 void LogLoader::cancelFromDialog()
@@ -144,7 +144,7 @@ void LogLoader::startNext()
     m_current = std::move(request);
     {
         const std::lock_guard lock(m_mutex);
-        m_job = Job{m_currentId, path, m_current->progress};
+        m_job = Job{m_currentId, path, m_current->progress, m_transform, m_transformTag};
     }
     m_wake.notify_one();
     if (!m_worker.joinable())
@@ -169,7 +169,8 @@ void LogLoader::work()
             job = std::move(*m_job);
             m_job.reset();
         }
-        LoadedLog result = load_log(job.path, job.progress.get());
+        LoadedLog result = load_log(job.path, job.progress.get(), job.transform);
+        result.transformTag = job.transformTag;
         // Should the loader go before this call is delivered, Qt deletes it with its
         // result on the loader's thread.
         QMetaObject::invokeMethod(
@@ -188,10 +189,12 @@ void LogLoader::finish(std::uint64_t id, LoadedLog result)
     // A cancel that came after the worker let go of the file still counts: the user
     // has not seen the result.
     if (request.progress->cancel)
-        result = LoadedLog{{nullptr, QString(), true}, {}};
+        result = LoadedLog{{nullptr, QString(), true}, {}, {}, 0};
     startNext();
     if (!m_current)
         closeDialog();
+    if (!result.notes.isEmpty() && !(request.hasContext && !request.context))
+        emit noted(request.path, result.notes);
     deliver(request, std::move(result));
 }
 

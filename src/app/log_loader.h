@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -35,6 +36,9 @@ class LogLoader : public QObject
 public:
     // Called once per request with its result: the series, an error, or cancelled.
     using Done = std::function<void(LoadedLog)>;
+    // Run on the worker (load_log's transform); called from any thread, it reads only what
+    // it captured.
+    using Transform = LogTransform;
 
     explicit LogLoader(QWidget *dialogParent, QObject *parent = nullptr);
     // Cancels every read and waits for the worker; no Done runs after this.
@@ -46,6 +50,14 @@ public:
     // progress stops, the queued ones leave the queue. The next read starts before done runs, so that reading
     // the next file overlaps whatever done builds.
     void read(const QString &path, QObject *context, Done done);
+
+    // The transform of the reads that start from now on (none: the series as read), and a
+    // tag their results carry (LoadedLog::transformTag) to tell which transform made them.
+    void setTransform(Transform transform, quint64 tag)
+    {
+        m_transform = std::move(transform);
+        m_transformTag = tag;
+    }
 
     // Cancels the read in progress; its done gets a cancelled result once the worker has
     // let go of it. Reads queued after it go on.
@@ -62,6 +74,11 @@ public:
     // How long a read runs before the progress dialog shows (300 ms normally; 0 shows it
     // as the read starts).
     void setProgressDelay(int ms) { m_progressDelay = ms; }
+
+signals:
+    // A log was read, and the transform had something to say about it; just before its
+    // done runs.
+    void noted(const QString &path, const QStringList &notes);
 
 private:
     struct Request
@@ -91,6 +108,8 @@ private:
     QTimer *m_tick = nullptr;
     QElapsedTimer m_started;
     int m_progressDelay = 300;
+    Transform m_transform;
+    quint64 m_transformTag = 0;
 
     // Owned by the loader's thread.
     std::deque<Request> m_queue;
@@ -103,6 +122,8 @@ private:
         std::uint64_t id = 0;
         QString path;
         std::shared_ptr<cvtlog::ReadProgress> progress;
+        Transform transform;
+        quint64 transformTag = 0;
     };
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -47,12 +47,14 @@ QByteArray write(const Workspace &workspace, const QDir &base)
     QJsonArray tabs;
     for (const PageState &state : workspace.tabs)
         tabs.append(pagestate::toJson(state, base));
-    const QJsonObject json {
+    QJsonObject json {
         {QStringLiteral("format"), formatName},
         {QStringLiteral("version"), formatVersion},
         {QStringLiteral("currentTab"), workspace.currentTab},
         {QStringLiteral("tabs"), tabs},
     };
+    if (workspace.channels)
+        json.insert(QStringLiteral("channels"), computed::toJson(*workspace.channels));
     return QJsonDocument(json).toJson();
 }
 
@@ -87,6 +89,14 @@ ReadWorkspace read(const QByteArray &text, const QDir &base)
         const double n = current.toDouble();
         if (n >= 0 && n < double(workspace.tabs.size()) && n == double(int(n)))
             workspace.currentTab = int(n);
+    }
+    if (const QJsonValue channels = json.value(QStringLiteral("channels")); !channels.isUndefined()) {
+        if (!channels.isArray())
+            read.dropped.append(QStringLiteral("channels: not a list"));
+        QStringList dropped;
+        workspace.channels = computed::fromJson(channels.toArray(), dropped);
+        for (const QString &line : std::as_const(dropped))
+            read.dropped.append(QStringLiteral("channels, ") + line);
     }
     read.workspace = std::move(workspace);
     return read;

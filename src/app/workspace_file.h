@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/computed_channels.h"
 #include "page/page_state.h"
 
 #include <QByteArray>
@@ -11,7 +12,8 @@
 #include <vector>
 
 // A workspace file (.cvtws): every tab of the window as its page's state (with the logs'
-// paths relative to the file's folder and absolute beside them) and the tab shown. JSON,
+// paths relative to the file's folder and absolute beside them), the tab shown and the
+// window's computed channels. JSON,
 // with a version: a newer one is refused, members the format does not know are passed
 // over, and a damaged member is left out and named while the rest opens.
 namespace workspace {
@@ -23,6 +25,9 @@ struct Workspace
 {
     std::vector<PageState> tabs;
     int currentTab = -1;
+    // The window's computed channels (member "channels"); none for a file without them,
+    // which leaves the window's as they are.
+    std::optional<computed::Definitions> channels;
 
     friend bool operator==(const Workspace &, const Workspace &) = default;
 };

@@ -86,6 +86,7 @@ public:
     ~LogPage() override;
 
     const cvtlog::LogSeries &data() const { return *m_series; }
+    const std::shared_ptr<const cvtlog::LogSeries> &series() const { return m_series; }
     TraceChart *chart() const { return m_chart; }
     // The smallest plotting rectangle the chart keeps (TraceChart::setMinimumPlotSize):
     // what the window gives up on a screen too small for the page.
