@@ -1,0 +1,273 @@
+#include "log/table/channel_table.h"
+
+#include "log/formula/formula_eval.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace cvtlog::table {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+// Samples a block: the filter's values and the inputs' stay in the first caches.
+constexpr std::size_t blockSize = 1024;
+// Fewer samples than this a part are not worth a thread.
+constexpr std::size_t leastPart = std::size_t(1) << 16;
+
+// Runs work(part) for parts 0 ... parts-1: the first on the calling thread, each other on
+// a thread of the shared pool where one is free at once, else on the calling thread after
+// the first. So a caller that is itself a pool task never waits for work queued behind it.
+template<typename Work>
+void inParts(std::size_t parts, const Work &work)
+{
+    QSemaphore done;
+    int started = 0;
+    std::vector<std::size_t> left;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const bool free = QThreadPool::globalInstance()->tryStart([&work, &done, p] {
+            work(p);
+            done.release();
+        });
+        if (free)
+            ++started;
+        else
+            left.push_back(p);
+    }
+    work(0);
+    for (const std::size_t p : left)
+        work(p);
+    done.acquire(started);
+}
+
+bool truth(double x)
+{
+    return x < 0.0 || x > 0.0;
+}
+
+std::size_t partCount(const TableRequest &request, int threads)
+{
+    const std::size_t n = request.to > request.from ? request.to - request.from : 0;
+    // An integral is summed from the log's start: one part, or each part would sum it.
+    if (request.filter && request.filter->hasIntegral())
+        return 1;
+    return std::clamp<std::size_t>(n / leastPart, 1, std::size_t(std::max(threads, 1)));
+}
+
+// Hands [lo, hi) with the filter's values there (null: no filter) to take, block by
+// block, for the samples [from, to).
+template<typename Take>
+void forEachBlock(const TableRequest &request, std::size_t from, std::size_t to, const Take &take)
+{
+    if (request.filter) {
+        formula::evaluateFormulaInBlocks(
+            *request.filter, request.filterInputs, request.x.size(), from, to,
+            [&](std::size_t first, std::span<const double> values) { take(first, first + values.size(), values.data()); },
+            blockSize);
+        return;
+    }
+    for (std::size_t b = from; b < to; b += blockSize)
+        take(b, std::min(b + blockSize, to), static_cast<const double *>(nullptr));
+}
+
+// A cell of one part: the value channel's numbers summed about the cell's first finite
+// one, so that the sums stay as small as the spread.
+struct PartCell
+{
+    std::size_t count = 0;
+    std::size_t values = 0;
+    double shift = 0.0;
+    double sum = 0.0;
+    double squares = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+};
+
+// A cell's values as count, mean and sum of squared deviations, for merging.
+struct Moments
+{
+    std::size_t values = 0;
+    double mean = 0.0;
+    double m2 = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+};
+
+Moments moments(const PartCell &cell)
+{
+    if (cell.values == 0)
+        return {};
+    const double n = double(cell.values);
+    const double m2 = cell.squares - cell.sum * cell.sum / n;
+    return {cell.values, cell.shift + cell.sum / n, std::isnan(m2) ? m2 : std::max(m2, 0.0), cell.min, cell.max};
+}
+
+// Chan's pairwise merge; an infinite mean stays one (or NaN beside its opposite).
+Moments merged(const Moments &a, const Moments &b)
+{
+    if (a.values == 0)
+        return b;
+    if (b.values == 0)
+        return a;
+    Moments m;
+    m.values = a.values + b.values;
+    const double n = double(m.values);
+    if (std::isfinite(a.mean) && std::isfinite(b.mean)) {
+        const double delta = b.mean - a.mean;
+        m.mean = a.mean + delta * (double(b.values) / n);
+        m.m2 = a.m2 + b.m2 + delta * delta * (double(a.values) * double(b.values) / n);
+    } else {
+        m.mean = a.mean + b.mean;
+        m.m2 = nan;
+    }
+    m.min = std::min(a.min, b.min);
+    m.max = std::max(a.max, b.max);
+    return m;
+}
+
+template<bool twoAxes, bool withValue>
+void binPart(const TableRequest &request, std::size_t from, std::size_t to, std::vector<PartCell> &cells)
+{
+    const BinAxis xBins = request.xBins;
+    const BinAxis yBins = request.yBins;
+    const std::size_t yCount = twoAxes ? std::size_t(yBins.count) : 1;
+    const double *x = request.x.data();
+    const double *y = request.y.data();
+    const double *v = request.value.data();
+    PartCell *out = cells.data();
+    forEachBlock(request, from, to, [&](std::size_t lo, std::size_t hi, const double *filter) {
+        for (std::size_t k = lo; k < hi; ++k) {
+            if (filter && !truth(filter[k - lo]))
+                continue;
+            const int i = xBins.binOf(x[k]);
+            if (i < 0)
+                continue;
+            int j = 0;
+            if constexpr (twoAxes) {
+                j = yBins.binOf(y[k]);
+                if (j < 0)
+                    continue;
+            }
+            PartCell &cell = out[std::size_t(i) * yCount + std::size_t(j)];
+            ++cell.count;
+            if constexpr (withValue) {
+                const double value = v[k];
+                if (std::isnan(value))
+                    continue;
+                if (cell.values++ == 0) {
+                    cell.shift = std::isfinite(value) ? value : 0.0;
+                    cell.min = cell.max = value;
+                }
+                const double d = value - cell.shift;
+                cell.sum += d;
+                cell.squares += d * d;
+                cell.min = value < cell.min ? value : cell.min;
+                cell.max = value > cell.max ? value : cell.max;
+            }
+        }
+    });
+}
+
+} // namespace
+
+Table computeTable(const TableRequest &request, int threads)
+{
+    Table table;
+    table.xBins = request.xBins;
+    const bool twoAxes = !request.y.empty();
+    if (twoAxes)
+        table.yBins = request.yBins;
+    const std::size_t cellCount = std::size_t(request.xBins.count) * std::size_t(table.yCount());
+    const std::size_t from = std::min(request.from, request.x.size());
+    const std::size_t to = std::clamp(request.to, from, request.x.size());
+
+    const std::size_t parts = partCount(request, threads);
+    std::vector<std::vector<PartCell>> partCells(parts);
+    const bool withValue = !request.value.empty();
+    inParts(parts, [&](std::size_t p) {
+        partCells[p].assign(cellCount, PartCell {});
+        const std::size_t n = to - from;
+        const std::size_t a = from + n / parts * p;
+        const std::size_t b = p + 1 == parts ? to : from + n / parts * (p + 1);
+        if (twoAxes)
+            withValue ? binPart<true, true>(request, a, b, partCells[p]) : binPart<true, false>(request, a, b, partCells[p]);
+        else
+            withValue ? binPart<false, true>(request, a, b, partCells[p]) : binPart<false, false>(request, a, b, partCells[p]);
+    });
+
+    table.cells.resize(cellCount);
+    for (std::size_t c = 0; c < cellCount; ++c) {
+        Moments m;
+        std::size_t count = 0;
+        for (const std::vector<PartCell> &part : partCells) {
+            count += part[c].count;
+            m = merged(m, moments(part[c]));
+        }
+        TableCell &cell = table.cells[c];
+        cell.count = count;
+        cell.values = m.values;
+        if (m.values == 0) {
+            cell.mean = cell.min = cell.max = cell.sd = nan;
+            continue;
+        }
+        cell.mean = m.mean;
+        cell.min = m.min;
+        cell.max = m.max;
+        cell.sd = m.values >= 2 ? std::sqrt(m.m2 / double(m.values - 1)) : nan;
+    }
+    return table;
+}
+
+UsedRanges usedRanges(const TableRequest &request, bool xGiven, bool yGiven, int threads)
+{
+    const bool twoAxes = !request.y.empty();
+    const std::size_t from = std::min(request.from, request.x.size());
+    const std::size_t to = std::clamp(request.to, from, request.x.size());
+    const std::size_t parts = partCount(request, threads);
+    struct Part
+    {
+        double xLow = HUGE_VAL, xHigh = -HUGE_VAL, yLow = HUGE_VAL, yHigh = -HUGE_VAL;
+        bool any = false;
+    };
+    std::vector<Part> found(parts);
+    inParts(parts, [&](std::size_t p) {
+        const std::size_t n = to - from;
+        const std::size_t a = from + n / parts * p;
+        const std::size_t b = p + 1 == parts ? to : from + n / parts * (p + 1);
+        Part &part = found[p];
+        forEachBlock(request, a, b, [&](std::size_t lo, std::size_t hi, const double *filter) {
+            for (std::size_t k = lo; k < hi; ++k) {
+                if (filter && !truth(filter[k - lo]))
+                    continue;
+                const double x = request.x[k];
+                if (!std::isfinite(x) || (xGiven && request.xBins.binOf(x) < 0))
+                    continue;
+                const double y = twoAxes ? request.y[k] : 0.0;
+                if (twoAxes && (!std::isfinite(y) || (yGiven && request.yBins.binOf(y) < 0)))
+                    continue;
+                part.any = true;
+                part.xLow = std::min(part.xLow, x);
+                part.xHigh = std::max(part.xHigh, x);
+                part.yLow = std::min(part.yLow, y);
+                part.yHigh = std::max(part.yHigh, y);
+            }
+        });
+    });
+    UsedRanges ranges;
+    for (const Part &part : found) {
+        if (!part.any)
+            continue;
+        ranges.x = ValueRange {std::min(part.xLow, ranges.x ? ranges.x->lowest : HUGE_VAL),
+                               std::max(part.xHigh, ranges.x ? ranges.x->highest : -HUGE_VAL)};
+        if (twoAxes)
+            ranges.y = ValueRange {std::min(part.yLow, ranges.y ? ranges.y->lowest : HUGE_VAL),
+                                   std::max(part.yHigh, ranges.y ? ranges.y->highest : -HUGE_VAL)};
+    }
+    return ranges;
+}
+
+} // namespace cvtlog::table
