@@ -13,8 +13,12 @@
 #include "log/measurement.h"
 #include "log/number_text.h"
 #include "log/series_csv.h"
+#include "log/table/channel_table.h"
+#include "log/table/table_channels.h"
+#include "log/table/table_csv.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QRegularExpression>
 #include <QString>
 
@@ -39,6 +43,9 @@ namespace {
 const char usage[] =
     "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
     "                      [--channel NAME=FORMULA ...]\n"
+    "       cvt-log-export LOG.json --table X[:FIRST:WIDTH:COUNT] [--by Y[:FIRST:WIDTH:COUNT]]\n"
+    "                      [--value V [--stat mean|min|max|sd]] [--filter FORMULA]\n"
+    "                      [--from T1 --to T2]\n"
     "       cvt-log-export LOG.json [LOG2.json ...] --launches [--summary]\n"
     "                      [--marks 30,60,90] [--distance-marks D1,D2] [--moving 1]\n"
     "                      [--settle 3] [--launch-throttle 10] [--full-throttle 80]\n"
@@ -55,6 +62,22 @@ const char usage[] =
     "                      ceil round clamp(x,lo,hi); X[-1], X[2] in samples and\n"
     "                      shift(X,-0.5) in seconds, NaN outside the log; diff(X)\n"
     "                      and integral(X) per second; smooth(X,5): odd window\n"
+    "  --table X:FIRST:WIDTH:COUNT\n"
+    "                      the samples binned by channel X (VSS RPM ... irr, time or\n"
+    "                      an extra channel of the log): COUNT bins (1 to 256) of\n"
+    "                      WIDTH from FIRST, each holding values from its lower edge\n"
+    "                      to below its upper one, the last its upper edge too; X\n"
+    "                      alone: round bins over the samples, about 20. One row per\n"
+    "                      bin: its edges, the samples in it and their time (s)\n"
+    "  --by Y:FIRST:WIDTH:COUNT\n"
+    "                      binned by Y too: one row per cell, X's bins outer\n"
+    "  --value V, --stat mean|min|max|sd\n"
+    "                      per bin, a statistic (mean without --stat) of channel V\n"
+    "                      over its numbers there; empty where it has none (sd: n - 1,\n"
+    "                      empty below 2)\n"
+    "  --filter FORMULA    only the samples where FORMULA (as for --channel) is true,\n"
+    "                      neither 0 nor NaN; and with --table, --from T1 --to T2\n"
+    "                      only the samples whose time lies from T1 to T2\n"
     "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
     "                      (with several logs, a first column names each row's log)\n"
     "  --summary           per log, its full-throttle pulls: count, median, sd, best\n"
@@ -96,6 +119,24 @@ struct Time
     double value = 0.0;
 };
 
+// A table's axis as given: a channel's name and its bins, or none for automatic bins.
+struct TableAxis
+{
+    QString name;
+    std::optional<cvtlog::table::BinAxis> bins;
+};
+
+// --table and the options that go with it, as given.
+struct TableOptions
+{
+    std::optional<TableAxis> x;
+    std::optional<TableAxis> y;
+    QString value;
+    std::optional<cvtlog::table::Statistic> statistic;
+    std::optional<QString> filter;
+    QStringList given; // in the order given, for the messages
+};
+
 struct Options
 {
     QStringList paths;
@@ -111,6 +152,7 @@ struct Options
     std::vector<cvtlog::formula::NamedFormula> channels; // --channel, in their order
     QStringList channelTexts;                            // each as given
     cvtlog::formula::FormulaSet formulas;
+    std::optional<TableOptions> table; // --table and the options that go with it
 };
 
 // Why the arguments were refused: which option, which value, what is wrong.
@@ -181,6 +223,105 @@ std::variant<cvtlog::formula::NamedFormula, Refused> readChannel(const QString &
     }
     return cvtlog::formula::NamedFormula {name.toStdString(), text.mid(equals + 1).toStdString()};
 }
+
+// ---- Tables: reading --table, --by, --value, --stat, --filter ----
+
+const QStringList tableOptionNames {QStringLiteral("--table"), QStringLiteral("--by"), QStringLiteral("--value"),
+                                    QStringLiteral("--stat"), QStringLiteral("--filter")};
+
+// Every name a formula may read, for checking a filter's form before the log is read;
+// the names themselves are checked against the log.
+std::optional<int> anyChannel(std::string_view)
+{
+    return 0;
+}
+
+// X or X:FIRST:WIDTH:COUNT.
+std::variant<TableAxis, Refused> readTableAxis(const QString &option, const QString &text)
+{
+    const QString head = option + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ");
+    const QStringList fields = text.split(QLatin1Char(':'));
+    if (fields.size() == 1) {
+        if (text.isEmpty())
+            return Refused {head + QStringLiteral("no channel given")};
+        return TableAxis {text, std::nullopt};
+    }
+    if (fields.size() < 4)
+        return Refused {head + QStringLiteral("the form is CHANNEL:FIRST:WIDTH:COUNT, or CHANNEL alone")};
+    const qsizetype numbers = fields.size() - 3;
+    const QString name = fields.mid(0, numbers).join(QLatin1Char(':'));
+    if (name.isEmpty())
+        return Refused {head + QStringLiteral("no channel given")};
+    double values[3];
+    const char *what[3] = {"FIRST", "WIDTH", "COUNT"};
+    for (int i = 0; i < 3; ++i) {
+        const cvtlog::DecimalValue value = cvtlog::readDecimalText(fields.at(numbers + i).toStdString());
+        if (!value)
+            return Refused {head + QString::fromLatin1(what[i]) + QStringLiteral(" ") + quoted(fields.at(numbers + i))
+                            + QStringLiteral(": ") + problemText(value.problem)};
+        values[i] = value.value;
+    }
+    if (!(values[2] >= 1 && values[2] <= cvtlog::table::maxBinCount && values[2] == std::floor(values[2])))
+        return Refused {head + QStringLiteral("COUNT is a whole number of bins from 1 to %1").arg(cvtlog::table::maxBinCount)};
+    const cvtlog::table::BinAxis bins {values[0], values[1], int(values[2])};
+    if (const std::optional<const char *> problem = cvtlog::table::binProblem(bins))
+        return Refused {head + QString::fromLatin1(*problem)};
+    return TableAxis {name, bins};
+}
+
+// One of the table's options and its value, into options.table.
+std::optional<Refused> readTableOption(const QString &option, const QString &text, Options &options)
+{
+    if (!options.table)
+        options.table.emplace();
+    TableOptions &table = *options.table;
+    table.given.append(option);
+    if (option == QLatin1String("--table") || option == QLatin1String("--by")) {
+        auto axis = readTableAxis(option, text);
+        if (auto *refused = std::get_if<Refused>(&axis))
+            return *refused;
+        (option == QLatin1String("--table") ? table.x : table.y) = std::get<TableAxis>(std::move(axis));
+    } else if (option == QLatin1String("--value")) {
+        if (text.isEmpty())
+            return Refused {QStringLiteral("--value \"\": no channel given")};
+        table.value = text;
+    } else if (option == QLatin1String("--stat")) {
+        table.statistic = cvtlog::table::statisticNamed(text.toStdString());
+        if (!table.statistic)
+            return Refused {QStringLiteral("--stat ") + quoted(text) + QStringLiteral(": one of mean, min, max, sd")};
+    } else {
+        const cvtlog::formula::ParseResult parsed = cvtlog::formula::parseFormula(text.toStdString(), anyChannel);
+        if (!parsed)
+            return Refused {QStringLiteral("--filter ") + quoted(text) + QStringLiteral(": ")
+                            + QString::fromStdString(parsed.message())};
+        table.filter = text;
+    }
+    return std::nullopt;
+}
+
+// What the table's options leave wrong once all are read.
+std::optional<Refused> checkTableOptions(const Options &options)
+{
+    if (!options.table)
+        return std::nullopt;
+    const TableOptions &table = *options.table;
+    if (!table.x)
+        return Refused {table.given.front() + QStringLiteral(" is given only with --table")};
+    if (table.statistic && table.value.isEmpty())
+        return Refused {QStringLiteral("--stat without --value (the channel the statistic is of)")};
+    if (options.stats)
+        return Refused {QStringLiteral("--stats and --table cannot be combined")};
+    if (options.launches)
+        return Refused {QStringLiteral("--table and --launches cannot be combined")};
+    if (!options.channels.empty())
+        return Refused {QStringLiteral("--channel and --table cannot be combined")};
+    if (options.from && options.to && !(options.from->value < options.to->value))
+        return Refused {QStringLiteral("--from %1 --to %2: the range must run forward (T1 below T2)")
+                            .arg(options.from->text, options.to->text)};
+    return std::nullopt;
+}
+
+// ---- end of reading the table's options ----
 
 // The options, or why they are refused.
 std::variant<Options, Refused> parseArguments(const QStringList &arguments)
@@ -267,11 +408,16 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                            : argument == QLatin1String("--launch-throttle") ? options.parameters.launchThrottle
                                                                              : options.parameters.fullThrottle;
             slot = std::get<double>(number);
+        } else if (tableOptionNames.contains(argument)) {
+            if (!value(&text))
+                return Refused {missing};
+            if (const std::optional<Refused> refused = readTableOption(argument, text, options))
+                return *refused;
         } else if (isOption) {
             const QString name = argument.section(QLatin1Char('='), 0, 0);
             if (argument.contains(QLatin1Char('='))
                 && (launchParameterOptions.contains(name) || timeOptions.contains(name)
-                    || name == QLatin1String("--channel")))
+                    || name == QLatin1String("--channel") || tableOptionNames.contains(name)))
                 return Refused {argument + QStringLiteral(": the value is given as the next argument (")
                                 + name + QLatin1Char(' ') + argument.section(QLatin1Char('='), 1)
                                 + QStringLiteral(")")};
@@ -300,6 +446,8 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                         + QStringLiteral(" and --launches cannot be combined")};
     if (!options.launches && !options.launchOptions.isEmpty())
         return Refused {options.launchOptions.front() + QStringLiteral(" is given only with --launches")};
+    if (const std::optional<Refused> refused = checkTableOptions(options))
+        return *refused;
     if (options.launches && !options.channels.empty())
         return Refused {QStringLiteral("--channel and --launches cannot be combined")};
     options.formulas = cvtlog::formula::parseFormulaSet(options.channels, cvtlog::formula::logChannelLookup,
@@ -387,6 +535,98 @@ int exportLaunches(const Options &options)
     return std::fflush(stdout) == 0 ? 0 : cannotWrite();
 }
 
+// ---- Tables: the export ----
+
+// A channel of the log by the name given, or why not.
+std::variant<std::size_t, Refused> tableChannel(const cvtlog::table::TableChannels &channels, const QString &option,
+                                                const QString &name)
+{
+    if (const std::optional<std::size_t> i = channels.find(name.toStdString()))
+        return *i;
+    return Refused {option + QLatin1Char(' ') + quoted(name) + QStringLiteral(": no channel of that name in the log")};
+}
+
+// The table of the log. A name the log lacks is refused as an argument is, with status 2.
+int exportTable(const Options &options, const cvtlog::LogSeries &series)
+{
+    const TableOptions &table = *options.table;
+    const cvtlog::table::TableChannels channels = cvtlog::table::tableChannels(series);
+    const auto refuse = [](const Refused &refused) {
+        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused.reason));
+        std::fputs(usage, stderr);
+        return 2;
+    };
+    cvtlog::table::TableRequest request;
+    const std::string xName = table.x->name.toStdString();
+    const std::string yName = table.y ? table.y->name.toStdString() : std::string();
+    const std::string valueName = table.value.toStdString();
+    auto x = tableChannel(channels, QStringLiteral("--table"), table.x->name);
+    if (auto *refused = std::get_if<Refused>(&x))
+        return refuse(*refused);
+    request.x = channels.values[std::get<std::size_t>(x)];
+    if (table.y) {
+        auto y = tableChannel(channels, QStringLiteral("--by"), table.y->name);
+        if (auto *refused = std::get_if<Refused>(&y))
+            return refuse(*refused);
+        request.y = channels.values[std::get<std::size_t>(y)];
+    }
+    if (!table.value.isEmpty()) {
+        auto value = tableChannel(channels, QStringLiteral("--value"), table.value);
+        if (auto *refused = std::get_if<Refused>(&value))
+            return refuse(*refused);
+        request.value = channels.values[std::get<std::size_t>(value)];
+    }
+    cvtlog::formula::Program filter;
+    if (table.filter) {
+        const cvtlog::formula::ParseResult parsed = cvtlog::formula::parseFormula(table.filter->toStdString(),
+                                                                                  channels.lookup());
+        if (!parsed)
+            return refuse(Refused {QStringLiteral("--filter ") + quoted(*table.filter) + QStringLiteral(": ")
+                                   + QString::fromStdString(parsed.message())});
+        filter = cvtlog::formula::compileFormula(*parsed.formula);
+        request.filter = &filter;
+        request.filterInputs = channels.values;
+    }
+    // The samples whose time, k / 10 s as the CSV writes it, lies in [T1, T2].
+    request.from = 0;
+    request.to = series.size();
+    if (options.from) {
+        const auto firstFrom = [&series](double t) {
+            std::size_t k = t > 0.0 ? std::size_t(std::min(std::ceil(t * 10.0), double(series.size()))) : 0;
+            while (k > 0 && double(k - 1) / 10.0 >= t)
+                --k;
+            while (k < series.size() && double(k) / 10.0 < t)
+                ++k;
+            return k;
+        };
+        request.from = firstFrom(options.from->value);
+        request.to = firstFrom(std::nextafter(options.to->value, HUGE_VAL));
+    }
+    const int threads = std::max(QThread::idealThreadCount(), 1);
+    if (!table.x->bins || (table.y && !table.y->bins)) {
+        const cvtlog::table::UsedRanges used = cvtlog::table::usedRanges(request, bool(table.x->bins),
+                                                                         table.y && table.y->bins, threads);
+        // With no sample to cover, one bin from 0 to 1.
+        const auto automatic = [](const std::optional<cvtlog::table::ValueRange> &range) {
+            return range ? cvtlog::table::automaticAxis(range->lowest, range->highest) : cvtlog::table::BinAxis {};
+        };
+        request.xBins = table.x->bins ? *table.x->bins : automatic(used.x);
+        if (table.y)
+            request.yBins = table.y->bins ? *table.y->bins : automatic(used.y);
+    } else {
+        request.xBins = *table.x->bins;
+        if (table.y)
+            request.yBins = *table.y->bins;
+    }
+    const cvtlog::table::Table result = cvtlog::table::computeTable(request, threads);
+    const cvtlog::table::TableColumns columns {xName, yName, valueName,
+                                                table.statistic.value_or(cvtlog::table::Statistic::mean)};
+    const bool written = writeOut(cvtlog::table::tableCsv(result, columns)) && std::fflush(stdout) == 0;
+    return written ? 0 : cannotWrite();
+}
+
+// ---- end of the table's export ----
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -422,6 +662,8 @@ int main(int argc, char *argv[])
     }
 
     const cvtlog::LogSeries &series = *result.series;
+    if (options->table)
+        return exportTable(*options, series);
     cvtlog::SampleSpan span {0, series.size() - 1};
     if (options->from) {
         reportClamped(*options->from, series.size());
