@@ -41,7 +41,7 @@ struct BinAxis
 // width not positive or not finite, a first edge or a last edge not finite.
 std::optional<const char *> binProblem(const BinAxis &axis);
 
-// Round bins over [lowest, highest] (finite, lowest <= highest): a width of 1, 2, 2.5
+// Round bins over [lowest, highest] (lowest <= highest, their difference finite): a width of 1, 2, 2.5
 // or 5 times a power of ten, the smallest that covers the span in about 20 bins, the
 // first edge a multiple of it; every value from lowest to highest belongs to one of
 // them.
