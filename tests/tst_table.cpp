@@ -2,6 +2,7 @@
 #include "log/formula/formula_program.h"
 #include "log/table/channel_table.h"
 #include "log/table/table_bins.h"
+#include "log/table/table_channels.h"
 #include "test_support.h"
 
 #include <QObject>
@@ -158,6 +159,7 @@ private slots:
     void usedRangesOfCountedSamples();
     void badBinsRefused_data();
     void badBinsRefused();
+    void channelsByName();
 };
 
 void TestTable::binsFollowTheirEdges_data()
@@ -458,6 +460,40 @@ void TestTable::badBinsRefused()
     QFETCH(int, count);
     QFETCH(bool, refused);
     QCOMPARE(bool(binProblem(BinAxis {first, width, count})), refused);
+}
+
+// Guards against an extra channel or the time axis not found by name, a name reaching
+// the wrong series, and a filter's inputs numbered otherwise than its lookup names them.
+void TestTable::channelsByName()
+{
+    cvtlog::LogSeries series;
+    series.x = {0.0, 0.1, 0.2};
+    series.data_RPM = {900, 1200, 1500};
+    series.data_VSS = {1, 2, 3};
+    series.extra.push_back({"slip ratio", cvtlog::SeriesColumn::Recorded, "", 2, {7, 8, 9}});
+    const TableChannels channels = tableChannels(series);
+    const auto values = [&](std::string_view name) {
+        const std::optional<std::size_t> i = channels.find(name);
+        return i ? std::vector<double>(channels.values[*i].begin(), channels.values[*i].end()) : std::vector<double> {};
+    };
+    QCOMPARE(values("RPM"), series.data_RPM);
+    QCOMPARE(values("time"), series.x);
+    QCOMPARE(values("slip ratio"), (std::vector<double> {7, 8, 9}));
+    QVERIFY(!channels.find("rpm"));
+    const cvtlog::formula::ParseResult parsed = cvtlog::formula::parseFormula("\"slip ratio\" > 7 && RPM < 1500",
+                                                                              channels.lookup());
+    QVERIFY(parsed);
+    const cvtlog::formula::Program filter = cvtlog::formula::compileFormula(*parsed.formula);
+    TableRequest request;
+    request.x = channels.values[*channels.find("VSS")];
+    request.xBins = {0.0, 1.0, 3};
+    request.filter = &filter;
+    request.filterInputs = channels.values;
+    request.to = 3;
+    const Table table = computeTable(request, 1);
+    // Only sample 1: slip 8, RPM 1200, VSS 2.
+    QCOMPARE(table.at(0).count + table.at(1).count + table.at(2).count, std::size_t(1));
+    QCOMPARE(table.at(2).count, std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestTable)

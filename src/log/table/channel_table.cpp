@@ -75,8 +75,8 @@ void forEachBlock(const TableRequest &request, std::size_t from, std::size_t to,
 }
 
 // A cell of one part: the value channel's numbers summed about the cell's first finite
-// one, so that the sums stay as small as the spread.
-struct PartCell
+// one, so that the sums stay as small as the spread. One cache line each.
+struct alignas(64) PartCell
 {
     std::size_t count = 0;
     std::size_t values = 0;
@@ -129,12 +129,51 @@ Moments merged(const Moments &a, const Moments &b)
     return m;
 }
 
+// BinAxis::binOf() for a pass over millions of samples: the edges looked up, not
+// computed, and the guess truncated rather than floored (the value is at least the first
+// edge there), which without SSE4.1 is a call of its own.
+class FastAxis
+{
+public:
+    explicit FastAxis(const BinAxis &axis)
+        : m_first(axis.first)
+        , m_last(axis.edge(axis.count))
+        , m_inverseWidth(1.0 / axis.width)
+        , m_lastBin(axis.count - 1)
+    {
+        m_edges.reserve(std::size_t(axis.count) + 1);
+        for (int i = 0; i <= axis.count; ++i)
+            m_edges.push_back(axis.edge(i));
+    }
+
+    int binOf(double value) const
+    {
+        if (!(value >= m_first && value <= m_last))
+            return -1;
+        const double guess = (value - m_first) * m_inverseWidth;
+        int i = guess < double(m_lastBin) ? int(guess) : m_lastBin;
+        const double *edges = m_edges.data();
+        while (i > 0 && value < edges[i])
+            --i;
+        while (i < m_lastBin && value >= edges[i + 1])
+            ++i;
+        return i;
+    }
+
+private:
+    double m_first;
+    double m_last;
+    double m_inverseWidth;
+    int m_lastBin;
+    std::vector<double> m_edges;
+};
+
 template<bool twoAxes, bool withValue>
 void binPart(const TableRequest &request, std::size_t from, std::size_t to, std::vector<PartCell> &cells)
 {
-    const BinAxis xBins = request.xBins;
-    const BinAxis yBins = request.yBins;
-    const std::size_t yCount = twoAxes ? std::size_t(yBins.count) : 1;
+    const FastAxis xBins(request.xBins);
+    const FastAxis yBins(request.yBins);
+    const std::size_t yCount = twoAxes ? std::size_t(request.yBins.count) : 1;
     const double *x = request.x.data();
     const double *y = request.y.data();
     const double *v = request.value.data();
