@@ -135,15 +135,17 @@ Moments merged(const Moments &a, const Moments &b)
 class FastAxis
 {
 public:
-    explicit FastAxis(const BinAxis &axis)
+    // edges: room for axis.count + 1 values, kept as long as the FastAxis and its copies.
+    FastAxis(const BinAxis &axis, std::vector<double> &edges)
         : m_first(axis.first)
         , m_last(axis.edge(axis.count))
         , m_inverseWidth(1.0 / axis.width)
         , m_lastBin(axis.count - 1)
     {
-        m_edges.reserve(std::size_t(axis.count) + 1);
+        edges.clear();
         for (int i = 0; i <= axis.count; ++i)
-            m_edges.push_back(axis.edge(i));
+            edges.push_back(axis.edge(i));
+        m_edges = edges.data();
     }
 
     int binOf(double value) const
@@ -152,7 +154,7 @@ public:
             return -1;
         const double guess = (value - m_first) * m_inverseWidth;
         int i = guess < double(m_lastBin) ? int(guess) : m_lastBin;
-        const double *edges = m_edges.data();
+        const double *edges = m_edges;
         while (i > 0 && value < edges[i])
             --i;
         while (i < m_lastBin && value >= edges[i + 1])
@@ -165,36 +167,46 @@ private:
     double m_last;
     double m_inverseWidth;
     int m_lastBin;
-    std::vector<double> m_edges;
+    const double *m_edges;
 };
 
 template<bool twoAxes, bool withValue>
 void binPart(const TableRequest &request, std::size_t from, std::size_t to, std::vector<PartCell> &cells)
 {
-    const FastAxis xBins(request.xBins);
-    const FastAxis yBins(request.yBins);
+    std::vector<double> xEdges, yEdges;
+    const FastAxis xBins(request.xBins, xEdges);
+    const FastAxis yBins(request.yBins, yEdges);
     const std::size_t yCount = twoAxes ? std::size_t(request.yBins.count) : 1;
     const double *x = request.x.data();
     const double *y = request.y.data();
     const double *v = request.value.data();
     PartCell *out = cells.data();
     forEachBlock(request, from, to, [&](std::size_t lo, std::size_t hi, const double *filter) {
+        // Copies the loop keeps in registers: through the references the compiler would
+        // read them again after every store to a cell.
+        const FastAxis xAxis = xBins;
+        const FastAxis yAxis = yBins;
+        PartCell *const cellsOut = out;
+        const double *const xs = x;
+        const double *const ys = y;
+        const double *const vs = v;
+        const std::size_t ny = yCount;
         for (std::size_t k = lo; k < hi; ++k) {
             if (filter && !truth(filter[k - lo]))
                 continue;
-            const int i = xBins.binOf(x[k]);
+            const int i = xAxis.binOf(xs[k]);
             if (i < 0)
                 continue;
             int j = 0;
             if constexpr (twoAxes) {
-                j = yBins.binOf(y[k]);
+                j = yAxis.binOf(ys[k]);
                 if (j < 0)
                     continue;
             }
-            PartCell &cell = out[std::size_t(i) * yCount + std::size_t(j)];
+            PartCell &cell = cellsOut[std::size_t(i) * ny + std::size_t(j)];
             ++cell.count;
             if constexpr (withValue) {
-                const double value = v[k];
+                const double value = vs[k];
                 if (std::isnan(value))
                     continue;
                 if (cell.values++ == 0) {
@@ -279,14 +291,18 @@ UsedRanges usedRanges(const TableRequest &request, bool xGiven, bool yGiven, int
         const std::size_t b = p + 1 == parts ? to : from + n / parts * (p + 1);
         Part &part = found[p];
         forEachBlock(request, a, b, [&](std::size_t lo, std::size_t hi, const double *filter) {
+            const BinAxis xBins = request.xBins;
+            const BinAxis yBins = request.yBins;
+            const double *const xs = request.x.data();
+            const double *const ys = request.y.data();
             for (std::size_t k = lo; k < hi; ++k) {
                 if (filter && !truth(filter[k - lo]))
                     continue;
-                const double x = request.x[k];
-                if (!std::isfinite(x) || (xGiven && request.xBins.binOf(x) < 0))
+                const double x = xs[k];
+                if (!std::isfinite(x) || (xGiven && xBins.binOf(x) < 0))
                     continue;
-                const double y = twoAxes ? request.y[k] : 0.0;
-                if (twoAxes && (!std::isfinite(y) || (yGiven && request.yBins.binOf(y) < 0)))
+                const double y = twoAxes ? ys[k] : 0.0;
+                if (twoAxes && (!std::isfinite(y) || (yGiven && yBins.binOf(y) < 0)))
                     continue;
                 part.any = true;
                 part.xLow = std::min(part.xLow, x);
