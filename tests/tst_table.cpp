@@ -1,6 +1,7 @@
 #include "log/formula/formula_parser.h"
 #include "log/formula/formula_program.h"
 #include "log/table/channel_table.h"
+#include "log/table/table_axis_text.h"
 #include "log/table/table_bins.h"
 #include "log/table/table_channels.h"
 #include "test_support.h"
@@ -160,6 +161,8 @@ private slots:
     void badBinsRefused_data();
     void badBinsRefused();
     void channelsByName();
+    void samplesOfATimeSpan_data();
+    void samplesOfATimeSpan();
 };
 
 void TestTable::binsFollowTheirEdges_data()
@@ -494,6 +497,45 @@ void TestTable::channelsByName()
     // Only sample 1: slip 8, RPM 1200, VSS 2.
     QCOMPARE(table.at(0).count + table.at(1).count + table.at(2).count, std::size_t(1));
     QCOMPARE(table.at(2).count, std::size_t(1));
+}
+
+void TestTable::samplesOfATimeSpan_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+
+    QTest::newRow("tenths on both ends") << 0.1 << 0.6;
+    QTest::newRow("0.3, whose k * 0.1 is above it") << 0.3 << 0.7;
+    QTest::newRow("between samples") << 0.55 << 1.01;
+    QTest::newRow("before the log to after it") << -5.0 << 1e9;
+    QTest::newRow("infinite ends") << -inf << inf;
+    QTest::newRow("one sample") << 2.0 << 2.0;
+    QTest::newRow("none between two samples") << 2.01 << 2.09;
+    QTest::newRow("after the log") << 500.0 << 600.0;
+}
+
+// Guards against a span's end sample left out where k * 0.1 rounds above the time
+// typed, and against ends off by one between samples or outside the log.
+void TestTable::samplesOfATimeSpan()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    const std::size_t size = 300;
+    std::size_t first = size, end = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        const double t = double(k) / 10.0;
+        if (t >= from && t <= to) {
+            first = std::min(first, k);
+            end = k + 1;
+        }
+    }
+    const SampleRange range = samplesInTime(from, to, size);
+    if (end == 0) {
+        QCOMPARE(range.end - range.first, std::size_t(0));
+        return;
+    }
+    QCOMPARE(range.first, first);
+    QCOMPARE(range.end, end);
 }
 
 QTEST_GUILESS_MAIN(TestTable)

@@ -14,6 +14,7 @@
 #include "log/number_text.h"
 #include "log/series_csv.h"
 #include "log/table/channel_table.h"
+#include "log/table/table_axis_text.h"
 #include "log/table/table_channels.h"
 #include "log/table/table_csv.h"
 
@@ -239,34 +240,11 @@ std::optional<int> anyChannel(std::string_view)
 // X or X:FIRST:WIDTH:COUNT.
 std::variant<TableAxis, Refused> readTableAxis(const QString &option, const QString &text)
 {
-    const QString head = option + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ");
-    const QStringList fields = text.split(QLatin1Char(':'));
-    if (fields.size() == 1) {
-        if (text.isEmpty())
-            return Refused {head + QStringLiteral("no channel given")};
-        return TableAxis {text, std::nullopt};
-    }
-    if (fields.size() < 4)
-        return Refused {head + QStringLiteral("the form is CHANNEL:FIRST:WIDTH:COUNT, or CHANNEL alone")};
-    const qsizetype numbers = fields.size() - 3;
-    const QString name = fields.mid(0, numbers).join(QLatin1Char(':'));
-    if (name.isEmpty())
-        return Refused {head + QStringLiteral("no channel given")};
-    double values[3];
-    const char *what[3] = {"FIRST", "WIDTH", "COUNT"};
-    for (int i = 0; i < 3; ++i) {
-        const cvtlog::DecimalValue value = cvtlog::readDecimalText(fields.at(numbers + i).toStdString());
-        if (!value)
-            return Refused {head + QString::fromLatin1(what[i]) + QStringLiteral(" ") + quoted(fields.at(numbers + i))
-                            + QStringLiteral(": ") + problemText(value.problem)};
-        values[i] = value.value;
-    }
-    if (!(values[2] >= 1 && values[2] <= cvtlog::table::maxBinCount && values[2] == std::floor(values[2])))
-        return Refused {head + QStringLiteral("COUNT is a whole number of bins from 1 to %1").arg(cvtlog::table::maxBinCount)};
-    const cvtlog::table::BinAxis bins {values[0], values[1], int(values[2])};
-    if (const std::optional<const char *> problem = cvtlog::table::binProblem(bins))
-        return Refused {head + QString::fromLatin1(*problem)};
-    return TableAxis {name, bins};
+    const cvtlog::table::AxisText axis = cvtlog::table::readAxisText(text.toStdString());
+    if (!axis)
+        return Refused {option + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ")
+                        + QString::fromStdString(axis.problem)};
+    return TableAxis {QString::fromStdString(axis.channel), axis.bins};
 }
 
 // One of the table's options and its value, into options.table.
@@ -587,20 +565,12 @@ int exportTable(const Options &options, const cvtlog::LogSeries &series)
         request.filter = &filter;
         request.filterInputs = channels.values;
     }
-    // The samples whose time, k / 10 s as the CSV writes it, lies in [T1, T2].
-    request.from = 0;
     request.to = series.size();
     if (options.from) {
-        const auto firstFrom = [&series](double t) {
-            std::size_t k = t > 0.0 ? std::size_t(std::min(std::ceil(t * 10.0), double(series.size()))) : 0;
-            while (k > 0 && double(k - 1) / 10.0 >= t)
-                --k;
-            while (k < series.size() && double(k) / 10.0 < t)
-                ++k;
-            return k;
-        };
-        request.from = firstFrom(options.from->value);
-        request.to = firstFrom(std::nextafter(options.to->value, HUGE_VAL));
+        const cvtlog::table::SampleRange range = cvtlog::table::samplesInTime(options.from->value, options.to->value,
+                                                                              series.size());
+        request.from = range.first;
+        request.to = range.end;
     }
     const int threads = std::max(QThread::idealThreadCount(), 1);
     if (!table.x->bins || (table.y && !table.y->bins)) {

@@ -17,7 +17,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Samples a block: the filter's values and the inputs' stay in the first caches.
 constexpr std::size_t blockSize = 1024;
 // Fewer samples than this a part are not worth a thread.
-constexpr std::size_t leastPart = std::size_t(1) << 16;
+constexpr std::size_t leastShare = std::size_t(1) << 16;
 
 // Runs work(part) for parts 0 ... parts-1: the first on the calling thread, each other on
 // a thread of the shared pool where one is free at once, else on the calling thread after
@@ -55,7 +55,7 @@ std::size_t partCount(const TableRequest &request, int threads)
     // An integral is summed from the log's start: one part, or each part would sum it.
     if (request.filter && request.filter->hasIntegral())
         return 1;
-    return std::clamp<std::size_t>(n / leastPart, 1, std::size_t(std::max(threads, 1)));
+    return std::clamp<std::size_t>(n / leastShare, 1, std::size_t(std::max(threads, 1)));
 }
 
 // Hands [lo, hi) with the filter's values there (null: no filter) to take, block by
@@ -74,9 +74,9 @@ void forEachBlock(const TableRequest &request, std::size_t from, std::size_t to,
         take(b, std::min(b + blockSize, to), static_cast<const double *>(nullptr));
 }
 
-// A cell of one part: the value channel's numbers summed about the cell's first finite
+// A cell of one share of the samples (one thread's): the value channel's numbers summed about the cell's first finite
 // one, so that the sums stay as small as the spread. One cache line each.
-struct alignas(64) PartCell
+struct alignas(64) ShareCell
 {
     std::size_t count = 0;
     std::size_t values = 0;
@@ -97,7 +97,7 @@ struct Moments
     double max = 0.0;
 };
 
-Moments moments(const PartCell &cell)
+Moments moments(const ShareCell &cell)
 {
     if (cell.values == 0)
         return {};
@@ -171,7 +171,7 @@ private:
 };
 
 template<bool twoAxes, bool withValue>
-void binPart(const TableRequest &request, std::size_t from, std::size_t to, std::vector<PartCell> &cells)
+void binShare(const TableRequest &request, std::size_t from, std::size_t to, std::vector<ShareCell> &cells)
 {
     std::vector<double> xEdges, yEdges;
     const FastAxis xBins(request.xBins, xEdges);
@@ -180,13 +180,13 @@ void binPart(const TableRequest &request, std::size_t from, std::size_t to, std:
     const double *x = request.x.data();
     const double *y = request.y.data();
     const double *v = request.value.data();
-    PartCell *out = cells.data();
+    ShareCell *out = cells.data();
     forEachBlock(request, from, to, [&](std::size_t lo, std::size_t hi, const double *filter) {
         // Copies the loop keeps in registers: through the references the compiler would
         // read them again after every store to a cell.
         const FastAxis xAxis = xBins;
         const FastAxis yAxis = yBins;
-        PartCell *const cellsOut = out;
+        ShareCell *const cellsOut = out;
         const double *const xs = x;
         const double *const ys = y;
         const double *const vs = v;
@@ -203,7 +203,7 @@ void binPart(const TableRequest &request, std::size_t from, std::size_t to, std:
                 if (j < 0)
                     continue;
             }
-            PartCell &cell = cellsOut[std::size_t(i) * ny + std::size_t(j)];
+            ShareCell &cell = cellsOut[std::size_t(i) * ny + std::size_t(j)];
             ++cell.count;
             if constexpr (withValue) {
                 const double value = vs[k];
@@ -237,24 +237,24 @@ Table computeTable(const TableRequest &request, int threads)
     const std::size_t to = std::clamp(request.to, from, request.x.size());
 
     const std::size_t parts = partCount(request, threads);
-    std::vector<std::vector<PartCell>> partCells(parts);
+    std::vector<std::vector<ShareCell>> shareCells(parts);
     const bool withValue = !request.value.empty();
     inParts(parts, [&](std::size_t p) {
-        partCells[p].assign(cellCount, PartCell {});
+        shareCells[p].assign(cellCount, ShareCell {});
         const std::size_t n = to - from;
         const std::size_t a = from + n / parts * p;
         const std::size_t b = p + 1 == parts ? to : from + n / parts * (p + 1);
         if (twoAxes)
-            withValue ? binPart<true, true>(request, a, b, partCells[p]) : binPart<true, false>(request, a, b, partCells[p]);
+            withValue ? binShare<true, true>(request, a, b, shareCells[p]) : binShare<true, false>(request, a, b, shareCells[p]);
         else
-            withValue ? binPart<false, true>(request, a, b, partCells[p]) : binPart<false, false>(request, a, b, partCells[p]);
+            withValue ? binShare<false, true>(request, a, b, shareCells[p]) : binShare<false, false>(request, a, b, shareCells[p]);
     });
 
     table.cells.resize(cellCount);
     for (std::size_t c = 0; c < cellCount; ++c) {
         Moments m;
         std::size_t count = 0;
-        for (const std::vector<PartCell> &part : partCells) {
+        for (const std::vector<ShareCell> &part : shareCells) {
             count += part[c].count;
             m = merged(m, moments(part[c]));
         }
@@ -279,17 +279,17 @@ UsedRanges usedRanges(const TableRequest &request, bool xGiven, bool yGiven, int
     const std::size_t from = std::min(request.from, request.x.size());
     const std::size_t to = std::clamp(request.to, from, request.x.size());
     const std::size_t parts = partCount(request, threads);
-    struct Part
+    struct Found
     {
         double xLow = HUGE_VAL, xHigh = -HUGE_VAL, yLow = HUGE_VAL, yHigh = -HUGE_VAL;
         bool any = false;
     };
-    std::vector<Part> found(parts);
+    std::vector<Found> found(parts);
     inParts(parts, [&](std::size_t p) {
         const std::size_t n = to - from;
         const std::size_t a = from + n / parts * p;
         const std::size_t b = p + 1 == parts ? to : from + n / parts * (p + 1);
-        Part &part = found[p];
+        Found &part = found[p];
         forEachBlock(request, a, b, [&](std::size_t lo, std::size_t hi, const double *filter) {
             const BinAxis xBins = request.xBins;
             const BinAxis yBins = request.yBins;
@@ -313,7 +313,7 @@ UsedRanges usedRanges(const TableRequest &request, bool xGiven, bool yGiven, int
         });
     });
     UsedRanges ranges;
-    for (const Part &part : found) {
+    for (const Found &part : found) {
         if (!part.any)
             continue;
         ranges.x = ValueRange {std::min(part.xLow, ranges.x ? ranges.x->lowest : HUGE_VAL),
