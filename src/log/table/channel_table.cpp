@@ -74,8 +74,9 @@ void forEachBlock(const TableRequest &request, std::size_t from, std::size_t to,
         take(b, std::min(b + blockSize, to), static_cast<const double *>(nullptr));
 }
 
-// A cell of one share of the samples (one thread's): the value channel's numbers summed about the cell's first finite
-// one, so that the sums stay as small as the spread. One cache line each.
+// A cell of one share of the samples (one thread's): the value channel's numbers summed
+// about the cell's first finite one, so that the sums stay as small as the spread. One
+// cache line each.
 struct alignas(64) ShareCell
 {
     std::size_t count = 0;
