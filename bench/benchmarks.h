@@ -42,3 +42,6 @@ void findLaunchesOf(benchmark::State &state, const LogFile &log);
 void eventLoopGap(benchmark::State &state, const LogFile &log);
 void eventLoopGapCompared(benchmark::State &state, const LogFile &log);
 int memoryMode(int argc, char **argv);
+
+// table_bench.cpp
+void tableUpdate(benchmark::State &state, const LogFile &log);

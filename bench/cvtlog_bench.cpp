@@ -104,6 +104,7 @@ int main(int argc, char **argv)
         add("measure_span", measureSpan)->Unit(benchmark::kMicrosecond);
         add("event_loop_gap", eventLoopGap);
         add("find_launches", findLaunchesOf);
+        add("table_update", tableUpdate);
         registerLaunchBenchmarks(log.label, log.path);
     }
     benchmark::RunSpecifiedBenchmarks();

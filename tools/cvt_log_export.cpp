@@ -4,6 +4,7 @@
 // --channel NAME=FORMULA a computed channel's column or row besides, with --launches every pull-away found in the logs (with
 // --summary their figures per log); --help or -h the usage.
 
+#include "export_usage.h"
 #include "log/channel_list.h"
 #include "log/decimal_text.h"
 #include "log/formula/formula_csv.h"
@@ -14,8 +15,13 @@
 #include "log/measurement.h"
 #include "log/number_text.h"
 #include "log/series_csv.h"
+#include "log/table/channel_table.h"
+#include "log/table/table_axis_text.h"
+#include "log/table/table_channels.h"
+#include "log/table/table_csv.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QRegularExpression>
 #include <QString>
 
@@ -37,45 +43,6 @@
 
 namespace {
 
-const char usage[] =
-    "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
-    "                      [--channels all] [--channel NAME=FORMULA ...]\n"
-    "       cvt-log-export LOG.json [LOG2.json ...] --launches [--summary]\n"
-    "                      [--marks 30,60,90] [--distance-marks D1,D2] [--moving 1]\n"
-    "                      [--settle 3] [--launch-throttle 10] [--full-throttle 80]\n"
-    "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
-    "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
-    "  --channels all      the log's further channels too (its other members that hold\n"
-    "                      numbers), as columns after irr, or rows with --stats\n"
-    "  --channel NAME=FORMULA\n"
-    "                      a computed channel: a column, or a row with --stats;\n"
-    "                      repeatable. NAME: letters, digits and _. FORMULA:\n"
-    "                      numbers (1e3, .5), VSS RPM RR TPS ALPHA VBAT ms2 revs2\n"
-    "                      irr, a further member by name (\"any name\" in quotes),\n"
-    "                      other computed channels, time (s);\n"
-    "                      + - * / ^ (^ right to left, above unary -);\n"
-    "                      < <= > >= == != && || ! give 1 or 0, NaN is false;\n"
-    "                      if(c,a,b) abs min max sqrt exp ln log10 sin cos floor\n"
-    "                      ceil round clamp(x,lo,hi); X[-1], X[2] in samples and\n"
-    "                      shift(X,-0.5) in seconds, NaN outside the log; diff(X)\n"
-    "                      and integral(X) per second; smooth(X,5): odd window\n"
-    "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
-    "                      (with several logs, a first column names each row's log)\n"
-    "  --summary           per log, its full-throttle pulls: count, median, sd, best\n"
-    "                      of each figure; with several logs, the difference of each\n"
-    "                      log to the first\n"
-    "  --marks M1,M2,...   the speeds to time, km/h: positive, increasing, at most 20\n"
-    "  --distance-marks D1,D2,...\n"
-    "                      the distances to time, m: positive, increasing, at most 20\n"
-    "  --moving V          the moving speed, 0 to 500 km/h\n"
-    "  --settle S          a pull ends at its peak once it gains less than the\n"
-    "                      moving speed within S s, 0 to 60 (0: at the throttle's lift)\n"
-    "  --launch-throttle P, --full-throttle F\n"
-    "                      throttles starting a launch and counted as full, 0 to 100 %\n"
-    "  -h, --help          this help\n"
-    "Each value is the next argument, a number such as 12.5 or 1e3 (no '+', no nan);\n"
-    "a time may also be inf or -inf (the end or start of any log). Each option once\n"
-    "but --channel.\n";
 
 // Asked for, the usage goes to standard output so that it can be paged or piped; what
 // follows it answers what the usage line leaves open.
@@ -100,6 +67,24 @@ struct Time
     double value = 0.0;
 };
 
+// A table's axis as given: a channel's name and its bins, or none for automatic bins.
+struct TableAxis
+{
+    QString name;
+    std::optional<cvtlog::table::BinAxis> bins;
+};
+
+// --table and the options that go with it, as given.
+struct TableOptions
+{
+    std::optional<TableAxis> x;
+    std::optional<TableAxis> y;
+    QString value;
+    std::optional<cvtlog::table::Statistic> statistic;
+    std::optional<QString> filter;
+    QStringList given; // in the order given, for the messages
+};
+
 struct Options
 {
     QStringList paths;
@@ -119,6 +104,7 @@ struct Options
     // A formula names a channel that is none of the nine: it may be a further member of
     // the log, so the formulas are read again once the log is.
     bool formulasNeedLog = false;
+    std::optional<TableOptions> table; // --table and the options that go with it
 };
 
 // Why the arguments were refused: which option, which value, what is wrong.
@@ -196,6 +182,82 @@ Refused formulaRefused(const Options &options)
     return Refused {QStringLiteral("--channel ") + quoted(options.channelTexts.at(qsizetype(options.formulas.culprit)))
                     + QStringLiteral(": ") + QString::fromStdString(options.formulas.reason)};
 }
+
+// ---- Tables: reading --table, --by, --value, --stat, --filter ----
+
+const QStringList tableOptionNames {QStringLiteral("--table"), QStringLiteral("--by"), QStringLiteral("--value"),
+                                    QStringLiteral("--stat"), QStringLiteral("--filter")};
+
+// Every name a formula may read, for checking a filter's form before the log is read;
+// the names themselves are checked against the log.
+std::optional<int> anyChannel(std::string_view)
+{
+    return 0;
+}
+
+// X or X:FIRST:WIDTH:COUNT.
+std::variant<TableAxis, Refused> readTableAxis(const QString &option, const QString &text)
+{
+    const cvtlog::table::AxisText axis = cvtlog::table::readAxisText(text.toStdString());
+    if (!axis)
+        return Refused {option + QLatin1Char(' ') + quoted(text) + QStringLiteral(": ")
+                        + QString::fromStdString(axis.problem)};
+    return TableAxis {QString::fromStdString(axis.channel), axis.bins};
+}
+
+// One of the table's options and its value, into options.table.
+std::optional<Refused> readTableOption(const QString &option, const QString &text, Options &options)
+{
+    if (!options.table)
+        options.table.emplace();
+    TableOptions &table = *options.table;
+    table.given.append(option);
+    if (option == QLatin1String("--table") || option == QLatin1String("--by")) {
+        auto axis = readTableAxis(option, text);
+        if (auto *refused = std::get_if<Refused>(&axis))
+            return *refused;
+        (option == QLatin1String("--table") ? table.x : table.y) = std::get<TableAxis>(std::move(axis));
+    } else if (option == QLatin1String("--value")) {
+        if (text.isEmpty())
+            return Refused {QStringLiteral("--value \"\": no channel given")};
+        table.value = text;
+    } else if (option == QLatin1String("--stat")) {
+        table.statistic = cvtlog::table::statisticNamed(text.toStdString());
+        if (!table.statistic)
+            return Refused {QStringLiteral("--stat ") + quoted(text) + QStringLiteral(": one of mean, min, max, sd")};
+    } else {
+        const cvtlog::formula::ParseResult parsed = cvtlog::formula::parseFormula(text.toStdString(), anyChannel);
+        if (!parsed)
+            return Refused {QStringLiteral("--filter ") + quoted(text) + QStringLiteral(": ")
+                            + QString::fromStdString(parsed.message())};
+        table.filter = text;
+    }
+    return std::nullopt;
+}
+
+// What the table's options leave wrong once all are read.
+std::optional<Refused> checkTableOptions(const Options &options)
+{
+    if (!options.table)
+        return std::nullopt;
+    const TableOptions &table = *options.table;
+    if (!table.x)
+        return Refused {table.given.front() + QStringLiteral(" is given only with --table")};
+    if (table.statistic && table.value.isEmpty())
+        return Refused {QStringLiteral("--stat without --value (the channel the statistic is of)")};
+    if (options.stats)
+        return Refused {QStringLiteral("--stats and --table cannot be combined")};
+    if (options.launches)
+        return Refused {QStringLiteral("--table and --launches cannot be combined")};
+    if (!options.channels.empty())
+        return Refused {QStringLiteral("--channel and --table cannot be combined")};
+    if (options.from && options.to && !(options.from->value < options.to->value))
+        return Refused {QStringLiteral("--from %1 --to %2: the range must run forward (T1 below T2)")
+                            .arg(options.from->text, options.to->text)};
+    return std::nullopt;
+}
+
+// ---- end of reading the table's options ----
 
 // The options, or why they are refused.
 std::variant<Options, Refused> parseArguments(const QStringList &arguments)
@@ -288,11 +350,17 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                            : argument == QLatin1String("--launch-throttle") ? options.parameters.launchThrottle
                                                                              : options.parameters.fullThrottle;
             slot = std::get<double>(number);
+        } else if (tableOptionNames.contains(argument)) {
+            if (!value(&text))
+                return Refused {missing};
+            if (const std::optional<Refused> refused = readTableOption(argument, text, options))
+                return *refused;
         } else if (isOption) {
             const QString name = argument.section(QLatin1Char('='), 0, 0);
             if (argument.contains(QLatin1Char('='))
                 && (launchParameterOptions.contains(name) || timeOptions.contains(name)
-                    || name == QLatin1String("--channel") || name == QLatin1String("--channels")))
+                    || name == QLatin1String("--channel") || name == QLatin1String("--channels")
+                    || tableOptionNames.contains(name)))
                 return Refused {argument + QStringLiteral(": the value is given as the next argument (")
                                 + name + QLatin1Char(' ') + argument.section(QLatin1Char('='), 1)
                                 + QStringLiteral(")")};
@@ -321,6 +389,8 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                         + QStringLiteral(" and --launches cannot be combined")};
     if (!options.launches && !options.launchOptions.isEmpty())
         return Refused {options.launchOptions.front() + QStringLiteral(" is given only with --launches")};
+    if (const std::optional<Refused> refused = checkTableOptions(options))
+        return *refused;
     if (options.launches && !options.channels.empty())
         return Refused {QStringLiteral("--channel and --launches cannot be combined")};
     if (options.launches && options.allChannels)
@@ -421,6 +491,90 @@ int exportLaunches(const Options &options)
     return std::fflush(stdout) == 0 ? 0 : cannotWrite();
 }
 
+// ---- Tables: the export ----
+
+// A channel of the log by the name given, or why not.
+std::variant<std::size_t, Refused> tableChannel(const cvtlog::table::TableChannels &channels, const QString &option,
+                                                const QString &name)
+{
+    if (const std::optional<std::size_t> i = channels.find(name.toStdString()))
+        return *i;
+    return Refused {option + QLatin1Char(' ') + quoted(name) + QStringLiteral(": no channel of that name in the log")};
+}
+
+// The table of the log. A name the log lacks is refused as an argument is, with status 2.
+int exportTable(const Options &options, const cvtlog::LogSeries &series)
+{
+    const TableOptions &table = *options.table;
+    const cvtlog::table::TableChannels channels = cvtlog::table::tableChannels(series);
+    const auto refuse = [](const Refused &refused) {
+        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused.reason));
+        std::fputs(usage, stderr);
+        return 2;
+    };
+    cvtlog::table::TableRequest request;
+    const std::string xName = table.x->name.toStdString();
+    const std::string yName = table.y ? table.y->name.toStdString() : std::string();
+    const std::string valueName = table.value.toStdString();
+    auto x = tableChannel(channels, QStringLiteral("--table"), table.x->name);
+    if (auto *refused = std::get_if<Refused>(&x))
+        return refuse(*refused);
+    request.x = channels.values[std::get<std::size_t>(x)];
+    if (table.y) {
+        auto y = tableChannel(channels, QStringLiteral("--by"), table.y->name);
+        if (auto *refused = std::get_if<Refused>(&y))
+            return refuse(*refused);
+        request.y = channels.values[std::get<std::size_t>(y)];
+    }
+    if (!table.value.isEmpty()) {
+        auto value = tableChannel(channels, QStringLiteral("--value"), table.value);
+        if (auto *refused = std::get_if<Refused>(&value))
+            return refuse(*refused);
+        request.value = channels.values[std::get<std::size_t>(value)];
+    }
+    cvtlog::formula::Program filter;
+    if (table.filter) {
+        const cvtlog::formula::ParseResult parsed = cvtlog::formula::parseFormula(table.filter->toStdString(),
+                                                                                  channels.lookup());
+        if (!parsed)
+            return refuse(Refused {QStringLiteral("--filter ") + quoted(*table.filter) + QStringLiteral(": ")
+                                   + QString::fromStdString(parsed.message())});
+        filter = cvtlog::formula::compileFormula(*parsed.formula);
+        request.filter = &filter;
+        request.filterInputs = channels.values;
+    }
+    request.to = series.size();
+    if (options.from) {
+        const cvtlog::table::SampleRange range = cvtlog::table::samplesInTime(options.from->value, options.to->value,
+                                                                              series.size());
+        request.from = range.first;
+        request.to = range.end;
+    }
+    const int threads = std::max(QThread::idealThreadCount(), 1);
+    if (!table.x->bins || (table.y && !table.y->bins)) {
+        const cvtlog::table::UsedRanges used = cvtlog::table::usedRanges(request, bool(table.x->bins),
+                                                                         table.y && table.y->bins, threads);
+        // With no sample to cover, one bin from 0 to 1.
+        const auto automatic = [](const std::optional<cvtlog::table::ValueRange> &range) {
+            return range ? cvtlog::table::automaticAxis(range->lowest, range->highest) : cvtlog::table::BinAxis {};
+        };
+        request.xBins = table.x->bins ? *table.x->bins : automatic(used.x);
+        if (table.y)
+            request.yBins = table.y->bins ? *table.y->bins : automatic(used.y);
+    } else {
+        request.xBins = *table.x->bins;
+        if (table.y)
+            request.yBins = *table.y->bins;
+    }
+    const cvtlog::table::Table result = cvtlog::table::computeTable(request, threads);
+    const cvtlog::table::TableColumns columns {xName, yName, valueName,
+                                                table.statistic.value_or(cvtlog::table::Statistic::mean)};
+    const bool written = writeOut(cvtlog::table::tableCsv(result, columns)) && std::fflush(stdout) == 0;
+    return written ? 0 : cannotWrite();
+}
+
+// ---- end of the table's export ----
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -470,6 +624,8 @@ int main(int argc, char *argv[])
                                          .arg(QString::fromStdString(options->channels[j].name))});
         }
     }
+    if (options->table)
+        return exportTable(*options, series);
     cvtlog::SampleSpan span {0, series.size() - 1};
     if (options->from) {
         reportClamped(*options->from, series.size());

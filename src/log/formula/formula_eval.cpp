@@ -105,12 +105,11 @@ void store(double *dst, const double *src, long long m, bool streaming)
 class Run
 {
 public:
-    Run(const Program &program, std::span<const std::span<const double>> inputs, std::span<double> out,
+    Run(const Program &program, std::span<const std::span<const double>> inputs, std::size_t size,
         std::size_t blockSize)
         : m_steps(program.steps)
         , m_inputs(inputs)
-        , m_out(out)
-        , m_n(static_cast<long long>(out.size()))
+        , m_n(static_cast<long long>(size))
         , m_block(static_cast<long long>(std::max<std::size_t>(blockSize, 1)))
         , m_states(program.steps.size())
     {
@@ -123,29 +122,37 @@ public:
         }
     }
 
-    void run()
+    // Hands the values of samples [from, to) to take(first, values, count), block by block.
+    template<typename Take>
+    void run(long long from, long long to, const Take &take)
     {
-        if (m_n == 0 || m_steps.empty())
+        to = std::min(to, m_n);
+        if (from >= to || m_steps.empty())
             return;
         // An integral must be summed from the first sample on: where a shift reads it
         // ahead of the block, the blocks start early enough that its first one covers
-        // sample 0, with nothing written before it.
-        long long start = 0;
+        // sample 0, with nothing handed on before `from`.
+        long long start = from;
         for (const Step &step : m_steps) {
-            if (step.op == Op::Integral && step.before < 0 && -step.before < m_n)
-                start = std::min(start, step.before);
+            if (step.op == Op::Integral) {
+                start = std::min(start, 0LL);
+                if (step.before < 0 && -step.before < m_n)
+                    start = std::min(start, step.before);
+            }
         }
-        for (long long b0 = start; b0 < m_n; b0 += m_block)
-            block(b0, b0 + m_block);
-#if defined(__SSE2__)
-        _mm_sfence();
-#endif
+        for (long long b0 = start; b0 < to; b0 += m_block) {
+            block(b0, std::min(b0 + m_block, to));
+            const Range &result = m_states.back().range;
+            const long long lo = std::max(result.lo, from);
+            const long long hi = std::min(result.hi, to);
+            if (hi > lo)
+                take(lo, result.data + (lo - result.lo), hi - lo);
+        }
     }
 
 private:
     const std::vector<Step> &m_steps;
     std::span<const std::span<const double>> m_inputs;
-    std::span<double> m_out;
     long long m_n;
     long long m_block;
     std::vector<State> m_states;
@@ -160,7 +167,6 @@ private:
 
     void block(long long b0, long long b1)
     {
-        const std::size_t last = m_steps.size() - 1;
         for (std::size_t i = 0; i < m_steps.size(); ++i) {
             const Step &step = m_steps[i];
             State &state = m_states[i];
@@ -177,9 +183,6 @@ private:
                 state.range = {lo, hi, state.buffer.data()};
             }
         }
-        const Range &result = m_states[last].range;
-        if (result.hi > result.lo)
-            store(m_out.data() + result.lo, result.data, result.hi - result.lo, m_n >= streamingSize);
     }
 
     void integral(const Step &step, State &state, long long lo, long long hi, double *d)
@@ -372,7 +375,25 @@ private:
 void evaluateFormula(const Program &program, std::span<const std::span<const double>> inputs, std::span<double> out,
                      std::size_t blockSize)
 {
-    Run(program, inputs, out, blockSize).run();
+    const bool streaming = out.size() >= std::size_t(streamingSize);
+    Run(program, inputs, out.size(), blockSize)
+        .run(0, static_cast<long long>(out.size()), [&](long long first, const double *values, long long count) {
+            store(out.data() + first, values, count, streaming);
+        });
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+void evaluateFormulaInBlocks(const Program &program, std::span<const std::span<const double>> inputs,
+                             std::size_t size, std::size_t from, std::size_t to, const BlockTaker &take,
+                             std::size_t blockSize)
+{
+    Run(program, inputs, size, blockSize)
+        .run(static_cast<long long>(std::min(from, size)), static_cast<long long>(std::min(to, size)),
+             [&](long long first, const double *values, long long count) {
+                 take(std::size_t(first), std::span<const double>(values, std::size_t(count)));
+             });
 }
 
 std::vector<double> evaluateFormula(const Program &program, std::span<const std::span<const double>> inputs,

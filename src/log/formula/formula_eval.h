@@ -3,6 +3,7 @@
 #include "log/formula/formula_program.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -35,5 +36,15 @@ void evaluateFormula(const Program &program, std::span<const std::span<const dou
 
 std::vector<double> evaluateFormula(const Program &program, std::span<const std::span<const double>> inputs,
                                     std::size_t size, std::size_t blockSize = defaultBlockSize);
+
+// The values of samples [from, to) of a log of `size` samples, each the same as
+// evaluateFormula() gives it, handed on block by block as they are made:
+// take(first, values) with values[i] the value of sample first + i, in order of first.
+// The values lie in the evaluation's own buffers (or the inputs) and last only for the
+// call. Where the formula has an integral, the blocks before `from` are evaluated too.
+using BlockTaker = std::function<void(std::size_t first, std::span<const double> values)>;
+void evaluateFormulaInBlocks(const Program &program, std::span<const std::span<const double>> inputs,
+                             std::size_t size, std::size_t from, std::size_t to, const BlockTaker &take,
+                             std::size_t blockSize = defaultBlockSize);
 
 } // namespace cvtlog::formula
