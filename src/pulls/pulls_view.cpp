@@ -66,7 +66,7 @@ QPen pullPen(std::size_t log, bool median)
 struct PullsView::Answer
 {
     std::vector<LogPulls> pulls;
-    std::vector<PullLines> lines;
+    std::shared_ptr<std::vector<PullLines>> lines = std::make_shared<std::vector<PullLines>>();
 };
 
 PullsView::PullsView(QWidget *parent)
@@ -94,6 +94,12 @@ PullsView::PullsView(QWidget *parent)
     m_plotItem->axis(Qt::BottomEdge)->setLabel(QStringLiteral("s since the launch's start"), Qt::black);
     m_item = new PullsItem;
     m_plotItem->viewBox()->addItem(m_item);
+    connect(m_item, &PullsItem::linesDrawn, this, [this] {
+        if (!m_drawing)
+            return;
+        m_drawing = false;
+        emit curvesShown();
+    });
     m_plot->viewport()->installEventFilter(this);
     connect(m_plot, &plot::PlotWidget::sceneClicked, this, [this](const QPointF &scenePos) {
         if (const std::optional<Hit> hit = curveAt(m_plot->mapFromScene(scenePos)))
@@ -138,7 +144,7 @@ void PullsView::setLogs(std::vector<PullsLog> logs)
 
 bool PullsView::isBusy() const
 {
-    return m_stale || m_watcher != nullptr;
+    return m_stale || m_watcher != nullptr || m_drawing;
 }
 
 void PullsView::showEvent(QShowEvent *event)
@@ -166,7 +172,6 @@ void PullsView::request()
         m_watcher = nullptr;
         watcher->deleteLater();
         m_shown = std::move(answer.pulls);
-        m_item->setLines(std::move(answer.lines));
         QStringList counts;
         for (std::size_t log = 0; log < m_shown.size() && log < m_logs->size(); ++log) {
             const std::size_t n = m_shown[log].curves.size();
@@ -180,7 +185,9 @@ void PullsView::request()
                           .arg(what);
         }
         m_counts->setText(counts.join(QStringLiteral(", ")) + QStringLiteral("; the thick line is each log's median"));
-        emit curvesShown();
+        // Drawn on the pool: curvesShown once they are.
+        m_drawing = true;
+        m_item->setLines(std::move(answer.lines));
     });
     // The task holds the series alive however long it runs.
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [shared = m_logs, channel, fullOnly] {
@@ -199,7 +206,7 @@ void PullsView::request()
                 lines.pen = pullPen(log, false);
                 lines.medianPen = pullPen(log, true);
                 answer.pulls.push_back(std::move(pulls));
-                answer.lines.push_back(std::move(lines));
+                answer.lines->push_back(std::move(lines));
             }
         } catch (const std::bad_alloc &) {
             answer = Answer();
