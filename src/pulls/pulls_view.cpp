@@ -32,18 +32,22 @@ constexpr double pickPixels = 5.0;
 // A curve's values as lines in (seconds, value), cut where a value is no number.
 void appendLines(std::vector<QPolygonF> &lines, long long firstTenth, const std::vector<double> &values)
 {
-    QPolygonF line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    std::size_t i = 0;
+    while (i < values.size()) {
         if (std::isnan(values[i])) {
-            if (!line.isEmpty())
-                lines.push_back(std::move(line));
-            line = QPolygonF();
+            ++i;
             continue;
         }
-        line.append(QPointF(double(firstTenth + (long long)i) / 10.0, values[i]));
-    }
-    if (!line.isEmpty())
+        std::size_t end = i;
+        while (end < values.size() && !std::isnan(values[end]))
+            ++end;
+        QPolygonF line(qsizetype(end - i));
+        QPointF *out = line.data();
+        for (std::size_t k = i; k < end; ++k)
+            *out++ = QPointF(double(firstTenth + (long long)k) / 10.0, values[k]);
         lines.push_back(std::move(line));
+        i = end;
+    }
 }
 
 } // namespace
