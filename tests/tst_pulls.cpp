@@ -144,15 +144,15 @@ std::shared_ptr<const cvtlog::LogSeries> twoPulls(double scale, std::size_t lead
 }
 
 
-// Lines of two logs over a few seconds: zigzags with a gap, a lone point and a median each.
-std::vector<pulls::PullLines> sampleLines()
+// Lines of two logs over a few seconds: `curves` zigzags, a lone point and a median each.
+std::vector<pulls::PullLines> sampleLines(int curves)
 {
     std::vector<pulls::PullLines> lines(2);
     for (std::size_t log = 0; log < lines.size(); ++log) {
-        for (int curve = 0; curve < 6; ++curve) {
+        for (int curve = 0; curve < curves; ++curve) {
             QPolygonF line;
             for (int i = -10; i < 40; ++i)
-                line << QPointF(i / 10.0, 20.0 * double(log) + 3.0 * curve + ((i + curve) % 3) * 7.0 + i);
+                line << QPointF(i / 10.0, 20.0 * double(log) + 3.0 * (curve % 7) + ((i + curve) % 3) * 7.0 + i + curve / 7 * 0.13);
             lines[log].curves.push_back(line);
         }
         lines[log].curves.push_back(QPolygonF({QPointF(4.5, 30.0 + double(log))}));
@@ -486,22 +486,26 @@ void TestPulls::pictureDrawsLikeTheLines_data()
     QTest::addColumn<QPointF>("viewAt");
     QTest::addColumn<QSize>("viewSize");
     QTest::addColumn<double>("ratio");
-    QTest::newRow("a view at whole pixels") << QPointF(30.0, 12.0) << QSize(300, 200) << 1.0;
-    QTest::newRow("a view at a fraction of a pixel") << QPointF(30.37, 12.81) << QSize(301, 199) << 1.0;
-    QTest::newRow("two device pixels a pixel") << QPointF(30.25, 12.5) << QSize(250, 180) << 2.0;
-    QTest::newRow("a pixel ratio of a fraction") << QPointF(7.0, 3.0) << QSize(240, 150) << 1.5;
+    QTest::addColumn<int>("curves");
+    QTest::newRow("a view at whole pixels") << QPointF(30.0, 12.0) << QSize(300, 200) << 1.0 << 6;
+    QTest::newRow("a view at a fraction of a pixel") << QPointF(30.37, 12.81) << QSize(301, 199) << 1.0 << 6;
+    QTest::newRow("two device pixels a pixel") << QPointF(30.25, 12.5) << QSize(250, 180) << 2.0 << 6;
+    QTest::newRow("a pixel ratio of a fraction") << QPointF(7.0, 3.0) << QSize(240, 150) << 1.5 << 6;
+    // Enough curves to be drawn in parts side by side and laid over one another.
+    QTest::newRow("many curves overlapping") << QPointF(30.37, 12.81) << QSize(301, 199) << 1.0 << 700;
 }
 
 // Guards the picture drawn off the GUI thread against the lines drawn straight onto the
 // device: a picture upside down, a pixel off (its origin rounded the wrong way, a fraction
-// of the view's place lost), drawn at the wrong pixel ratio, or lacking the medians or a
-// log.
+// of the view's place lost), drawn at the wrong pixel ratio, lacking the medians, a log or
+// a part of the curves, or its parts laid in the wrong order.
 void TestPulls::pictureDrawsLikeTheLines()
 {
     QFETCH(QPointF, viewAt);
     QFETCH(QSize, viewSize);
     QFETCH(double, ratio);
-    const std::vector<pulls::PullLines> lines = sampleLines();
+    QFETCH(int, curves);
+    const std::vector<pulls::PullLines> lines = sampleLines(curves);
     const plot::Range x {-1.2, 4.8};
     const plot::Range y {-15.0, 90.0};
     const QTransform toDevice = plot::viewToPixelTransform(x, y, QSizeF(viewSize)) * QTransform::fromTranslate(viewAt.x(), viewAt.y());
