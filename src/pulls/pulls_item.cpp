@@ -123,8 +123,8 @@ void PullsItem::startPending()
     if (m_picture.lines == m_linesGeneration && m_picture.frame.drawsLike(frame))
         return;
     const std::uint64_t generation = ++m_shared->latest;
-    if (frame.isEmpty()) {
-        // Nothing to draw on: no picture, and none of these lines is waited for.
+    if (frame.isEmpty() || m_lines->empty()) {
+        // Nothing to draw on, or nothing to draw: no picture, and none is waited for.
         delivered(generation, Picture {QImage(), frame, m_linesGeneration});
         return;
     }
