@@ -12,6 +12,7 @@
 #include "page/log_page.h"
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
+#include "pulls/pulls_item.h"
 #include "pulls/pulls_view.h"
 #include "window_waits.h"
 
@@ -250,6 +251,51 @@ void pullsUpdate(benchmark::State &state, const QString &path, bool everyLaunch)
     opened->page->setPullsShown(false);
 }
 
+// The longest wait of the event loop while the pulls view updates with every launch: shown,
+// a change of channel, and ten zoom steps of its time axis, each until its picture is
+// current.
+void pullsEventLoopGap(benchmark::State &state, const QString &path)
+{
+    auto &opened = bandWindows[path];
+    if (!opened) {
+        opened = openWindow(path);
+        if (!opened) {
+            state.SkipWithError("the log did not open");
+            return;
+        }
+        LogPage *page = opened->page;
+        page->setLaunchesShown(true);
+        const std::size_t expected = launchCountOf(path);
+        longestWait([] {}, [&] { return page->launchBands()->count() == expected; });
+    }
+    LogPage *page = opened->page;
+    pulls::PullsView *view = page->pullsView();
+    double show = 0.0, channel = 0.0, zoom = 0.0;
+    for (auto _ : state) {
+        view->fullThrottleOnly()->setChecked(false);
+        show = std::max(show, longestWait([page] { page->setPullsShown(true); }, [view] { return !view->isBusy(); }));
+        QComboBox *choice = view->channelChoice();
+        const int rpm = choice->findText(QStringLiteral("RPM"));
+        const int vss = choice->findText(QStringLiteral("VSS"));
+        channel = std::max(channel, longestWait([&] { choice->setCurrentIndex(choice->currentIndex() == rpm ? vss : rpm); },
+                                                [view] { return !view->isBusy(); }));
+        plot::ViewBox *box = view->viewBox();
+        const plot::Range full = box->xRange();
+        int step = 0;
+        zoom = std::max(zoom, longestWait([] {}, [&] {
+            if (!view->item()->isPictureCurrent())
+                return false;
+            const double shrink = 0.04 * ++step * (full.max - full.min);
+            box->setXRange(full.min + shrink, full.max - shrink, 0.0);
+            return step > 10;
+        }));
+        page->setPullsShown(false);
+    }
+    state.counters["show_ms"] = show;
+    state.counters["channel_ms"] = channel;
+    state.counters["zoom_ms"] = zoom;
+}
+
 } // namespace
 
 void registerLaunchBenchmarks(const std::string &label, const QString &path)
@@ -266,6 +312,7 @@ void registerLaunchBenchmarks(const std::string &label, const QString &path)
     add("pulls_update", [path](benchmark::State &s) { pullsUpdate(s, path, false); });
     add("pulls_update_all", [path](benchmark::State &s) { pullsUpdate(s, path, true); });
     add("launches_event_loop_gap", [path](benchmark::State &s) { launchesEventLoopGap(s, path); })->Iterations(1);
+    add("pulls_event_loop_gap", [path](benchmark::State &s) { pullsEventLoopGap(s, path); })->Iterations(1);
 }
 
 void clearLaunchBenchmarks()

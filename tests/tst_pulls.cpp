@@ -7,10 +7,13 @@
 #include "plot/plot_widget.h"
 #include "plot/view_box.h"
 #include "pulls/pull_curves.h"
+#include "pulls/pulls_item.h"
+#include "pulls/pulls_picture.h"
 #include "pulls/pulls_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
 #include <QTableView>
 #include <QTest>
 
@@ -140,6 +143,92 @@ std::shared_ptr<const cvtlog::LogSeries> twoPulls(double scale, std::size_t lead
     return series;
 }
 
+
+// Lines of two logs over a few seconds: `curves` zigzags, a lone point and a median each.
+std::vector<pulls::PullLines> sampleLines(int curves)
+{
+    std::vector<pulls::PullLines> lines(2);
+    for (std::size_t log = 0; log < lines.size(); ++log) {
+        for (int curve = 0; curve < curves; ++curve) {
+            QPolygonF line;
+            for (int i = -10; i < 40; ++i)
+                line << QPointF(i / 10.0, 20.0 * double(log) + 3.0 * (curve % 7) + ((i + curve) % 3) * 7.0 + i + curve / 7 * 0.13);
+            lines[log].curves.push_back(line);
+        }
+        lines[log].curves.push_back(QPolygonF({QPointF(4.5, 30.0 + double(log))}));
+        lines[log].median.push_back(QPolygonF({QPointF(-1.0, 10.0), QPointF(1.5, 30.0 + 10.0 * double(log)), QPointF(3.9, 55.0)}));
+        lines[log].pen = pulls::pullPen(log, false);
+        lines[log].medianPen = pulls::pullPen(log, true);
+    }
+    return lines;
+}
+
+// The lines drawn as they always were: straight onto the device with its transform, the
+// curves, then the medians antialiased, clipped to the view's rectangle.
+void drawLinesDirectly(QPainter &painter, const std::vector<pulls::PullLines> &lines, const QTransform &toDevice,
+                       const QRectF &clip)
+{
+    painter.save();
+    painter.setClipRect(clip);
+    painter.setTransform(toDevice);
+    for (const pulls::PullLines &log : lines) {
+        painter.setPen(log.pen);
+        for (const QPolygonF &curve : log.curves)
+            painter.drawPolyline(curve);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const pulls::PullLines &log : lines) {
+        painter.setPen(log.medianPen);
+        for (const QPolygonF &line : log.median)
+            painter.drawPolyline(line);
+    }
+    painter.restore();
+}
+
+// How two images of one size differ: the pixels of `drawn` other than `blank`'s, and those
+// farther than rounding from `reference`'s.
+struct Difference
+{
+    int changed = 0;
+    int mismatched = 0;
+};
+
+// Blending a line onto a transparent picture and that onto the background rounds apart
+// from blending it onto the background by a step or two of a channel; where a line's edge
+// falls exactly between two pixels, the picture's coordinates (the same up to a whole
+// pixel, rounded apart) may tip it to the other one.
+constexpr int blendRounding = 3;
+
+bool closeColours(QRgb p, QRgb q)
+{
+    return std::abs(qRed(p) - qRed(q)) <= blendRounding && std::abs(qGreen(p) - qGreen(q)) <= blendRounding
+        && std::abs(qBlue(p) - qBlue(q)) <= blendRounding;
+}
+
+Difference compareImages(const QImage &drawn, const QImage &reference, const QImage &blank)
+{
+    Difference difference;
+    const QImage x = drawn.convertToFormat(QImage::Format_RGB32);
+    const QImage y = reference.convertToFormat(QImage::Format_RGB32);
+    const QImage z = blank.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            if (p != z.pixel(column, row))
+                ++difference.changed;
+            if (closeColours(p, y.pixel(column, row)))
+                continue;
+            ++difference.mismatched;
+        }
+    }
+    return difference;
+}
+
+// A picture drawn like the reference: a line tipped a pixel here and there, not the many
+// pixels apart of a picture a pixel off, of another range or without a log's lines.
+#define VERIFY_DRAWN_LIKE(difference)                                                                                  \
+    QVERIFY2((difference).changed > 0 && (difference).mismatched * 50 <= (difference).changed,                         \
+             qPrintable(QStringLiteral("%1 changed, %2 apart").arg((difference).changed).arg((difference).mismatched)))
 } // namespace
 
 class TestPulls : public QObject
@@ -157,6 +246,10 @@ private slots:
     void nearestCurveWithinTolerance();
     void clickOnACurveChoosesItsLaunch_data();
     void clickOnACurveChoosesItsLaunch();
+    void pictureDrawsLikeTheLines_data();
+    void pictureDrawsLikeTheLines();
+    void viewPaintsTheLinesWhereTheyLie_data();
+    void viewPaintsTheLinesWhereTheyLie();
 };
 
 void TestPulls::curvesFollowTheirLaunches_data()
@@ -386,6 +479,109 @@ void TestPulls::clickOnACurveChoosesItsLaunch()
     QCOMPARE(view->shown()[0].curves.size(), std::size_t(2));
     page.stopComparing();
     QTRY_VERIFY(!view->isBusy() && view->shown().size() == 1);
+}
+
+void TestPulls::pictureDrawsLikeTheLines_data()
+{
+    QTest::addColumn<QPointF>("viewAt");
+    QTest::addColumn<QSize>("viewSize");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("curves");
+    QTest::newRow("a view at whole pixels") << QPointF(30.0, 12.0) << QSize(300, 200) << 1.0 << 6;
+    QTest::newRow("a view at a fraction of a pixel") << QPointF(30.37, 12.81) << QSize(301, 199) << 1.0 << 6;
+    QTest::newRow("two device pixels a pixel") << QPointF(30.25, 12.5) << QSize(250, 180) << 2.0 << 6;
+    QTest::newRow("a pixel ratio of a fraction") << QPointF(7.0, 3.0) << QSize(240, 150) << 1.5 << 6;
+    // Enough curves to be drawn in parts side by side and laid over one another.
+    QTest::newRow("many curves overlapping") << QPointF(30.37, 12.81) << QSize(301, 199) << 1.0 << 700;
+}
+
+// Guards the picture drawn off the GUI thread against the lines drawn straight onto the
+// device: a picture upside down, a pixel off (its origin rounded the wrong way, a fraction
+// of the view's place lost), drawn at the wrong pixel ratio, lacking the medians, a log or
+// a part of the curves, or its parts laid in the wrong order.
+void TestPulls::pictureDrawsLikeTheLines()
+{
+    QFETCH(QPointF, viewAt);
+    QFETCH(QSize, viewSize);
+    QFETCH(double, ratio);
+    QFETCH(int, curves);
+    const std::vector<pulls::PullLines> lines = sampleLines(curves);
+    const plot::Range x {-1.2, 4.8};
+    const plot::Range y {-15.0, 90.0};
+    const QTransform toDevice = plot::viewToPixelTransform(x, y, QSizeF(viewSize)) * QTransform::fromTranslate(viewAt.x(), viewAt.y());
+    const pulls::PullsFrame frame = pulls::pullsFrame(toDevice, x, y, ratio);
+    const QImage picture = pulls::drawPulls(lines, frame);
+    QVERIFY(!picture.isNull());
+
+    const QSize device((viewAt.x() + viewSize.width()) * ratio + 10, (viewAt.y() + viewSize.height()) * ratio + 10);
+    QImage blank(device, QImage::Format_ARGB32_Premultiplied);
+    blank.setDevicePixelRatio(ratio);
+    blank.fill(Qt::white);
+    QImage direct = blank;
+    QImage shown = blank;
+    {
+        QPainter painter(&direct);
+        drawLinesDirectly(painter, lines, toDevice, QRectF(viewAt, QSizeF(viewSize)));
+    }
+    {
+        QPainter painter(&shown);
+        painter.drawImage(QPointF(frame.origin) / ratio, picture);
+    }
+    const Difference difference = compareImages(shown, direct, blank);
+    VERIFY_DRAWN_LIKE(difference);
+    // A later request gives the picture up.
+    QVERIFY(pulls::drawPulls(lines, frame, [] { return true; }).isNull());
+}
+
+void TestPulls::viewPaintsTheLinesWhereTheyLie_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("fitted to the curves") << QString();
+    QTest::newRow("zoomed in on time") << QStringLiteral("zoom");
+    QTest::newRow("panned") << QStringLiteral("pan");
+    QTest::newRow("made narrower") << QStringLiteral("resize");
+    QTest::newRow("every launch") << QStringLiteral("every");
+}
+
+// Guards what the view shows once its picture is current against the lines drawn straight
+// onto it: a picture of an earlier range, size or choice of curves left on screen, or one
+// painted where the view is not.
+void TestPulls::viewPaintsTheLinesWhereTheyLie()
+{
+    QFETCH(QString, change);
+    pulls::PullsView view;
+    view.resize(640, 420);
+    std::vector<pulls::PullsLog> logs;
+    logs.push_back({QStringLiteral("before"), twoPulls(1.0, 0), {{0, 20, 59, false}, {1, 120, 199, true}}});
+    logs.push_back({QStringLiteral("after"), twoPulls(0.5, 50), {{0, 71, 109, false}, {1, 171, 249, true}}});
+    view.setLogs(std::move(logs));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.isBusy());
+    plot::ViewBox *box = view.viewBox();
+    if (change == QLatin1String("zoom"))
+        box->setXRange(1.0, 3.5);
+    else if (change == QLatin1String("pan"))
+        box->panByPixels(QPointF(-37.0, 21.0));
+    else if (change == QLatin1String("resize"))
+        view.resize(470, 380);
+    else if (change == QLatin1String("every"))
+        view.fullThrottleOnly()->setChecked(false);
+    QTRY_VERIFY(!view.isBusy() && view.item()->isPictureCurrent());
+
+    plot::PlotWidget *plot = view.plotWidget();
+    const QImage shown = plot->viewport()->grab().toImage();
+    view.item()->setVisible(false);
+    const QImage blank = plot->viewport()->grab().toImage();
+    view.item()->setVisible(true);
+    QImage direct = blank;
+    {
+        QPainter painter(&direct);
+        drawLinesDirectly(painter, view.item()->lines(), view.item()->deviceTransform(plot->viewportTransform()),
+                          plot->viewportTransform().mapRect(box->sceneBoundingRect()));
+    }
+    const Difference difference = compareImages(shown, direct, blank);
+    VERIFY_DRAWN_LIKE(difference);
 }
 
 QTEST_MAIN(TestPulls)

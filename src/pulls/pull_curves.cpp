@@ -50,24 +50,36 @@ MedianCurve medianCurve(const std::vector<PullCurve> &curves)
         return median;
     median.firstTenth = first;
     median.values.assign(std::size_t(last - first + 1), std::numeric_limits<double>::quiet_NaN());
-    // The values at each tenth gathered in one pass over the curves.
-    std::vector<std::vector<double>> atTenth(median.values.size());
+    // The values at each tenth gathered into one array, the tenths in order: counted
+    // first, then placed.
+    const std::size_t tenths = median.values.size();
+    std::vector<std::size_t> starts(tenths + 1, 0);
     for (const PullCurve &curve : curves) {
+        const std::size_t offset = std::size_t(curve.firstTenth - first);
+        for (std::size_t i = 0; i < curve.values.size(); ++i)
+            starts[offset + i + 1] += std::isnan(curve.values[i]) ? 0 : 1;
+    }
+    for (std::size_t t = 0; t < tenths; ++t)
+        starts[t + 1] += starts[t];
+    std::vector<double> gathered(starts[tenths]);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (const PullCurve &curve : curves) {
+        const std::size_t offset = std::size_t(curve.firstTenth - first);
         for (std::size_t i = 0; i < curve.values.size(); ++i) {
             if (!std::isnan(curve.values[i]))
-                atTenth[std::size_t(curve.firstTenth - first) + i].push_back(curve.values[i]);
+                gathered[next[offset + i]++] = curve.values[i];
         }
     }
-    for (std::size_t t = 0; t < atTenth.size(); ++t) {
-        std::vector<double> &here = atTenth[t];
+    for (std::size_t t = 0; t < tenths; ++t) {
+        const auto here = gathered.begin() + std::ptrdiff_t(starts[t]);
+        const std::size_t n = starts[t + 1] - starts[t];
         // At least half of the curves: 2 n >= count.
-        if (here.empty() || 2 * here.size() < curves.size())
+        if (n == 0 || 2 * n < curves.size())
             continue;
-        const std::size_t n = here.size();
-        std::nth_element(here.begin(), here.begin() + std::ptrdiff_t(n / 2), here.end());
-        double middle = here[n / 2];
+        std::nth_element(here, here + std::ptrdiff_t(n / 2), here + std::ptrdiff_t(n));
+        double middle = here[std::ptrdiff_t(n / 2)];
         if (n % 2 == 0) {
-            const double below = *std::max_element(here.begin(), here.begin() + std::ptrdiff_t(n / 2));
+            const double below = *std::max_element(here, here + std::ptrdiff_t(n / 2));
             middle = (below + middle) / 2.0;
         }
         median.values[t] = middle;

@@ -32,18 +32,22 @@ constexpr double pickPixels = 5.0;
 // A curve's values as lines in (seconds, value), cut where a value is no number.
 void appendLines(std::vector<QPolygonF> &lines, long long firstTenth, const std::vector<double> &values)
 {
-    QPolygonF line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    std::size_t i = 0;
+    while (i < values.size()) {
         if (std::isnan(values[i])) {
-            if (!line.isEmpty())
-                lines.push_back(std::move(line));
-            line = QPolygonF();
+            ++i;
             continue;
         }
-        line.append(QPointF(double(firstTenth + (long long)i) / 10.0, values[i]));
-    }
-    if (!line.isEmpty())
+        std::size_t end = i;
+        while (end < values.size() && !std::isnan(values[end]))
+            ++end;
+        QPolygonF line(qsizetype(end - i));
+        QPointF *out = line.data();
+        for (std::size_t k = i; k < end; ++k)
+            *out++ = QPointF(double(firstTenth + (long long)k) / 10.0, values[k]);
         lines.push_back(std::move(line));
+        i = end;
+    }
 }
 
 } // namespace
@@ -66,7 +70,7 @@ QPen pullPen(std::size_t log, bool median)
 struct PullsView::Answer
 {
     std::vector<LogPulls> pulls;
-    std::vector<PullLines> lines;
+    std::shared_ptr<std::vector<PullLines>> lines = std::make_shared<std::vector<PullLines>>();
 };
 
 PullsView::PullsView(QWidget *parent)
@@ -94,6 +98,12 @@ PullsView::PullsView(QWidget *parent)
     m_plotItem->axis(Qt::BottomEdge)->setLabel(QStringLiteral("s since the launch's start"), Qt::black);
     m_item = new PullsItem;
     m_plotItem->viewBox()->addItem(m_item);
+    connect(m_item, &PullsItem::linesDrawn, this, [this] {
+        if (!m_drawing)
+            return;
+        m_drawing = false;
+        emit curvesShown();
+    });
     m_plot->viewport()->installEventFilter(this);
     connect(m_plot, &plot::PlotWidget::sceneClicked, this, [this](const QPointF &scenePos) {
         if (const std::optional<Hit> hit = curveAt(m_plot->mapFromScene(scenePos)))
@@ -138,7 +148,7 @@ void PullsView::setLogs(std::vector<PullsLog> logs)
 
 bool PullsView::isBusy() const
 {
-    return m_stale || m_watcher != nullptr;
+    return m_stale || m_watcher != nullptr || m_drawing;
 }
 
 void PullsView::showEvent(QShowEvent *event)
@@ -166,7 +176,6 @@ void PullsView::request()
         m_watcher = nullptr;
         watcher->deleteLater();
         m_shown = std::move(answer.pulls);
-        m_item->setLines(std::move(answer.lines));
         QStringList counts;
         for (std::size_t log = 0; log < m_shown.size() && log < m_logs->size(); ++log) {
             const std::size_t n = m_shown[log].curves.size();
@@ -180,7 +189,9 @@ void PullsView::request()
                           .arg(what);
         }
         m_counts->setText(counts.join(QStringLiteral(", ")) + QStringLiteral("; the thick line is each log's median"));
-        emit curvesShown();
+        // Drawn on the pool: curvesShown once they are.
+        m_drawing = true;
+        m_item->setLines(std::move(answer.lines));
     });
     // The task holds the series alive however long it runs.
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [shared = m_logs, channel, fullOnly] {
@@ -199,7 +210,7 @@ void PullsView::request()
                 lines.pen = pullPen(log, false);
                 lines.medianPen = pullPen(log, true);
                 answer.pulls.push_back(std::move(pulls));
-                answer.lines.push_back(std::move(lines));
+                answer.lines->push_back(std::move(lines));
             }
         } catch (const std::bad_alloc &) {
             answer = Answer();

@@ -66,7 +66,8 @@ public:
     plot::ViewBox *viewBox() const;
     PullsItem *item() const { return m_item; }
 
-    // The curves shown, per log in order, once worked out; isBusy() while they are.
+    // The curves shown, per log in order, once worked out; isBusy() while they are, and
+    // until they are drawn.
     const std::vector<LogPulls> &shown() const { return m_shown; }
     bool isBusy() const;
 
@@ -82,7 +83,7 @@ public:
 
 signals:
     void launchClicked(std::size_t log, std::size_t launch);
-    // New curves are shown (shown() holds them).
+    // New curves are drawn (shown() holds them).
     void curvesShown();
 
 protected:
@@ -98,6 +99,8 @@ private:
     std::shared_ptr<const std::vector<PullsLog>> m_logs = std::make_shared<const std::vector<PullsLog>>();
     std::vector<LogPulls> m_shown;
     bool m_stale = true;
+    // The curves shown are not drawn yet.
+    bool m_drawing = false;
     QComboBox *m_channel = nullptr;
     QCheckBox *m_fullThrottle = nullptr;
     QLabel *m_counts = nullptr;
