@@ -9,7 +9,6 @@
 
 // read_bench.cpp
 void readAndDerive(benchmark::State &state, const LogFile &log);
-void readAndDeriveExtra(benchmark::State &state, const LogFile &log);
 void bareSimdjson(benchmark::State &state, const LogFile &log, bool reuseParser);
 int memoryReadMode(int argc, char **argv);
 int cancelMode(int argc, char **argv);

@@ -2,12 +2,10 @@
 // prints the table).
 //
 //   cvtlog_bench --log=RECORDS:PATH [--log=...] [Google Benchmark flags]
-//       reading (also of the log with ten further members a record), the bare simdjson
-//       pass, chart build, repaint, pan (also with keep fitting), zoom (repaint and zoom
-//       also with a compared log of the same size laid over the chart), the shift curve
-//       following a pan step (until its picture is shown, and the GUI thread's share
-//       alone, also for a choice of X), fitting the vertical ranges to the window in
-//       view, cursor drag
+//       reading, the bare simdjson pass, chart build, repaint, pan (also with keep
+//       fitting), zoom (repaint and zoom also with a compared log of the same size laid
+//       over the chart), the shift curve following a pan step (until its picture is
+//       shown, and the GUI thread's share alone, also for a choice of X), fitting the vertical ranges to the window in view, cursor drag
 //       (alone and with the measurement table), the measurement index and a measurement
 //       between two cursor lines, the longest time the window's event loop waits for a
 //       turn while a log is opened
@@ -81,7 +79,6 @@ int main(int argc, char **argv)
                 ->UseRealTime();
         };
         add("read_and_derive", readAndDerive);
-        add("read_and_derive_extra", readAndDeriveExtra);
         add("simdjson_bare", [](benchmark::State &s, const LogFile &l) { bareSimdjson(s, l, false); });
         add("simdjson_bare_reused_parser", [](benchmark::State &s, const LogFile &l) { bareSimdjson(s, l, true); });
         add("chart_build", chartBuild);

@@ -12,15 +12,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QEventLoop>
 #include <QThread>
 
 #include <thread>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,69 +36,6 @@ void readAndDerive(benchmark::State &state, const LogFile &log)
     }
     state.SetBytesProcessed(state.iterations() * log.bytes);
     state.counters["page_faults"] = double(minorFaults() - faults) / double(state.iterations());
-}
-
-// The log with ten further number members at the start of every record, as a logger
-// with more sensors writes them: made once beside the log (LOG.extra.json), record for
-// record the same otherwise.
-static LogFile withFurtherMembers(const LogFile &log)
-{
-    static const char *const names[] = {"BELT_T", "SEC_RPM", "OIL_T", "AFR", "MAP",
-                                        "IAT", "ECT", "LAMBDA", "FUEL_P", "BOOST"};
-    LogFile extra {log.label, log.path + QStringLiteral(".extra.json"), 0};
-    const QFileInfo made(extra.path);
-    if (!made.exists() || made.lastModified() < QFileInfo(log.path).lastModified()) {
-        QFile in(log.path);
-        QFile out(extra.path + QStringLiteral(".tmp"));
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            return {};
-        const QByteArray recordStart = R"({"TIME":)";
-        std::uint64_t record = 0;
-        while (!in.atEnd()) {
-            QByteArray line = in.readLine();
-            for (qsizetype at = line.indexOf(recordStart); at >= 0; at = line.indexOf(recordStart, at + 1)) {
-                QByteArray members = "{";
-                for (int j = 0; j < 10; ++j) {
-                    const std::uint64_t v = (record * 7919 + std::uint64_t(j) * 104729) % 100000;
-                    members += '"' + QByteArray(names[j]) + "\":" + QByteArray::number(double(v) / 100.0, 'f', 2) + ',';
-                }
-                line.replace(at, 1, members);
-                at += members.size() - 1;
-                ++record;
-            }
-            if (out.write(line) != line.size())
-                return {};
-        }
-        out.close();
-        QFile::remove(extra.path);
-        if (!QFile::rename(out.fileName(), extra.path))
-            return {};
-    }
-    extra.bytes = QFileInfo(extra.path).size();
-    return extra;
-}
-
-// read_and_derive on that log: the cost of ten further channels.
-void readAndDeriveExtra(benchmark::State &state, const LogFile &log)
-{
-    const LogFile extra = withFurtherMembers(log);
-    if (extra.path.isEmpty()) {
-        state.SkipWithError("cannot write the log with further members");
-        return;
-    }
-    std::size_t channels = 0;
-    for (auto _ : state) {
-        cvtlog::LogReadResult result = cvtlog::read_log_file(extra.path);
-        if (!result) {
-            state.SkipWithError(result.error.toStdString().c_str());
-            return;
-        }
-        channels = result.series->extra.size();
-        benchmark::DoNotOptimize(result.series->data_irr.back());
-    }
-    state.SetBytesProcessed(state.iterations() * extra.bytes);
-    state.counters["further_channels"] = double(channels);
-    state.counters["file_mb"] = double(extra.bytes) / 1e6;
 }
 
 // Loads the file and touches every member value of every record with get_double: the

@@ -10,7 +10,7 @@ memory_<n>_<run>.json, memory_read_<n>_<run>.json); LOGS the generated logs log_
 import glob, json, os, statistics, subprocess, sys
 
 results, logs, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
-median, faults, counters, rates = {}, {}, {}, {}
+median, faults, counters = {}, {}, {}
 for prefix, file in (("", "bench.json"), ("huge:", "bench_hugetlb.json")):
     for b in json.load(open(os.path.join(results, file)))["benchmarks"]:
         if b.get("aggregate_name") == "median":
@@ -19,8 +19,6 @@ for prefix, file in (("", "bench.json"), ("huge:", "bench_hugetlb.json")):
             median[name] = b["real_time"] * scale  # milliseconds
             if "page_faults" in b:
                 faults[name] = b["page_faults"]
-            if "bytes_per_second" in b:
-                rates[name] = b["bytes_per_second"] / 1e6  # MB/s of the file the benchmark read
             for counter in ("read_gap_ms", "page_build_ms", "second_line_ms", "longest_gap_ms"):
                 if counter in b:
                     counters[f"{name}:{counter}"] = b[counter]
@@ -68,11 +66,6 @@ row("read + derive, file loading included (ms)", [fmt(ms("read_and_derive", n)) 
 row("read + derive (MB/s)", [fmt(throughput("read_and_derive", n), 0) for n in sizes],
     target(">= 300 MB/s", "read_and_derive", 300, higher=True))
 row("  page faults per read", [fmt(faults.get(f"read_and_derive/{n}"), 0) for n in sizes])
-row("read + derive, ten further number members a record (MB/s)",
-    [fmt(rates.get(f"read_and_derive_extra/{n}"), 0) for n in sizes])
-row("  against the log without them (x)",
-    [fmt(rates[f"read_and_derive_extra/{n}"] / throughput("read_and_derive", n), 2)
-     if rates.get(f"read_and_derive_extra/{n}") and throughput("read_and_derive", n) else "n/a" for n in sizes])
 row("read + derive, glibc huge pages for large allocations (MB/s)", [fmt(throughput("huge:read_and_derive", n), 0) for n in sizes])
 row("  page faults per read", [fmt(faults.get(f"huge:read_and_derive/{n}"), 0) for n in sizes])
 row("bare simdjson pass: load + get_double on every value (ms)", [fmt(ms("simdjson_bare", n)) for n in sizes])

@@ -99,12 +99,6 @@ void TestExportOptions::wrongArguments_data()
     QTest::newRow("--channel without a value") << channel << "--channel: no value given";
     QTest::newRow("--channel=a=1") << QStringList{"a.json", "--channel=a=1"} << "--channel=a=1: the value is given as the next argument (--channel a=1)";
     QTest::newRow("--channel and --launches") << launches + QStringList{"--channel", "a=1"} << "--channel and --launches cannot be combined";
-    QTest::newRow("a formula naming a member the log lacks") << channel + QStringList{"x=2*belt"} << "--channel \"x=2*belt\": unknown channel 'belt' at column 3";
-    QTest::newRow("--channels with another choice") << QStringList{"a.json", "--channels", "belt"} << "--channels \"belt\": the one choice is all";
-    QTest::newRow("--channels without a value") << QStringList{"a.json", "--channels"} << "--channels: no value given";
-    QTest::newRow("--channels=all") << QStringList{"a.json", "--channels=all"} << "--channels=all: the value is given as the next argument (--channels all)";
-    QTest::newRow("--channels twice") << QStringList{"a.json", "--channels", "all", "--channels", "all"} << "--channels given twice";
-    QTest::newRow("--channels and --launches") << launches + QStringList{"--channels", "all"} << "--channels and --launches cannot be combined";
 
     QTest::newRow("a settling time above 60") << launches + QStringList{"--settle", "61"} << "--settle \"61\": the settling time lies from 0 to 60 s";
     QTest::newRow("a negative settling time") << launches + QStringList{"--settle", "-0.1"} << "--settle \"-0.1\": the settling time lies from 0 to 60 s";
@@ -226,7 +220,6 @@ void TestExportOptions::help()
                                "--full-throttle", "--help", "-h"})
         QVERIFY2(result.out.contains(option), option);
     QVERIFY2(!result.out.contains(header), result.out.constData());
-    QVERIFY2(result.out.contains("--channels all"), result.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestExportOptions)

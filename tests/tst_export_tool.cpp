@@ -50,10 +50,6 @@ private slots:
     void nameNotUtf8();
     void computedChannels();
     void computedChannelStats();
-    void furtherChannels_data();
-    void furtherChannels();
-    void furtherChannelsRefused_data();
-    void furtherChannelsRefused();
 };
 
 void TestExportTool::initTestCase()
@@ -480,93 +476,6 @@ void TestExportTool::computedChannelStats()
                                  "km,0,0.002,0.002,0,0.002,0.0008333333333333334\n"
                                  "up,0,1,1,0,1,0.6666666666666666\n"
                                  "gap,nan,nan,nan,nan,nan,nan\n");
-}
-
-// Three records with members beyond the seven: a number member that turns to a number
-// string and then goes missing, one named with a comma that is a number once, and text.
-const QByteArray furtherRecords = R"([
-    {"TIME":0,"VSS":0,"RPM":1000,"RR":2,"TPS":1,"ALPHA":0,"VBAT":12,"belt":40.5,"note":"cold"},
-    {"TIME":1,"VSS":3.6,"RPM":1060,"RR":2,"TPS":2,"ALPHA":0,"VBAT":12,"belt":"41.25","gear, low":1,"note":"ok"},
-    {"TIME":2,"VSS":7.2,"RPM":1120,"RR":1.5,"TPS":3,"ALPHA":0,"VBAT":12,"gear, low":null}])";
-
-// The ten columns of the records above, worked out by hand: the rates are (3.6 / 3.6) /
-// 0.1 s, (60 / 60) / 0.1 s and -0.5 / 0.1 s.
-const QList<QByteArray> furtherRows = {"0.0,0,1000,2,1,0,12,0,0,0", "0.1,0,1000,2,1,0,12,0,0,0",
-                                       "0.2,3.6,1060,2,2,0,12,10,10,0", "0.3,7.2,1120,1.5,3,0,12,10,10,-5"};
-
-void TestExportTool::furtherChannels_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("headerAdded");
-    QTest::addColumn<QList<QByteArray>>("added"); // per sample
-
-    QTest::newRow("the ten columns by default") << QStringList {} << QByteArray() << QList<QByteArray> {"", "", "", ""};
-    QTest::newRow("--channels all: the further channels after irr")
-        << QStringList {"--channels", "all"} << QByteArray(",belt,\"gear, low\"")
-        << QList<QByteArray> {",40.5,nan", ",40.5,nan", ",41.25,1", ",nan,nan"};
-    QTest::newRow("a formula naming a further member")
-        << QStringList {"--channel", "warm=belt - 40", "--channel", "low=2 * \"gear, low\""} << QByteArray(",warm,low")
-        << QList<QByteArray> {",0.5,nan", ",0.5,nan", ",1.25,2", ",nan,nan"};
-    QTest::newRow("--channels all and a formula: the further channels first")
-        << QStringList {"--channel", "warm=belt - 40", "--channels", "all"} << QByteArray(",belt,\"gear, low\",warm")
-        << QList<QByteArray> {",40.5,nan,0.5", ",40.5,nan,0.5", ",41.25,1,1.25", ",nan,nan,nan"};
-}
-
-// Guards the further channels' columns: none unless asked for, each named as the log
-// names it (quoted where CSV needs it), its values written as the log's own.
-void TestExportTool::furtherChannels()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, headerAdded);
-    QFETCH(QList<QByteArray>, added);
-
-    const QString path = write(QStringLiteral("further.json"), furtherRecords);
-    QVERIFY(!path.isEmpty());
-    Run result;
-    QVERIFY(run(QStringList {path} + arguments, &result));
-    QCOMPARE(result.err, QByteArray());
-    QCOMPARE(result.exitCode, 0);
-    QByteArray expected = header + headerAdded + '\n';
-    for (qsizetype k = 0; k < furtherRows.size(); ++k)
-        expected += furtherRows.at(k) + added.at(k) + '\n';
-    QCOMPARE(result.out, expected);
-
-    // --stats gives each further channel a row after the nine, measured as a channel.
-    if (!arguments.contains("--channels"))
-        return;
-    Run plain, stats;
-    QVERIFY(run({path, "--stats", "0", "0.3"}, &plain));
-    QVERIFY(run(QStringList {path, "--stats", "0", "0.3"} + arguments, &stats));
-    QCOMPARE(stats.exitCode, 0);
-    QVERIFY2(stats.out.startsWith(plain.out + "belt,40.5,nan,nan,40.5,41.25,40.75\n\"gear, low\",nan,nan,nan,1,1,1\n"),
-             stats.out.constData());
-}
-
-void TestExportTool::furtherChannelsRefused_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("reason");
-
-    QTest::newRow("a member that never holds a number")
-        << QStringList {"--channel", "x=note"} << QByteArray("--channel \"x=note\": unknown channel 'note' at column 1");
-    QTest::newRow("a formula named as a further channel")
-        << QStringList {"--channel", "belt=1"} << QByteArray("--channel \"belt=1\": belt is a channel of the log");
-}
-
-// Guards a formula checked against the log's further channels once it is read: refused
-// as any wrong argument is, with the usage, and nothing written.
-void TestExportTool::furtherChannelsRefused()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, reason);
-
-    const QString path = write(QStringLiteral("further.json"), furtherRecords);
-    QVERIFY(!path.isEmpty());
-    Run result;
-    QVERIFY(run(QStringList {path} + arguments, &result));
-    QCOMPARE(result.exitCode, 2);
-    QCOMPARE(result.out, QByteArray());
-    QVERIFY2(result.err.startsWith("cvt-log-export: " + reason + "\nusage:"), result.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestExportTool)

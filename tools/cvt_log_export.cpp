@@ -1,11 +1,9 @@
 // cvt-log-export LOG.json: the log's derived series as CSV on standard output; with
 // --from T1 --to T2 only the samples between two times, with --stats T1 T2 the
-// measurement between them, with --channels all the log's further channels besides, with
-// --channel NAME=FORMULA a computed channel's column or row besides, with --launches every pull-away found in the logs (with
+// measurement between them, with --channel NAME=FORMULA a computed channel's column or
+// row besides, with --launches every pull-away found in the logs (with
 // --summary their figures per log); --help or -h the usage.
 
-#include "export_usage.h"
-#include "log/channel_list.h"
 #include "log/decimal_text.h"
 #include "log/formula/formula_csv.h"
 #include "log/formula/formula_set.h"
@@ -43,6 +41,61 @@
 
 namespace {
 
+const char usage[] =
+    "usage: cvt-log-export LOG.json [--from T1 --to T2 | --stats T1 T2]\n"
+    "                      [--channel NAME=FORMULA ...]\n"
+    "       cvt-log-export LOG.json --table X[:FIRST:WIDTH:COUNT] [--by Y[:FIRST:WIDTH:COUNT]]\n"
+    "                      [--value V [--stat mean|min|max|sd]] [--filter FORMULA]\n"
+    "                      [--from T1 --to T2]\n"
+    "       cvt-log-export LOG.json [LOG2.json ...] --launches [--summary]\n"
+    "                      [--marks 30,60,90] [--distance-marks D1,D2] [--moving 1]\n"
+    "                      [--settle 3] [--launch-throttle 10] [--full-throttle 80]\n"
+    "  --from T1 --to T2   only the samples from time T1 to time T2 (seconds)\n"
+    "  --stats T1 T2       minimum, maximum, mean and change of every trace between them\n"
+    "  --channel NAME=FORMULA\n"
+    "                      a computed channel: a column, or a row with --stats;\n"
+    "                      repeatable. NAME: letters, digits and _. FORMULA:\n"
+    "                      numbers (1e3, .5), VSS RPM RR TPS ALPHA VBAT ms2 revs2\n"
+    "                      irr, \"any name\", other computed channels, time (s);\n"
+    "                      + - * / ^ (^ right to left, above unary -);\n"
+    "                      < <= > >= == != && || ! give 1 or 0, NaN is false;\n"
+    "                      if(c,a,b) abs min max sqrt exp ln log10 sin cos floor\n"
+    "                      ceil round clamp(x,lo,hi); X[-1], X[2] in samples and\n"
+    "                      shift(X,-0.5) in seconds, NaN outside the log; diff(X)\n"
+    "                      and integral(X) per second; smooth(X,5): odd window\n"
+    "  --table X:FIRST:WIDTH:COUNT\n"
+    "                      the samples binned by channel X (VSS RPM ... irr, time or\n"
+    "                      an extra channel of the log): COUNT bins (1 to 256) of\n"
+    "                      WIDTH from FIRST, each holding values from its lower edge\n"
+    "                      to below its upper one, the last its upper edge too; X\n"
+    "                      alone: round bins over the samples, about 20. One row per\n"
+    "                      bin: its edges, the samples in it and their time (s)\n"
+    "  --by Y:FIRST:WIDTH:COUNT\n"
+    "                      binned by Y too: one row per cell, X's bins outer\n"
+    "  --value V, --stat mean|min|max|sd\n"
+    "                      per bin, a statistic (mean without --stat) of channel V\n"
+    "                      over its numbers there; empty where it has none (sd: n - 1,\n"
+    "                      empty below 2)\n"
+    "  --filter FORMULA    only the samples where FORMULA (as for --channel) is true,\n"
+    "                      neither 0 nor NaN; and with --table, --from T1 --to T2\n"
+    "                      only the samples whose time lies from T1 to T2\n"
+    "  --launches          every pull-away: engagement and shift RPM, times to the speed marks\n"
+    "                      (with several logs, a first column names each row's log)\n"
+    "  --summary           per log, its full-throttle pulls: count, median, sd, best\n"
+    "                      of each figure; with several logs, the difference of each\n"
+    "                      log to the first\n"
+    "  --marks M1,M2,...   the speeds to time, km/h: positive, increasing, at most 20\n"
+    "  --distance-marks D1,D2,...\n"
+    "                      the distances to time, m: positive, increasing, at most 20\n"
+    "  --moving V          the moving speed, 0 to 500 km/h\n"
+    "  --settle S          a pull ends at its peak once it gains less than the\n"
+    "                      moving speed within S s, 0 to 60 (0: at the throttle's lift)\n"
+    "  --launch-throttle P, --full-throttle F\n"
+    "                      throttles starting a launch and counted as full, 0 to 100 %\n"
+    "  -h, --help          this help\n"
+    "Each value is the next argument, a number such as 12.5 or 1e3 (no '+', no nan);\n"
+    "a time may also be inf or -inf (the end or start of any log). Each option once\n"
+    "but --channel.\n";
 
 // Asked for, the usage goes to standard output so that it can be paged or piped; what
 // follows it answers what the usage line leaves open.
@@ -97,13 +150,9 @@ struct Options
     cvtlog::LaunchParameters parameters;
     std::vector<std::string> markTexts {"30", "60", "90"};
     std::vector<std::string> distanceTexts;
-    bool allChannels = false;                            // --channels all
     std::vector<cvtlog::formula::NamedFormula> channels; // --channel, in their order
     QStringList channelTexts;                            // each as given
     cvtlog::formula::FormulaSet formulas;
-    // A formula names a channel that is none of the nine: it may be a further member of
-    // the log, so the formulas are read again once the log is.
-    bool formulasNeedLog = false;
     std::optional<TableOptions> table; // --table and the options that go with it
 };
 
@@ -174,13 +223,6 @@ std::variant<cvtlog::formula::NamedFormula, Refused> readChannel(const QString &
             return Refused {head + QStringLiteral("%1 is given twice").arg(name)};
     }
     return cvtlog::formula::NamedFormula {name.toStdString(), text.mid(equals + 1).toStdString()};
-}
-
-// Why the formulas are refused, as options.formulas says.
-Refused formulaRefused(const Options &options)
-{
-    return Refused {QStringLiteral("--channel ") + quoted(options.channelTexts.at(qsizetype(options.formulas.culprit)))
-                    + QStringLiteral(": ") + QString::fromStdString(options.formulas.reason)};
 }
 
 // ---- Tables: reading --table, --by, --value, --stat, --filter ----
@@ -308,12 +350,6 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
                 return *refused;
             options.channels.push_back(std::get<cvtlog::formula::NamedFormula>(std::move(channel)));
             options.channelTexts.append(text);
-        } else if (argument == QLatin1String("--channels")) {
-            if (!value(&text))
-                return Refused {missing};
-            if (text != QLatin1String("all"))
-                return Refused {argument + QLatin1Char(' ') + quoted(text) + QStringLiteral(": the one choice is all")};
-            options.allChannels = true;
         } else if (argument == QLatin1String("--launches")) {
             options.launches = true;
         } else if (argument == QLatin1String("--summary")) {
@@ -359,8 +395,7 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
             const QString name = argument.section(QLatin1Char('='), 0, 0);
             if (argument.contains(QLatin1Char('='))
                 && (launchParameterOptions.contains(name) || timeOptions.contains(name)
-                    || name == QLatin1String("--channel") || name == QLatin1String("--channels")
-                    || tableOptionNames.contains(name)))
+                    || name == QLatin1String("--channel") || tableOptionNames.contains(name)))
                 return Refused {argument + QStringLiteral(": the value is given as the next argument (")
                                 + name + QLatin1Char(' ') + argument.section(QLatin1Char('='), 1)
                                 + QStringLiteral(")")};
@@ -393,25 +428,12 @@ std::variant<Options, Refused> parseArguments(const QStringList &arguments)
         return *refused;
     if (options.launches && !options.channels.empty())
         return Refused {QStringLiteral("--channel and --launches cannot be combined")};
-    if (options.launches && options.allChannels)
-        return Refused {QStringLiteral("--channels and --launches cannot be combined")};
     options.formulas = cvtlog::formula::parseFormulaSet(options.channels, cvtlog::formula::logChannelLookup,
                                                         int(cvtlog::channels.size()));
-    if (!options.formulas && options.formulas.reason.starts_with("unknown channel"))
-        options.formulasNeedLog = true;
-    else if (!options.formulas)
-        return formulaRefused(options);
+    if (!options.formulas)
+        return Refused {QStringLiteral("--channel ") + quoted(options.channelTexts.at(qsizetype(options.formulas.culprit)))
+                        + QStringLiteral(": ") + QString::fromStdString(options.formulas.reason)};
     return options;
-}
-
-// The formulas read again with the log's further channels as well: false, with the
-// problem in options.formulas, where they still fail.
-bool readFormulasWithLog(Options &options, const cvtlog::LogSeries &series)
-{
-    const auto lookup = [&series](std::string_view name) { return cvtlog::channelPosition(series, name); };
-    options.formulas = cvtlog::formula::parseFormulaSet(options.channels, lookup,
-                                                        int(cvtlog::channels.size() + series.extra.size()));
-    return bool(options.formulas);
 }
 
 // The sample a time reads, moved into the log (and said so) where it lies outside.
@@ -591,39 +613,25 @@ int main(int argc, char *argv[])
         const bool written = writeOut(usage) && writeOut(helpTail) && std::fflush(stdout) == 0;
         return written ? 0 : 1;
     }
-    std::variant<Options, Refused> parsed = parseArguments(arguments);
-    const auto refuse = [](const Refused &refused) {
-        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused.reason));
+    const std::variant<Options, Refused> parsed = parseArguments(arguments);
+    if (const auto *refused = std::get_if<Refused>(&parsed)) {
+        std::fprintf(stderr, "cvt-log-export: %s\n", qPrintable(refused->reason));
         std::fputs(usage, stderr);
         return 2;
-    };
-    if (const auto *refused = std::get_if<Refused>(&parsed))
-        return refuse(*refused);
-    Options *const options = &std::get<Options>(parsed);
+    }
+    const Options *const options = &std::get<Options>(parsed);
     if (options->launches)
         return exportLaunches(*options);
 
     const QString &path = options->paths.front();
     const cvtlog::LogReadResult result = cvtlog::read_log_file(path);
     if (!result) {
-        // A formula that names no channel of the nine is wrong whatever the log holds.
-        if (options->formulasNeedLog)
-            return refuse(formulaRefused(*options));
         std::fprintf(stderr, "%s could not be opened:\n%s\n", cvtlog::native_path(path).constData(),
                      qPrintable(result.error));
         return 1;
     }
 
     const cvtlog::LogSeries &series = *result.series;
-    if (options->formulasNeedLog && !readFormulasWithLog(*options, series))
-        return refuse(formulaRefused(*options));
-    for (std::size_t j = 0; j < options->channels.size(); ++j) {
-        if (cvtlog::findExtra(series, options->channels[j].name)) {
-            return refuse(Refused {QStringLiteral("--channel ") + quoted(options->channelTexts.at(qsizetype(j)))
-                                   + QStringLiteral(": %1 is a channel of the log")
-                                         .arg(QString::fromStdString(options->channels[j].name))});
-        }
-    }
     if (options->table)
         return exportTable(*options, series);
     cvtlog::SampleSpan span {0, series.size() - 1};
@@ -633,20 +641,9 @@ int main(int argc, char *argv[])
         span = *cvtlog::sampleSpan(options->from->value, options->to->value, series.size());
     }
 
-    std::vector<std::span<const double>> inputs = cvtlog::formula::logChannelInputs(series);
-    for (const cvtlog::SeriesColumn &column : series.extra)
-        inputs.emplace_back(column.values);
-    const std::vector<std::vector<double>> computed =
-        cvtlog::formula::evaluateFormulaSet(options->formulas, inputs, series.size());
-    // The further channels first, then the computed ones.
-    std::vector<std::string> names;
-    if (options->allChannels) {
-        for (const cvtlog::SeriesColumn &column : series.extra)
-            names.push_back(cvtlog::csvField(column.name));
-    }
+    const std::vector<std::vector<double>> computed = cvtlog::formula::evaluateFormulaSet(
+        options->formulas, cvtlog::formula::logChannelInputs(series), series.size());
     std::vector<cvtlog::CsvColumn> columns;
-    for (std::size_t j = 0; j < names.size(); ++j)
-        columns.push_back({names[j], series.extra[j].values});
     for (std::size_t j = 0; j < computed.size(); ++j)
         columns.push_back({options->channels[j].name, computed[j]});
 

@@ -51,22 +51,6 @@ struct ReadProgress
 // reads as the nearest double, as std::from_chars gives it, whatever its length; one too
 // large for a double reads as an infinity of its sign; an integer -0 reads as 0.
 //
-// Every other member of a record whose value is a number (as above: a JSON number, one of
-// the bare words, or a number in a string) is kept as a further channel, in
-// LogSeries::extra: a name becomes a channel at the first record in which it holds a
-// number (of a name repeated within that record, any of its values), and channels are
-// ordered by that record, then by where that number stands in it. Records before it,
-// records without the member, and records whose member holds anything else (text, an
-// object, a list, null, true, false) give NaN; of a repeated name the last value
-// counts. So a member that never holds a number is no channel. At most 64 such
-// channels (maxExtraChannels); later new names are not read. The name is kept as the log
-// spells it, after JSON's unescaping; one of more than 256 bytes, one with a lone
-// surrogate escape, and the names of the fixed and derived channels, "time" and
-// "WHITEforLabel" never become channels, so that names stay unique.
-//
-// The derived channels (log/derived) are made once every record is read: the rates ms2,
-// revs2 and irr, and any further ones, which land in LogSeries::extra as Derived.
-//
 // The whole file must be JSON (NaN, Infinity and -Infinity allowed as values), members
 // nobody reads included; else the error says where it goes wrong. Bytes that are not
 // UTF-8 are taken inside strings (notes in a legacy 8-bit code page); a UTF-16 or UTF-32

@@ -6,15 +6,6 @@
 
 namespace cvtlog {
 
-const SeriesColumn *findExtra(const LogSeries &series, std::string_view name)
-{
-    for (const SeriesColumn &column : series.extra) {
-        if (column.name == name)
-            return &column;
-    }
-    return nullptr;
-}
-
 std::optional<long long> sample_index(double t)
 {
     const double scaled = std::trunc(roundToDecimals(t, 2) * 10.0);

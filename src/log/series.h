@@ -5,23 +5,17 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace cvtlog {
 
-// A channel beyond the nine fixed ones: a further member of the records (Recorded) or one
-// made from other channels after reading (Derived). Its values are laid out as the fixed
-// channels' are: N + 1 of them, element 0 repeating the first record.
-struct SeriesColumn
-{
+struct SeriesColumn {
     enum Kind { Recorded, Derived };
-
-    std::string name; // a member's name as the log spells it, after JSON unescaping
-    Kind kind = Recorded;
-    std::string unit; // empty for a recorded member: the log does not say
-    int decimals = 2; // readout rounding
-    std::vector<double> values;
+    std::string name;      // as the log names the member
+    Kind kind;
+    std::string unit;      // empty for an extra member
+    int decimals;          // readout rounding; 2 for an extra member
+    std::vector<double> values; // laid out like data_VSS: N+1 elements, element 0 repeats the first record
 };
 
 // The series of one log of N records, each of length N + 1: element k belongs to the
@@ -41,16 +35,10 @@ struct LogSeries
     std::vector<double> data_irr;
     std::vector<double> WHITEforLabel;  // all zero: the invisible label trace
     LogClock clock;                     // TIME as logged, one entry per record (not per sample)
-    // The further channels, after the nine above: the log's other number members in the
-    // order they first hold a number, then the derived channels that are not fixed (see
-    // log_reader.h for which members become channels).
-    std::vector<SeriesColumn> extra;
+    std::vector<SeriesColumn> extra;    // after the nine, in the order first seen, at most 64
 
     std::size_t size() const { return x.size(); }
 };
-
-// The further channel of that name, or nullptr.
-const SeriesColumn *findExtra(const LogSeries &series, std::string_view name);
 
 // The element that belongs to time t on the chart: t rounded to two decimals, times 10,
 // truncated toward zero (t on the grid k * 0.1 gives exactly k). The result may lie

@@ -35,13 +35,11 @@ QString notJson(simdjson::error_code code)
     return QStringLiteral("not JSON: %1").arg(QString::fromUtf8(simdjson::error_message(code)));
 }
 
-QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes, std::uint64_t available,
-                    std::size_t extraSeries)
+QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes, std::uint64_t available)
 {
     constexpr double mega = 1e6;
     const double recordsGuess = records ? double(records) : double(bytes) / double(minRecordBytes);
-    const double series = double(seriesChannels.size() + extraSeries);
-    const double needed = double(sliceBytes) * 7.0 + (recordsGuess + 1) * series * sizeof(double);
+    const double needed = double(sliceBytes) * 7.0 + (recordsGuess + 1) * seriesChannels.size() * sizeof(double);
     QString text = QStringLiteral("out of memory: reading this log of %1 MB needs about %2 MB")
                        .arg(double(bytes) / mega, 0, 'f', 1)
                        .arg(std::ceil(needed / mega), 0, 'f', 0);

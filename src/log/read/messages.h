@@ -24,9 +24,7 @@ QString notJson(simdjson::error_code code);
 // series, a double a record for each (records, or where that is not known yet (0), at
 // most one record in minRecordBytes), and the buffers of the slices being parsed
 // (sliceBytes in all), each several times its bytes with the parser's index; and, where
-// known (not 0), the memory there is to be had (platform::availableMemory()). extraSeries:
-// the further channels met so far, each a series more.
-QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes, std::uint64_t available = 0,
-                    std::size_t extraSeries = 0);
+// known (not 0), the memory there is to be had (platform::availableMemory()).
+QString outOfMemory(std::size_t bytes, std::size_t records, std::size_t sliceBytes, std::uint64_t available = 0);
 
 } // namespace cvtlog::reader

@@ -20,8 +20,6 @@ constexpr std::size_t wholeValueBytes = 4096;
 constexpr std::size_t shownBytes = 1000;
 // A key longer than this names no member, however it is escaped.
 constexpr std::size_t keyBytes = 64;
-// Nor a further channel: each byte of its name escaped as \uXXXX at most.
-constexpr std::size_t extraKeyBytes = 6 * maxExtraNameBytes;
 
 // A byte that starts a value, for telling a record that is not an object from a byte
 // that starts none ("expected a value").
@@ -44,7 +42,6 @@ void RecordStream::start(bool list, std::uint64_t leaveAfter, std::vector<std::u
     m_capture = NoCapture;
     m_member = -1;
     m_seen = 0;
-    m_extras.reset();
     m_replaced = std::move(replaced);
     m_records.resize(0);
     m_recordCount = 0;
@@ -82,7 +79,7 @@ void RecordStream::beginCapture(CaptureKind kind, std::uint64_t at, char first)
 void RecordStream::capture(char c)
 {
     ++m_captureLength;
-    const std::size_t most = m_capture == KeyText ? extraKeyBytes + 2 : wholeValueBytes + 1;
+    const std::size_t most = m_capture == KeyText ? keyBytes + 2 : wholeValueBytes + 1;
     if (m_raw.size() < most)
         m_raw.push_back(c);
 }
@@ -132,7 +129,7 @@ void RecordStream::endValue()
 {
     const CaptureKind kind = m_capture;
     m_capture = NoCapture;
-    if (m_member < 0 && !m_extras.wanted())
+    if (m_member < 0)
         return;
     const int member = std::exchange(m_member, -1);
     // Bytes that stood as '?' show as they were.
@@ -141,27 +138,21 @@ void RecordStream::endValue()
         for (; it != m_replaced.end() && *it < m_captureAt + m_raw.size(); ++it)
             m_raw[std::size_t(*it - m_captureAt)] = char(0xFF);
     }
-    std::string text;
     if (m_captureLength <= wholeValueBytes) {
-        text = m_raw;
-    } else if (kind == StringValue) {
+        setMember(member, m_raw, m_captureAt);
+        return;
+    }
+    if (kind == StringValue) {
         if (m_reducer.valid()) {
-            text = '"' + m_reducer.text() + '"';
+            setMember(member, '"' + m_reducer.text() + '"', m_captureAt);
         } else {
             // Text that is no number: its start, and a character that keeps it so.
             m_raw.resize(std::min(m_clean, shownBytes));
-            text = m_raw + "#\"";
+            setMember(member, m_raw + "#\"", m_captureAt);
         }
     } else {
-        text = m_reducer.text();
+        setMember(member, m_reducer.text(), m_captureAt);
     }
-    if (member >= 0) {
-        setMember(member, text, m_captureAt);
-        return;
-    }
-    const bool number = kind == NumberValue || (kind == StringValue && m_reducer.valid())
-                        || (kind == WordValue && (m_raw == nanWord || m_raw == infinityWord || m_raw == negativeInfinityWord));
-    m_extras.value(number, text);
 }
 
 // The member the key just captured names, or -1: one written plainly, or with escapes
@@ -218,7 +209,6 @@ void RecordStream::endRecord(std::uint64_t at)
         record += "\":";
         record += m_values[std::size_t(order[k])];
     }
-    m_extras.appendTo(record);
     record += '}';
     m_records.append(record.data(), record.size());
     ++m_recordCount;
@@ -312,7 +302,6 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
             }
             m_tokenAt = offset(p);
             const bool member = depth == 2 && m_member >= 0;
-            const bool extra = depth == 2 && m_member < 0 && m_extras.wanted();
             if (c == '[' || c == '{') {
                 if (depth >= maxNestingLevels) {
                     fault(offset(p), tooDeepReason);
@@ -320,24 +309,21 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                 }
                 if (member)
                     setMember(std::exchange(m_member, -1), c == '[' ? "[]" : "{}", offset(p));
-                else if (extra)
-                    m_extras.value(false, {});
                 if (depth == 1) {
                     m_recordAt = offset(p);
                     m_seen = 0;
-                    m_extras.beginRecord();
                 }
                 m_open.push_back(c);
                 ++p;
                 m_state = c == '[' ? ListFirst : ObjectFirst;
             } else if (c == '"') {
                 m_keyString = false;
-                if (member || extra)
+                if (member)
                     beginCapture(StringValue, offset(p), c);
                 ++p;
                 m_state = String;
             } else if (c == '-' || isDigit(c)) {
-                if (member || extra)
+                if (member)
                     beginCapture(NumberValue, offset(p), c);
                 m_numberPart = c == '-' ? Minus : c == '0' ? Zero : Int;
                 ++p;
@@ -348,7 +334,7 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                     fault(offset(p), "expected a value");
                     break;
                 }
-                if (member || extra)
+                if (member)
                     beginCapture(WordValue, offset(p), c);
                 m_word = word.data();
                 m_wordLength = word.size();
@@ -397,15 +383,13 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                     ++end;
                 if (end < limit && *end == '"') {
                     m_member = memberLookup.find(p);
-                    if (m_member < 0)
-                        m_extras.key(std::string_view(p, std::size_t(end - p)));
                     m_capture = NoCapture;
                     p = end + 1;
                     m_state = Colon;
                     break;
                 }
             }
-            if (m_capture == NoCapture || (m_capture == KeyText && m_raw.size() >= extraKeyBytes + 2)
+            if (m_capture == NoCapture || (m_capture == KeyText && m_raw.size() >= keyBytes + 2)
                 || (m_capture == StringValue && m_raw.size() > wholeValueBytes && m_reducer.failed())) {
                 // Nothing of it is wanted, or nothing more: its bytes are only checked.
                 const char *run = stringRunEnd(p, stop);
@@ -427,11 +411,6 @@ RecordStream::Stop RecordStream::feed(const char *data, std::size_t length, bool
                 if (m_capture == KeyText) {
                     capture(c);
                     m_member = keyMember();
-                    if (m_member < 0 && m_captureLength <= extraKeyBytes + 2) {
-                        std::string name;
-                        if (unescapeKey(std::string_view(m_raw).substr(1, m_raw.size() - 2), &name))
-                            m_extras.key(name);
-                    }
                     m_capture = NoCapture;
                     m_raw.clear();
                 } else if (m_capture != NoCapture) {

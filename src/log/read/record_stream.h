@@ -2,7 +2,6 @@
 
 #include "log/read/byte_buffer.h"
 #include "log/read/decimal_reducer.h"
-#include "log/read/stream_extras.h"
 #include "log/read/member_lookup.h"
 #include "log/read/text_position.h"
 
@@ -23,10 +22,8 @@ namespace cvtlog::reader {
 // start as an object at its first byte. Each record is written out in short form for the
 // slice parser, which reads it as it reads any record: the last value of each member the
 // record has, in the order those values stand, cut down to what decides it
-// (DecimalReducer for a long number or text, {} for an object, [] for a list); then the
-// further members that are channels (extra_members.h): those that became one in this
-// record with the number that made them, then each one's last value (null where it is
-// not a number); other members left out.
+// (DecimalReducer for a long number or text, {} for an object, [] for a list); other
+// members left out.
 class RecordStream
 {
 public:
@@ -116,7 +113,6 @@ private:
     std::array<std::string, memberCount> m_values;
     std::array<std::uint64_t, memberCount> m_valueAt {};
 
-    StreamExtras m_extras; // the further members that are channels
     std::vector<std::uint64_t> m_replaced;
 
     ByteBuffer m_records;

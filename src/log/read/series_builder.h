@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/rates.h"
 #include "log/read/slice_records.h"
 #include "log/channels.h"
 
@@ -10,8 +11,7 @@
 
 namespace cvtlog::reader {
 
-// Joins the slices' records into the series, in file order, and derives the derived
-// channels once all are in.
+// Derives the series slice by slice, in file order.
 class SeriesBuilder
 {
 public:
@@ -26,24 +26,17 @@ public:
     std::vector<std::pair<char *, std::size_t>> expectedRegions(std::size_t expected) const;
 
     std::size_t count() const { return m_count; }
-    // The further channels so far.
-    std::size_t extraCount() const { return m_series->extra.size(); }
 
-    // Appends a slice's records; its further channels join those of the slices before
-    // (up to maxExtraChannels in all), by name.
+    // Appends a slice's records, the rates between them already derived.
     void append(const SliceRecords &records);
 
-    // The series of every record appended, with their time axis and the derived
-    // channels; the builder is spent.
+    // The series of every record appended, with their time axis; the builder is spent.
     std::shared_ptr<const LogSeries> finish();
 
 private:
-    void appendExtras(const SliceRecords &records);
-
     std::shared_ptr<LogSeries> m_series;
-    std::vector<double> m_time; // TIME as logged, laid out as the channels: for the derived ones
+    RateInputs m_previous {};
     std::size_t m_count = 0;
-    std::size_t m_reserved = 0; // records the series have room for
 };
 
 } // namespace cvtlog::reader

@@ -1,6 +1,5 @@
 #include "log/read/slice_parser.h"
 
-#include "log/read/extra_members.h"
 #include "log/read/messages.h"
 #include "log/read/platform.h"
 #include "log/read/value_lexing.h"
@@ -8,7 +7,6 @@
 #include "log/text_encoding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 namespace cvtlog::reader {
@@ -85,10 +83,7 @@ public:
     error_code jsonError() const { return m_jsonError; }
 
 private:
-    bool readRecord(ondemand::value record, std::size_t number, MemberValues *values, SliceRecords *records);
-    bool readOtherMember(ondemand::value value, std::string_view name, bool named, SliceRecords *records);
-    void setExtra(std::string_view name, double number, SliceRecords *records);
-    void clearExtra(std::string_view name);
+    bool readRecord(ondemand::value record, std::size_t number, MemberValues *values);
     bool checkSyntax(ondemand::value value);
     bool parseFailed(error_code code);
     QString shownToken(std::string_view token) const;
@@ -101,92 +96,7 @@ private:
     std::size_t m_errorRecord = 0;
     error_code m_jsonError = SUCCESS;
     std::string_view m_writtenTime; // of the record read last
-    // The further channels of the slice so far, and their values in the record being read.
-    ExtraNames m_extraNames;
-    double m_extra[maxExtraChannels];
 };
-
-// Whether a value that is not one of ours may be a number, from its first bytes: what
-// is surely not one is skipped as cheaply as before.
-bool mayBeNumber(std::string_view token)
-{
-    const char c = token.front();
-    if (c != '"')
-        return c != '{' && c != '[' && c != 't' && c != 'f' && c != 'n';
-    // Inside a string the blanks around a number can only be spaces; others are escaped.
-    std::size_t i = 1;
-    while (i < token.size() && token[i] == ' ')
-        ++i;
-    if (i >= token.size())
-        return false;
-    const char d = token[i];
-    return (d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.' || d == 'n' || d == 'N' || d == 'i' || d == 'I'
-           || d == '\\';
-}
-
-// A further member's value, read to the same double as readValue() reads a member's,
-// but without its fast path: inlined a second time, that would no longer be inlined into
-// the seven members' reading, which costs every record.
-bool readFurtherValue(ondemand::value value, double *out)
-{
-    const std::string_view token = trimNumberBlanks(value.raw_json_token());
-    if (token.front() == '"') {
-        std::string_view text;
-        return !value.get_string().get(text) && parseDecimal(trimNumberBlanks(text), out);
-    }
-    if (!parseBareToken(token, out))
-        return false;
-    if (*out == 0.0 && std::signbit(*out) && token.find_first_of(".eE") == std::string_view::npos)
-        *out = 0.0; // an integer has no sign of zero
-    return true;
-}
-
-// A number for a member that is not one of ours: the value of its channel, which it
-// makes where there is none yet and room for one.
-void RecordReader::setExtra(std::string_view name, double number, SliceRecords *records)
-{
-    int index = m_extraNames.find(name);
-    if (index < 0) {
-        if (m_extraNames.full() || !extraNameAllowed(name))
-            return;
-        index = m_extraNames.add(name);
-        records->addExtra(m_extraNames.name(std::size_t(index)));
-    }
-    m_extra[index] = number;
-}
-
-// A member that is none of the seven: a further channel's value where it holds a number,
-// else only checked. False where the record fails. Out of the record loop, which the
-// seven members' reading keeps to itself.
-[[gnu::noinline]] bool RecordReader::readOtherMember(ondemand::value value, std::string_view name, bool named,
-                                                   SliceRecords *records)
-{
-    const std::string_view token = value.raw_json_token();
-    const bool tried = named && mayBeNumber(token);
-    double number;
-    if (tried && readFurtherValue(value, &number)) {
-        setExtra(name, number, records);
-        return true;
-    }
-    if (named && m_extraNames.size())
-        clearExtra(name);
-    if (!checkSyntax(value))
-        return false;
-    // Left in place, a string followed by a colon would be skipped as if it were a
-    // member's name, and what follows taken for its value. (One tried as a number has
-    // been taken.)
-    ondemand::raw_json_string ignored;
-    if (token.front() == '"' && !tried && value.get_raw_json_string().get(ignored))
-        return parseFailed(TAPE_ERROR);
-    return true;
-}
-
-// Anything else: of a repeated member the last value counts.
-void RecordReader::clearExtra(std::string_view name)
-{
-    if (const int index = m_extraNames.find(name); index >= 0)
-        m_extra[index] = NAN;
-}
 
 QString RecordReader::shownToken(std::string_view token) const
 {
@@ -229,7 +139,7 @@ bool RecordReader::checkSyntax(ondemand::value value)
     return m_checker.valid(span, maxNestingLevels - 2) || parseFailed(TAPE_ERROR);
 }
 
-bool RecordReader::readRecord(ondemand::value record, std::size_t number, MemberValues *values, SliceRecords *records)
+bool RecordReader::readRecord(ondemand::value record, std::size_t number, MemberValues *values)
 {
     ondemand::object object;
     if (const auto code = record.get_object().get(object)) {
@@ -251,10 +161,6 @@ bool RecordReader::readRecord(ondemand::value record, std::size_t number, Member
             return parseFailed(code);
         const char *const key = field.key().raw();
         int member = memberLookup.find(key);
-        // The name of a member that is not one of ours, for the further channels; null
-        // where it names nothing (a lone surrogate).
-        std::string_view name;
-        bool named = false;
         if (member < 0) {
             // Only a key written with an escape can still name a member.
             const char *stop = key;
@@ -262,20 +168,21 @@ bool RecordReader::readRecord(ondemand::value record, std::size_t number, Member
                 ++stop;
             std::string_view unescaped;
             if (*stop != '\\') {
-                name = std::string_view(key, std::size_t(stop - key));
-                named = true;
             } else if (!field.unescaped_key().get(unescaped)) {
                 member = memberIndexOf(unescaped);
-                name = unescaped;
-                named = true;
             } else if (!json_string_length(std::string_view(key - 1, std::size_t(m_end - key + 1)))) {
                 return parseFailed(STRING_ERROR);
             } // else an escape the parser refuses but JSON allows (a lone surrogate): none of ours
         }
         ondemand::value value = field.value();
         if (member < 0) {
-            if (!readOtherMember(value, name, named, records))
+            if (!checkSyntax(value))
                 return false;
+            // Left in place, a string followed by a colon would be skipped as if it were a
+            // member's name, and what follows taken for its value.
+            ondemand::raw_json_string ignored;
+            if (*value.raw_json_token().data() == '"' && value.get_raw_json_string().get(ignored))
+                return parseFailed(TAPE_ERROR);
             continue;
         }
         seen |= 1u << member;
@@ -328,12 +235,9 @@ bool RecordReader::read(ondemand::array list, SliceRecords *values)
         if (const auto code = element.get(record))
             return parseFailed(code);
         m_writtenTime = {};
-        std::fill_n(m_extra, m_extraNames.size(), NAN);
-        if (!readRecord(record, values->size() + 1, &current, values))
+        if (!readRecord(record, values->size() + 1, &current))
             return false;
         values->push(current);
-        for (std::size_t i = 0; i < m_extraNames.size(); ++i)
-            values->extraValues[i].push_back(m_extra[i]);
         if (!m_writtenTime.empty())
             values->writtenTimes.emplace_back(values->size() - 1, std::string(m_writtenTime));
     }
@@ -437,6 +341,7 @@ void SliceParser::process(Slice &slice)
             if (slice.newlines)
                 tail = platform::findLastByte(bytes, own, '\n') + 1;
             slice.column = characters(tail, std::size_t(bytes + own - tail));
+            slice.values.deriveRates();
             slice.status = Slice::Status::Parsed;
             return;
         }

@@ -304,9 +304,7 @@ void SlicePipeline::appendRecords(const SliceRecords &values, std::uint64_t byte
             last ? records : std::size_t(double(records) * double(documentBytes) / double(m_joined));
         m_expected = expected;
         const std::uint64_t available = platform::availableMemory();
-        // Every series, the further channels met so far and the TIME the derived ones read.
-        const std::size_t series = seriesChannels.size() + m_builder.extraCount() + values.extraNames.size() + 1;
-        if (available && double(expected + 1) * double(series) * sizeof(double) > double(available))
+        if (available && double(expected + 1) * double(seriesChannels.size()) * sizeof(double) > double(available))
             throw std::bad_alloc();
         m_builder.reserve(last ? expected : expected + expected / 16 + 1024, expected);
         if (!last && m_threads > 1)
@@ -326,8 +324,7 @@ LogReadResult SlicePipeline::syntaxError(std::string_view text, std::size_t at, 
 LogReadResult SlicePipeline::outOfMemoryResult() const
 {
     const std::size_t inFlight = std::max(m_pending.bytes.size(), m_sliceSize) * m_maxInFlight;
-    return {nullptr, outOfMemory(std::size_t(m_total), m_expected, inFlight, platform::availableMemory(),
-                                 m_builder.extraCount())};
+    return {nullptr, outOfMemory(std::size_t(m_total), m_expected, inFlight, platform::availableMemory())};
 }
 
 LogReadResult SlicePipeline::failure(const Slice &slice) const
