@@ -1,15 +1,15 @@
 #include "log/launches.h"
 
 #include "log/number_text.h"
+#include "log/pool_parts.h"
+
+#include <QThreadPool>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
-
-#include <QSemaphore>
-#include <QThreadPool>
 
 namespace cvtlog {
 
@@ -247,31 +247,6 @@ std::size_t searchedSize(const LogSeries &series)
 
 // Below this many samples a log is searched on one thread.
 constexpr std::size_t samplesPerThread = std::size_t(1) << 20;
-
-// Runs work(part) for parts 0 ... parts-1: the first on the calling thread, each other on a
-// thread of the shared pool where one is free at once, else on the calling thread after
-// the first. So a caller that is itself a pool task never waits for work queued behind it.
-template <typename Work>
-void inParts(std::size_t parts, const Work &work)
-{
-    QSemaphore done;
-    int started = 0;
-    std::vector<std::size_t> left;
-    for (std::size_t p = 1; p < parts; ++p) {
-        const bool free = QThreadPool::globalInstance()->tryStart([&work, &done, p] {
-            work(p);
-            done.release();
-        });
-        if (free)
-            ++started;
-        else
-            left.push_back(p);
-    }
-    work(0);
-    for (const std::size_t p : left)
-        work(p);
-    done.acquire(started);
-}
 
 // The table's columns before the marks' and after them.
 constexpr std::size_t columnsBeforeMarks = launchColumnsBeforeMarks;

@@ -1,9 +1,7 @@
 #include "log/table/channel_table.h"
 
 #include "log/formula/formula_eval.h"
-
-#include <QSemaphore>
-#include <QThreadPool>
+#include "log/pool_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,31 +16,6 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t blockSize = 1024;
 // Fewer samples than this a part are not worth a thread.
 constexpr std::size_t leastShare = std::size_t(1) << 16;
-
-// Runs work(part) for parts 0 ... parts-1: the first on the calling thread, each other on
-// a thread of the shared pool where one is free at once, else on the calling thread after
-// the first. So a caller that is itself a pool task never waits for work queued behind it.
-template<typename Work>
-void inParts(std::size_t parts, const Work &work)
-{
-    QSemaphore done;
-    int started = 0;
-    std::vector<std::size_t> left;
-    for (std::size_t p = 1; p < parts; ++p) {
-        const bool free = QThreadPool::globalInstance()->tryStart([&work, &done, p] {
-            work(p);
-            done.release();
-        });
-        if (free)
-            ++started;
-        else
-            left.push_back(p);
-    }
-    work(0);
-    for (const std::size_t p : left)
-        work(p);
-    done.acquire(started);
-}
 
 bool truth(double x)
 {
